@@ -1,0 +1,68 @@
+# One GoogleTest executable per folder of tests/, fixtures beside them.
+enable_testing()
+set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+set(BUILD_GMOCK ON CACHE BOOL "" FORCE)
+add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+include(GoogleTest)
+
+set(TEST_KLASORU ${CMAKE_BINARY_DIR}/testler)
+if(WIN32)
+  # Wine sees the Linux root as drive Z:.
+  set(KAYNAK_YOLU "Z:${CMAKE_SOURCE_DIR}")
+else()
+  set(KAYNAK_YOLU "${CMAKE_SOURCE_DIR}")
+endif()
+
+# Shared test helpers.
+file(GLOB ORTAK_TEST CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/ortak/*.cpp)
+platform_suz(ORTAK_TEST)
+add_library(test_ortak STATIC ${ORTAK_TEST})
+target_include_directories(test_ortak PUBLIC ${CMAKE_SOURCE_DIR}/tests ${CMAKE_SOURCE_DIR}/src)
+target_link_libraries(test_ortak PUBLIC quorvin GTest::gtest GTest::gmock)
+target_compile_definitions(test_ortak PUBLIC QUORVIN_KAYNAK_KLASORU="${KAYNAK_YOLU}")
+
+# Fixtures: tests/fixtures/NAME.cpp, NAME_linux.cpp or NAME_windows.cpp -> executable NAME.
+file(GLOB FIKSTURLER CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/fixtures/*.cpp)
+platform_suz(FIKSTURLER)
+set(FIKSTUR_HEDEFLERI)
+foreach(f IN LISTS FIKSTURLER)
+  get_filename_component(ad ${f} NAME_WE)
+  string(REGEX REPLACE "_(linux|windows)$" "" ad ${ad})
+  add_executable(${ad} ${f})
+  target_link_libraries(${ad} PRIVATE quorvin)
+  set_target_properties(${ad} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${TEST_KLASORU})
+  list(APPEND FIKSTUR_HEDEFLERI ${ad})
+endforeach()
+
+file(GLOB TEST_ODALARI LIST_DIRECTORIES true ${CMAKE_SOURCE_DIR}/tests/*)
+foreach(oda IN LISTS TEST_ODALARI)
+  if(NOT IS_DIRECTORY ${oda})
+    continue()
+  endif()
+  get_filename_component(ad ${oda} NAME)
+  file(GLOB dosyalar CONFIGURE_DEPENDS ${oda}/*_test.cpp ${oda}/*_test_linux.cpp ${oda}/*_test_windows.cpp)
+  platform_suz(dosyalar)
+  if(NOT dosyalar)
+    continue()
+  endif()
+  add_executable(test_${ad} ${dosyalar})
+  target_link_libraries(test_${ad} PRIVATE test_ortak GTest::gtest_main)
+  set_target_properties(test_${ad} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${TEST_KLASORU})
+  if(FIKSTUR_HEDEFLERI)
+    add_dependencies(test_${ad} ${FIKSTUR_HEDEFLERI})
+  endif()
+  add_dependencies(test_${ad} ${URUNLER})
+  gtest_discover_tests(test_${ad} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
+    WORKING_DIRECTORY ${TEST_KLASORU}
+    PROPERTIES ENVIRONMENT "QUORVIN_TEST_KLASORU=${TEST_KLASORU};QUORVIN_BUILD_KLASORU=${CMAKE_BINARY_DIR}")
+endforeach()
+
+# Script tests (Linux only): tests/**/NAME_test.sh, run with bash from the source folder.
+if(NOT WIN32)
+  file(GLOB_RECURSE BETIK_TESTLER CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/*_test.sh)
+  foreach(b IN LISTS BETIK_TESTLER)
+    get_filename_component(ad ${b} NAME_WE)
+    add_test(NAME betik.${ad} COMMAND bash ${b} WORKING_DIRECTORY ${CMAKE_SOURCE_DIR})
+    set_tests_properties(betik.${ad} PROPERTIES ENVIRONMENT "QUORVIN_BUILD_KLASORU=${CMAKE_BINARY_DIR};QUORVIN_TEST_KLASORU=${TEST_KLASORU}")
+  endforeach()
+endif()

@@ -1,0 +1,70 @@
+#pragma once
+// Files and folders. Paths are UTF-8 texts everywhere; platform files convert at the system call.
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/hata.hpp"
+
+// std::filesystem path from a UTF-8 text and back (mingw would otherwise use the ANSI code page).
+std::filesystem::path fsYol(std::string_view utf8Yol);
+std::string yolMetni(const std::filesystem::path& p);
+
+// The platform's path join: one separator between parts, doubled separators and "." parts removed.
+std::string yolBirlestir(std::string_view a, std::string_view b);
+template <class... R>
+std::string yolBirlestir(std::string_view a, std::string_view b, std::string_view c, const R&... r) {
+    return yolBirlestir(yolBirlestir(a, b), c, r...);
+}
+std::string ustKlasor(std::string_view yol);
+std::string dosyaAdi(std::string_view yol);
+
+Sonuc<std::string> dosyaOku(std::string_view yol);
+// Created or truncated with the given permission mode (ignored on Windows but for read-only).
+HataVar dosyaYaz(std::string_view yol, std::string_view veri, unsigned mod = 0600);
+// Appends in one write; created with the mode when missing.
+HataVar dosyaEkle(std::string_view yol, std::string_view veri, unsigned mod = 0600);
+// Writes "<yol>.tmp" (or the given temporary name), flushes it to disk, then renames it over yol.
+HataVar dosyaDegistir(std::string_view yol, std::string_view veri, unsigned mod = 0600,
+                      std::string_view geciciYol = {});
+// Flushes an existing file's data to disk.
+HataVar dosyaDiskeYaz(std::string_view yol);
+// Rename that replaces an existing destination.
+HataVar yenidenAdlandir(std::string_view eski, std::string_view yeni);
+HataVar dosyaSil(std::string_view yol);        // a missing file is no failure
+HataVar agacSil(std::string_view yol);         // folder with everything below it
+HataVar klasorOlustur(std::string_view yol, unsigned mod = 0700);  // with missing parents
+HataVar izinVer(std::string_view yol, unsigned mod);
+bool varMi(std::string_view yol);              // any entry of that name
+bool klasorMu(std::string_view yol);
+Sonuc<unsigned long long> dosyaBoyutu(std::string_view yol);
+
+// Shell-style name pattern with "*" and "?" (no folder separators inside the pattern).
+bool desenUyar(std::string_view desen, std::string_view ad);
+// Entries of a folder whose names match, as full paths sorted by name.
+std::vector<std::string> desenBul(std::string_view klasor, std::string_view desen);
+
+// A writable file handle for streaming (downloads).
+class YazmaDosyasi {
+public:
+    YazmaDosyasi() = default;
+    ~YazmaDosyasi();
+    YazmaDosyasi(YazmaDosyasi&& d) noexcept;
+    YazmaDosyasi& operator=(YazmaDosyasi&& d) noexcept;
+    static Sonuc<YazmaDosyasi> ac(std::string_view yol, unsigned mod = 0666);
+    HataVar yaz(const void* veri, size_t n);
+    HataVar diskeYaz();
+    HataVar kapat();
+    bool acik() const { return tutamac != -1; }
+
+private:
+    long long tutamac = -1;  // fd on Linux, HANDLE value on Windows
+};
+
+// Path of the running executable.
+Sonuc<std::string> calisanProgram();
+// Resolves symbolic links; error when it cannot.
+Sonuc<std::string> baglantiCoz(std::string_view yol);
+std::string evKlasoru();  // empty when unknown
+std::string geciciKlasor();

@@ -1,0 +1,71 @@
+#include "core/gorev.hpp"
+
+namespace gorevIc {
+std::mutex& kilit() {
+    static std::mutex m;
+    return m;
+}
+std::condition_variable& kosul() {
+    static std::condition_variable c;
+    return c;
+}
+}  // namespace gorevIc
+
+void Sinyal::kapat() {
+    std::lock_guard k(gorevIc::kilit());
+    kapali = true;
+    gorevIc::kosul().notify_all();
+}
+
+bool Sinyal::kapaliMi() const {
+    std::lock_guard k(gorevIc::kilit());
+    return kapali;
+}
+
+void Sinyal::bekle() const {
+    std::unique_lock k(gorevIc::kilit());
+    gorevIc::kosul().wait(k, [&] { return kapali; });
+}
+
+bool Sinyal::bekle(std::chrono::milliseconds sure) const {
+    std::unique_lock k(gorevIc::kilit());
+    return gorevIc::kosul().wait_for(k, sure, [&] { return kapali; });
+}
+
+Tikleyici::Tikleyici(std::chrono::milliseconds a) : aralik(a), sonraki(std::chrono::steady_clock::now() + a) {}
+
+bool Tikleyici::hazir() const { return !durdu && std::chrono::steady_clock::now() >= sonraki; }
+
+bool Tikleyici::tuket() {
+    auto simdi = std::chrono::steady_clock::now();
+    if (durdu || simdi < sonraki) return false;
+    // Skip every tick that fell due meanwhile.
+    auto kacan = (simdi - sonraki) / aralik;
+    sonraki += aralik * (kacan + 1);
+    return true;
+}
+
+void Tikleyici::durdur() {
+    std::lock_guard k(gorevIc::kilit());
+    durdu = true;
+}
+
+int ilkiniBekle(std::unique_lock<std::mutex>& kilit, std::initializer_list<Beklenebilir*> liste,
+                std::optional<std::chrono::milliseconds> sure) {
+    std::optional<std::chrono::steady_clock::time_point> son;
+    if (sure) son = std::chrono::steady_clock::now() + *sure;
+    while (true) {
+        int i = 0;
+        std::optional<std::chrono::steady_clock::time_point> uyan = son;
+        for (auto* b : liste) {
+            if (b->hazir()) return i;
+            if (auto u = b->uyanma(); u && (!uyan || *u < *uyan)) uyan = *u;
+            ++i;
+        }
+        if (son && std::chrono::steady_clock::now() >= *son) return -1;
+        if (uyan) gorevIc::kosul().wait_until(kilit, *uyan);
+        else gorevIc::kosul().wait(kilit);
+    }
+}
+
+void arkaPlanda(std::function<void()> is) { std::thread(std::move(is)).detach(); }

@@ -1,0 +1,38 @@
+#pragma once
+// HTTP client (libcurl on Linux, WinHTTP on Windows) with an overall time limit that ends a stalled call.
+#include <chrono>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "core/hata.hpp"
+
+struct HttpIstek {
+    std::string yontem = "GET";
+    std::string url;
+    std::vector<std::pair<std::string, std::string>> basliklar;
+    std::string govde;
+    std::chrono::milliseconds zamanAsimi{25000};  // for the whole call, body included
+    bool yonlendirmeIzle = true;
+    int enFazlaYonlendirme = 10;
+};
+
+struct HttpYanit {
+    int durum = 0;
+    std::map<std::string, std::string> basliklar;  // names in lower case; a repeated name keeps the last
+    std::string govde;                             // only when no body receiver was given
+    std::string baslik(const std::string& adKucuk) const {
+        auto it = basliklar.find(adKucuk);
+        return it == basliklar.end() ? std::string() : it->second;
+    }
+};
+
+// Called once when the final response's status and headers are known; return false to abort.
+using BaslikAlici = std::function<bool(const HttpYanit& basi)>;
+// Called for each body chunk (at most 64 KiB); return false to abort.
+using GovdeAlici = std::function<bool(const char* veri, size_t n)>;
+
+// Transport errors give a Hata; any HTTP status is a result. With a body receiver, the body is
+// streamed to it and not kept. An abort by a receiver gives the error "iptal edildi".
+Sonuc<HttpYanit> httpGonder(const HttpIstek& istek, BaslikAlici basAlici = {}, GovdeAlici govdeAlici = {});

@@ -1,0 +1,30 @@
+#pragma once
+// Text helpers: UTF-8/UTF-16, base64, hex, trimming, case folding.
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// UTF-8 to UTF-16; invalid bytes and unpaired surrogates become U+FFFD.
+std::u16string utf16(std::string_view s);
+// UTF-16 to UTF-8; unpaired surrogates become U+FFFD.
+std::string utf8(std::u16string_view s);
+
+// Standard base64 with padding.
+std::string base64(std::string_view veri);
+std::optional<std::string> base64Coz(std::string_view metin);
+// URL-safe base64 without padding.
+std::string base64Url(std::string_view veri);
+
+// Lower-case hexadecimal.
+std::string onaltilik(std::string_view veri);
+
+// Leading and trailing white space removed.
+std::string kirp(std::string_view s);
+// ASCII lower case (for keys, headers and prefixes such as "mailto:").
+std::string kucukHarf(std::string_view s);
+// Unicode simple case folding of a UTF-8 text, for comparing command-line switches.
+std::string harfKatla(std::string_view s);
+bool basliyor(std::string_view s, std::string_view on);
+bool bitiyor(std::string_view s, std::string_view son);
+std::vector<std::string> bol(std::string_view s, char ayirici);

@@ -1,0 +1,50 @@
+#pragma once
+// Child processes.
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/hata.hpp"
+
+struct SurecAyar {
+    std::string program;                 // path, or a name found on PATH
+    std::vector<std::string> argumanlar; // without the program name
+    std::optional<std::vector<std::string>> ortam;  // "K=V" list; nullopt inherits
+    std::string klasor;                  // working folder; empty inherits
+    bool gizli = false;                  // Windows: STARTF_USESHOWWINDOW/SW_HIDE + CREATE_NO_WINDOW
+    std::optional<std::string> girdi;    // standard input text; nullopt = null device
+    bool ciktiYakala = false;            // capture standard output (else null device)
+    bool hataYakala = false;             // capture standard error (else null device)
+};
+
+struct SurecSonucu {
+    int cikisKodu = -1;
+    std::string cikti;
+    std::string hataCikti;
+};
+
+class Surec {
+public:
+    virtual ~Surec() = default;
+    virtual long long kimlik() const = 0;  // pid
+    // Waits for the end. Exit status 0 gives no error; otherwise "exit status N"
+    // (a signal: "signal: killed" and the like).
+    virtual HataVar bekle() = 0;
+    virtual std::optional<int> cikisKodu() const = 0;  // after bekle
+    // Output collected so far, when captured (complete after bekle).
+    virtual std::string cikti() = 0;
+    virtual std::string hataCikti() = 0;
+    virtual HataVar oldur() = 0;  // hard kill; a process that has ended is no failure
+    virtual bool calisiyorMu() = 0;
+};
+
+Sonuc<std::unique_ptr<Surec>> surecBaslat(const SurecAyar& ayar);
+
+// Starts, feeds standard input, captures, waits. Error only when it cannot start;
+// the exit status is in the result.
+Sonuc<SurecSonucu> komutCalistir(const SurecAyar& ayar);
+
+// Full path of a program found on PATH (and PATHEXT on Windows); empty when not found.
+std::string yolundaBul(std::string_view ad);

@@ -1,0 +1,111 @@
+#include "core/url.hpp"
+
+#include "core/metin.hpp"
+
+namespace {
+bool duz(unsigned char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_' ||
+           c == '.' || c == '~';
+}
+constexpr char hexB[] = "0123456789ABCDEF";
+int hexDeger(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+}  // namespace
+
+std::string sorguKacir(std::string_view s) {
+    std::string o;
+    for (unsigned char c : s) {
+        if (duz(c)) o += static_cast<char>(c);
+        else if (c == ' ') o += '+';
+        else {
+            o += '%';
+            o += hexB[c >> 4];
+            o += hexB[c & 15];
+        }
+    }
+    return o;
+}
+
+std::string yolKacir(std::string_view s) {
+    std::string o;
+    for (unsigned char c : s) {
+        if (duz(c)) o += static_cast<char>(c);
+        else {
+            o += '%';
+            o += hexB[c >> 4];
+            o += hexB[c & 15];
+        }
+    }
+    return o;
+}
+
+std::string sorguCoz(std::string_view s) {
+    std::string o;
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (s[i] == '+') o += ' ';
+        else if (s[i] == '%' && i + 2 < s.size() && hexDeger(s[i + 1]) >= 0 &&
+                 hexDeger(s[i + 2]) >= 0) {
+            o += static_cast<char>(hexDeger(s[i + 1]) * 16 + hexDeger(s[i + 2]));
+            i += 2;
+        } else o += s[i];
+    }
+    return o;
+}
+
+std::optional<Url> urlCoz(std::string_view m) {
+    Url u;
+    auto sema = m.find("://");
+    if (sema == std::string_view::npos || sema == 0) return std::nullopt;
+    u.sema = kucukHarf(m.substr(0, sema));
+    for (char c : u.sema)
+        if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.'))
+            return std::nullopt;
+    std::string_view kalan = m.substr(sema + 3);
+    auto parcaAt = kalan.find('#');
+    if (parcaAt != std::string_view::npos) {
+        u.parca = kalan.substr(parcaAt + 1);
+        kalan = kalan.substr(0, parcaAt);
+    }
+    auto sorguAt = kalan.find('?');
+    if (sorguAt != std::string_view::npos) {
+        u.sorgu = kalan.substr(sorguAt + 1);
+        kalan = kalan.substr(0, sorguAt);
+    }
+    auto yolAt = kalan.find('/');
+    std::string_view yetki = kalan.substr(0, yolAt);
+    u.yol = yolAt == std::string_view::npos ? "/" : std::string(kalan.substr(yolAt));
+    auto at = yetki.rfind('@');
+    if (at != std::string_view::npos) yetki = yetki.substr(at + 1);
+    std::string_view portMetni;
+    if (!yetki.empty() && yetki[0] == '[') {
+        auto kap = yetki.find(']');
+        if (kap == std::string_view::npos) return std::nullopt;
+        u.host = yetki.substr(1, kap - 1);
+        if (kap + 1 < yetki.size()) {
+            if (yetki[kap + 1] != ':') return std::nullopt;
+            portMetni = yetki.substr(kap + 2);
+        }
+    } else {
+        auto iki = yetki.rfind(':');
+        u.host = yetki.substr(0, iki);
+        if (iki != std::string_view::npos) portMetni = yetki.substr(iki + 1);
+    }
+    if (u.host.empty()) return std::nullopt;
+    if (!portMetni.empty()) {
+        int p = 0;
+        for (char c : portMetni) {
+            if (c < '0' || c > '9') return std::nullopt;
+            p = p * 10 + (c - '0');
+            if (p > 65535) return std::nullopt;
+        }
+        u.port = p;
+        u.portVar = true;
+    } else {
+        u.port = u.sema == "https" ? 443 : u.sema == "http" ? 80 : 0;
+    }
+    return u;
+}

@@ -1,0 +1,24 @@
+#pragma once
+// URL parsing and query escaping.
+#include <optional>
+#include <string>
+#include <string_view>
+
+struct Url {
+    std::string sema;     // lower case: "http", "https"
+    std::string host;     // without brackets
+    int port = 0;         // the explicit port, or the scheme's default
+    bool portVar = false;
+    std::string yol;      // "/..." ("/" when empty)
+    std::string sorgu;    // without "?"
+    std::string parca;    // without "#"
+};
+
+std::optional<Url> urlCoz(std::string_view metin);
+// Query component: letters, digits and "-", "_", ".", "~" stay; a blank becomes "+";
+// every other byte becomes "%" and two capital hex digits.
+std::string sorguKacir(std::string_view s);
+// Decodes "%XX" and "+".
+std::string sorguCoz(std::string_view s);
+// Path segment escaping ("%20" for a blank).
+std::string yolKacir(std::string_view s);

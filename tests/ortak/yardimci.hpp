@@ -1,0 +1,30 @@
+#pragma once
+// Shared helpers of the test suites.
+#include <string>
+#include <string_view>
+
+// Folder of the test executables and fixtures.
+std::string testKlasoru();
+// Build folder of the preset (product executables lie there).
+std::string buildKlasoru();
+// A fixture or product executable by its name without extension.
+std::string fiksturYolu(std::string_view ad);
+std::string urunYolu(std::string_view kod);
+// A file of the source tree (for Wine with its drive letter).
+std::string kaynakYolu(std::string_view goreli);
+// Name suffix of executables on this platform ("" or ".exe").
+std::string_view calistirilabilirEki();
+
+// A fresh temporary folder, removed with everything in it at the end of the scope.
+class GeciciKlasor {
+public:
+    GeciciKlasor();
+    ~GeciciKlasor();
+    GeciciKlasor(const GeciciKlasor&) = delete;
+    GeciciKlasor& operator=(const GeciciKlasor&) = delete;
+    const std::string& yol() const { return yol_; }
+    std::string operator/(std::string_view ad) const;
+
+private:
+    std::string yol_;
+};

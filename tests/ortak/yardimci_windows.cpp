@@ -1,0 +1,3 @@
+#include "ortak/yardimci.hpp"
+
+std::string_view calistirilabilirEki() { return ".exe"; }
