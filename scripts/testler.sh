@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# Sets up the machine, builds every preset and runs every test suite.
+set -uo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/kur.sh || exit 1
+
+jobs=$(nproc)
+sonuc=0
+basla=$(date +%s)
+
+derle() {
+  cmake --preset "$1" >/dev/null && cmake --build --preset "$1" -j "$jobs"
+}
+
+# A display for the tests that open windows.
+if [ -z "${DISPLAY:-}" ]; then
+  Xvfb :97 -screen 0 1600x1000x24 -nolisten tcp >/dev/null 2>&1 &
+  export DISPLAY=:97
+  sleep 1
+fi
+
+# Wine: services started once, detached from every pipe, and no window-manager stalls.
+export WINEDEBUG=-all WINEDLLOVERRIDES=winedbg.exe=d
+wine_hazirla() {
+  wineserver -p </dev/null >/dev/null 2>&1
+  wine cmd /c exit </dev/null >/dev/null 2>&1
+  wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f </dev/null >/dev/null 2>&1
+}
+
+calistir() {
+  local ad=$1; shift
+  echo "== $ad"
+  if ! "$@"; then
+    echo "!! $ad başarısız"
+    sonuc=1
+  fi
+}
+
+calistir "derleme linux" derle linux
+calistir "testler linux" ctest --preset linux -j "$jobs"
+calistir "derleme windows" derle windows
+wine_hazirla
+calistir "testler windows" ctest --preset windows -j "$jobs"
+calistir "derleme linux-asan" derle linux-asan
+calistir "testler linux-asan" ctest --preset linux-asan -j "$jobs" -LE uctan
+
+if [ -d tests/sayfa/node_modules ]; then
+  calistir "sayfa testleri" env QUORVIN_BUILD_KLASORU="$PWD/build/linux" node --test tests/sayfa/
+fi
+
+echo "süre: $(( $(date +%s) - basla )) s"
+exit $sonuc
