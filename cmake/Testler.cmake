@@ -21,14 +21,16 @@ target_include_directories(test_ortak PUBLIC ${CMAKE_SOURCE_DIR}/tests ${CMAKE_S
 target_link_libraries(test_ortak PUBLIC quorvin GTest::gtest GTest::gmock)
 target_compile_definitions(test_ortak PUBLIC QUORVIN_KAYNAK_KLASORU="${KAYNAK_YOLU}")
 
-# Fixtures: tests/fixtures/NAME.cpp, NAME_linux.cpp or NAME_windows.cpp -> executable NAME.
+# Fixtures: tests/fixtures/NAME.cpp, NAME_linux.cpp or NAME_windows.cpp -> executable NAME,
+# built as the product "nakro".
 file(GLOB FIKSTURLER CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/fixtures/*.cpp)
 platform_suz(FIKSTURLER)
 set(FIKSTUR_HEDEFLERI)
 foreach(f IN LISTS FIKSTURLER)
   get_filename_component(ad ${f} NAME_WE)
   string(REGEX REPLACE "_(linux|windows)$" "" ad ${ad})
-  add_executable(${ad} ${f})
+  add_executable(${ad} ${f} ${CMAKE_SOURCE_DIR}/src/core/urun_kodu.cpp)
+  target_compile_definitions(${ad} PRIVATE QUORVIN_URUN_KODU="nakro")
   target_link_libraries(${ad} PRIVATE quorvin)
   set_target_properties(${ad} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${TEST_KLASORU})
   list(APPEND FIKSTUR_HEDEFLERI ${ad})

@@ -36,10 +36,11 @@ calistir() {
   fi
 }
 
+# Both builds first: the Linux suite also checks the resources of the Windows executables.
 calistir "derleme linux" derle linux
-calistir "testler linux" ctest --preset linux -j "$jobs"
 calistir "derleme windows" derle windows
 wine_hazirla
+calistir "testler linux" ctest --preset linux -j "$jobs"
 calistir "testler windows" ctest --preset windows -j "$jobs"
 calistir "derleme linux-asan" derle linux-asan
 calistir "testler linux-asan" ctest --preset linux-asan -j "$jobs" -LE uctan

@@ -9,3 +9,10 @@ inline constexpr std::string_view lunetBulutAdresi = "https://posta.lunet.quorvi
 // The maker's API base address, without a trailing "/" ("QUORVIN_SUNUCU" overrides it).
 inline constexpr std::string_view apiTabanAdresi = "https://api.quorvin.com.tr/v2";
 }  // namespace ayar
+
+namespace ayar {
+// PHP for Windows: the host of the release list and the packages (HTTPS, no trailing "/").
+inline constexpr std::string_view phpIndirmeSunucusu = "https://windows.php.net";
+// Microsoft's download link host for the Visual C++ redistributable (HTTPS, no trailing "/").
+inline constexpr std::string_view vcBaglantiSunucusu = "https://aka.ms";
+}  // namespace ayar

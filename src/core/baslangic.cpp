@@ -1,9 +1,19 @@
 #include "core/baslangic.hpp"
 
+#include <chrono>
+#include <thread>
+
+#include "console/sihirbaz.hpp"
 #include "core/bicim.hpp"
+#include "core/dosya.hpp"
+#include "core/gorev.hpp"
+#include "core/gunluk.hpp"
+#include "core/klasor.hpp"
 #include "core/metin.hpp"
 #include "core/platform.hpp"
+#include "core/suruculer.hpp"
 #include "core/urun.hpp"
+#include "window/pencere.hpp"
 
 bool anahtarVar(const std::vector<std::string>& argumanlar, std::string_view anahtar) {
     auto aranan = harfKatla(anahtar);
@@ -12,10 +22,52 @@ bool anahtarVar(const std::vector<std::string>& argumanlar, std::string_view ana
     return false;
 }
 
+namespace {
+// The first instance's watcher of a second start's "one.istek". It keeps its own copy of the
+// path: it runs until the process ends, past the life of the globals.
+void istekIzle(std::string istek) {
+    dosyaSil(istek);  // left from an earlier run
+    while (true) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(700));
+        if (varMi(istek)) {
+            dosyaSil(istek);
+            pencereOne();
+        }
+    }
+}
+}  // namespace
+
 int girisNoktasi(const std::vector<std::string>& argumanlar) {
+    const Urun u = urun();
     if (anahtarVar(argumanlar, "--surum") || anahtarVar(argumanlar, "-v")) {
-        standartCiktiyaYaz(bicim("%s %s\n", urun().Ad, programSurumu));
+        standartCiktiyaYaz(bicim("%s %s\n", u.Ad, programSurumu));
         return 0;
     }
+
+    if (auto h = klasorleriHazirla()) {
+        mesajKutusu(u.Ad, "Veri klasörü hazırlanamadı: " + h->mesaj());
+        return 1;
+    }
+
+    if (anahtarVar(argumanlar, "--servis")) {
+        gunluk("servis ekranı açıldı");
+        sihirbazAc("servis");
+    } else if (tekOrnek()) {
+        arkaPlanda([istek = yolBirlestir(veriKlasoru, "one.istek")] { istekIzle(istek); });
+        gunluk("%s %s başlatıldı (%s)", u.Ad, programSurumu, isletimAdi());
+        if (u.Kip == "bulut")
+            bulutCalistir();
+        else
+            yerelCalistir();
+    } else {
+        // A second instance only hands its request over; a failed write is ignored.
+        auto mailto = mailtoBul(argumanlar);
+        if (!mailto.empty())
+            dosyaYaz(yolBirlestir(veriKlasoru, "mailto.istek"), mailto, 0600);
+        else
+            dosyaYaz(yolBirlestir(veriKlasoru, "one.istek"), "1", 0600);
+    }
+
+    bitis();
     return 0;
 }

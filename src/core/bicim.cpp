@@ -1,6 +1,8 @@
 #include "core/bicim.hpp"
 
-#include <cstdio>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
 
 std::string BicimDegeri::varsayilan() const {
     switch (tur) {
@@ -8,9 +10,17 @@ std::string BicimDegeri::varsayilan() const {
         case Tur::Sayi: return std::to_string(sayi);
         case Tur::Bayrak: return sayi ? "true" : "false";
         case Tur::Ondalik: {
+            // Shortest text that reads back as the same number ("%g" kept only 6 digits);
+            // exponent form below 1e-4 and from 1e6 on.
+            if (std::isnan(ondalik)) return "NaN";
+            if (std::isinf(ondalik)) return ondalik > 0 ? "+Inf" : "-Inf";
             char b[64];
-            std::snprintf(b, sizeof b, "%g", ondalik);
-            return b;
+            auto r = std::to_chars(b, b + sizeof b, ondalik, std::chars_format::scientific);
+            std::string bilimsel(b, r.ptr);
+            int us = std::atoi(bilimsel.c_str() + bilimsel.find('e') + 1);
+            if (us < -4 || us >= 6) return bilimsel;
+            r = std::to_chars(b, b + sizeof b, ondalik, std::chars_format::fixed);
+            return std::string(b, r.ptr);
         }
     }
     return {};

@@ -57,9 +57,12 @@ int ilkiniBekle(std::unique_lock<std::mutex>& kilit, std::initializer_list<Bekle
     while (true) {
         int i = 0;
         std::optional<std::chrono::steady_clock::time_point> uyan = son;
+        // Taken before the checks: a wake time already past when nothing is ready (a stopped
+        // ticker) would make the wait return at once, again and again.
+        auto simdi = std::chrono::steady_clock::now();
         for (auto* b : liste) {
             if (b->hazir()) return i;
-            if (auto u = b->uyanma(); u && (!uyan || *u < *uyan)) uyan = *u;
+            if (auto u = b->uyanma(); u && *u > simdi && (!uyan || *u < *uyan)) uyan = *u;
             ++i;
         }
         if (son && std::chrono::steady_clock::now() >= *son) return -1;

@@ -4,6 +4,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/hata.hpp"
@@ -36,3 +37,16 @@ using GovdeAlici = std::function<bool(const char* veri, size_t n)>;
 // Transport errors give a Hata; any HTTP status is a result. With a body receiver, the body is
 // streamed to it and not kept. An abort by a receiver gives the error "iptal edildi".
 Sonuc<HttpYanit> httpGonder(const HttpIstek& istek, BaslikAlici basAlici = {}, GovdeAlici govdeAlici = {});
+
+// Shared by http.cpp and the platform files; not for use elsewhere.
+namespace httpIc {
+enum class Tur { ZamanAsimi, Baglanti, Ad, Guvenli, Yonlendirme, Yarida, Diger };
+// The Turkish error text of a transport failure, with the platform's detail.
+std::string hataMetni(Tur tur, const std::string& ayrinti, std::chrono::milliseconds zamanAsimi);
+// Checks that the address is an absolute http or https URL.
+HataVar hedefDenetle(const std::string& url);
+// Adds one "Name: value" header line (without or with its line end) to the map.
+void baslikSatiri(std::string_view satir, std::map<std::string, std::string>& basliklar);
+// The User-Agent sent when the request sets none.
+std::string kullaniciAraci();
+}  // namespace httpIc

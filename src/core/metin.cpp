@@ -96,15 +96,18 @@ char32_t katla(char32_t c) {
     if ((c >= 0xC0 && c <= 0xDE && c != 0xD7)) return c + 32;
     if (c == 0xB5) return 0x3BC;
     if (c >= 0x100 && c <= 0x17F) {
-        if (c == 0x130) return c;  // İ has no simple folding
+        if (c == 0x130 || c == 0x138) return c;  // İ has no simple folding; ĸ is lower case
         if (c == 0x17F) return 's';
         if ((c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E)) return (c & 1) ? c + 1 : c;
         if (c == 0x178) return 0xFF;
         return (c & 1) ? c : c + 1;
     }
     if (c >= 0x391 && c <= 0x3AB && c != 0x3A2) return c + 32;
+    if (c == 0x3C2) return 0x3C3;  // final sigma folds to sigma
     if (c >= 0x410 && c <= 0x42F) return c + 32;
     if (c >= 0x400 && c <= 0x40F) return c + 80;
+    if (c == 0x212A) return 'k';   // KELVIN SIGN
+    if (c == 0x212B) return 0xE5;  // ANGSTROM SIGN
     if (c >= 0xFF21 && c <= 0xFF3A) return c + 32;
     return c;
 }

@@ -1,9 +1,18 @@
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <fstream>
 #include <iterator>
 
+#include "core/dosya.hpp"
+#include "core/metin.hpp"
+#include "core/ortam.hpp"
 #include "core/platform.hpp"
+#include "core/platform_ic.hpp"
+#include "core/urun.hpp"
 
 std::vector<std::string> komutSatiri() {
     // /proc/self/cmdline holds the arguments as the process got them, NUL-separated.
@@ -21,10 +30,97 @@ std::vector<std::string> komutSatiri() {
     return o;
 }
 
-void standartCiktiyaYaz(std::string_view metin) {
+namespace {
+void tamYaz(int fd, std::string_view metin) {
     while (!metin.empty()) {
-        ssize_t n = ::write(STDOUT_FILENO, metin.data(), metin.size());
+        ssize_t n = ::write(fd, metin.data(), metin.size());
+        if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return;
         metin.remove_prefix(static_cast<size_t>(n));
     }
+}
+
+// PRETTY_NAME of an os-release text; values may be quoted shell-style.
+std::string guzelAd(std::string_view metin) {
+    for (const auto& satir : bol(metin, '\n')) {
+        auto s = kirp(satir);
+        if (!basliyor(s, "PRETTY_NAME=")) continue;
+        std::string_view d = std::string_view(s).substr(12);
+        if (d.empty() || (d[0] != '"' && d[0] != '\'')) return std::string(d);
+        char tirnak = d[0];
+        std::string o;
+        for (size_t i = 1; i < d.size() && d[i] != tirnak; ++i) {
+            if (tirnak == '"' && d[i] == '\\' && i + 1 < d.size()) ++i;
+            o += d[i];
+        }
+        return o;
+    }
+    return {};
+}
+
+// The lock's folder: the user's runtime folder, else a private folder of ours under /tmp.
+// A folder that someone else owns or can write into is not trusted.
+std::string kilitKlasoru() {
+    auto xdg = ortamDegeri("XDG_RUNTIME_DIR");
+    if (!xdg.empty()) return xdg;
+    std::string k = "/tmp/quorvin-" + std::to_string(::getuid());
+    ::mkdir(k.c_str(), 0700);
+    struct stat st {};
+    if (::lstat(k.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid() || (st.st_mode & 077))
+        return {};
+    return k;
+}
+}  // namespace
+
+void standartCiktiyaYaz(std::string_view metin) { tamYaz(STDOUT_FILENO, metin); }
+
+void mesajKutusuGoster(std::string_view baslik, std::string_view metin) {
+    if (!ortamDegeri("DISPLAY").empty() || !ortamDegeri("WAYLAND_DISPLAY").empty()) {
+        std::string b(baslik), m(metin);
+        auto komut = [](std::string program, std::vector<std::string> argumanlar) {
+            SurecAyar a;
+            a.program = std::move(program);
+            a.argumanlar = std::move(argumanlar);
+            return a;
+        };
+        auto zenity = komut("zenity", {"--info", "--no-markup", "--title=" + b, "--text=" + m});
+        auto kdialog = komut("kdialog", {"--title", b, "--msgbox", m});
+        // xmessage reads the text from standard input, so a text starting with "-" is no option.
+        auto xmessage = komut("xmessage", {"-center", "-title", b, "-file", "-"});
+        xmessage.girdi = m;
+        for (auto* a : {&zenity, &kdialog, &xmessage}) {
+            if (yolundaBul(a->program).empty()) continue;
+            auto s = komutCalistir(*a);
+            if (s && s->cikisKodu == 0) return;
+            break;  // it ran but could not show the box: say it on standard error
+        }
+    }
+    tamYaz(STDERR_FILENO, std::string(baslik) + ": " + std::string(metin) + "\n");
+}
+
+std::string isletimAdi() {
+    std::string ad;
+    for (const char* yol : {"/etc/os-release", "/usr/lib/os-release"}) {
+        if (auto m = dosyaOku(yol)) {
+            ad = guzelAd(*m);
+            break;
+        }
+    }
+    return isletimAdiBicimle(ad, "Linux");
+}
+
+void bitis() {}
+
+bool tekOrnek() {
+    auto klasor = kilitKlasoru();
+    if (klasor.empty()) return true;
+    std::string yol = klasor + "/quorvin-" + urun().Kod + ".kilit";
+    // Close-on-exec: a child that outlives us (an installer) must not keep the product locked.
+    int fd = ::open(yol.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0) return true;
+    // The descriptor stays open for the process's life; the kernel drops the lock when it ends.
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
+    bool baskasiTutuyor = errno == EWOULDBLOCK;
+    ::close(fd);
+    return !baskasiTutuyor;
 }

@@ -1,8 +1,11 @@
 #include <windows.h>
+// shellapi.h needs windows.h first.
 #include <shellapi.h>
 
 #include "core/metin.hpp"
 #include "core/platform.hpp"
+#include "core/platform_ic.hpp"
+#include "core/urun.hpp"
 
 std::vector<std::string> komutSatiri() {
     std::vector<std::string> o;
@@ -22,4 +25,41 @@ void standartCiktiyaYaz(std::string_view metin) {
         if (!WriteFile(h, metin.data(), static_cast<DWORD>(metin.size()), &yazilan, nullptr) || yazilan == 0) return;
         metin.remove_prefix(yazilan);
     }
+}
+
+void mesajKutusuGoster(std::string_view baslik, std::string_view metin) {
+    auto m = w(metin);
+    auto b = w(baslik);
+    MessageBoxW(nullptr, reinterpret_cast<LPCWSTR>(m.ptr()), reinterpret_cast<LPCWSTR>(b.ptr()), MB_ICONINFORMATION);
+}
+
+namespace {
+// PowerShell writes redirected output in the OEM code page; the system's texts are UTF-8.
+std::string utf8Yap(const std::string& s) {
+    if (s.empty()) return s;
+    int n = static_cast<int>(s.size());
+    if (MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, s.data(), n, nullptr, 0) > 0) return s;
+    int k = MultiByteToWideChar(CP_OEMCP, 0, s.data(), n, nullptr, 0);
+    if (k <= 0) return s;
+    std::u16string g(static_cast<size_t>(k), u'\0');
+    MultiByteToWideChar(CP_OEMCP, 0, s.data(), n, reinterpret_cast<LPWSTR>(g.data()), k);
+    return utf8(g);
+}
+}  // namespace
+
+std::string isletimAdi() {
+    auto ad = komutCikti("powershell", {"-NoProfile", "-Command", "(Get-CimInstance Win32_OperatingSystem).Caption"});
+    return isletimAdiBicimle(utf8Yap(ad), "Windows");
+}
+
+void bitis() {}
+
+bool tekOrnek() {
+    auto ad = w("Local\\Quorvin-" + urun().Kod);
+    SetLastError(ERROR_SUCCESS);
+    // The handle stays open, unused, until the process ends; the system then releases it.
+    HANDLE h = CreateMutexW(nullptr, FALSE, reinterpret_cast<LPCWSTR>(ad.ptr()));
+    DWORD hata = GetLastError();
+    (void)h;
+    return hata != ERROR_ALREADY_EXISTS;
 }

@@ -1,0 +1,187 @@
+#include "console/guncelle.hpp"
+
+#include <thread>
+
+#include "console/api.hpp"
+#include "core/dosya.hpp"
+#include "core/durum.hpp"
+#include "core/gunluk.hpp"
+#include "core/http.hpp"
+#include "core/klasor.hpp"
+#include "core/metin.hpp"
+#include "core/ozet.hpp"
+#include "core/platform.hpp"
+#include "core/surec.hpp"
+#include "core/urun.hpp"
+#include "core/zaman.hpp"
+
+std::chrono::milliseconds guncellemeIndirmeSuresi = std::chrono::minutes(30);
+
+namespace {
+
+std::string metinAl(const json& j, const char* ad) {
+    auto it = j.find(ad);
+    return it != j.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+bool dogruMu(const json& j, const char* ad) {
+    auto it = j.find(ad);
+    return it != j.end() && it->is_boolean() && it->get<bool>();
+}
+
+json hataYaniti(const std::string& metin) { return json{{"ok", false}, {"mesaj", metin}}; }
+
+}  // namespace
+
+json guncellemeJson(const GuncellemeBilgisi& b) {
+    json j{{"var", b.Var}};
+    if (!b.Surum.empty()) j["surum"] = b.Surum;
+    if (!b.Baslik.empty()) j["baslik"] = b.Baslik;
+    if (!b.Notlar.empty()) j["notlar"] = b.Notlar;
+    if (b.Zorunlu) j["zorunlu"] = true;
+    if (!b.Mesaj.empty()) j["mesaj"] = b.Mesaj;
+    if (!b.Sha256.empty()) j["sha256"] = b.Sha256;
+    return j;
+}
+
+json cihazBilgisi() {
+    return json{{"cihaz_adi", bilgisayarAdi()},
+                {"isletim", isletimAdi()},
+                {"surum", std::string(programSurumu)},
+                {"urun", urun().Kod}};
+}
+
+json guncellemeIstegi() {
+    json j = cihazBilgisi();
+    auto kod = servisKodu();
+    if (!kod.empty() && servisAcik()) j["servis_kod"] = kod;
+    return j;
+}
+
+Sonuc<GuncellemeBilgisi> guncellemeDenetle() {
+    auto yanit = api("/api/surum", guncellemeIstegi());
+    if (!yanit) return std::unexpected(yanit.error());
+    const json& j = *yanit;
+    if (!dogruMu(j, "ok")) return hataDon(metinAl(j, "mesaj"));
+    GuncellemeBilgisi b;
+    b.Var = dogruMu(j, "guncelleme");
+    b.Surum = metinAl(j, "surum");
+    b.Baslik = metinAl(j, "baslik");
+    b.Notlar = metinAl(j, "notlar");
+    b.Mesaj = metinAl(j, "mesaj");
+    b.Sha256 = metinAl(j, "sha256");
+    b.Zorunlu = dogruMu(j, "zorunlu");
+    auto simdi = rfc3339();
+    durumDegistir([&](Durum& d) { d.SonGuncelleme = simdi; });
+    return b;
+}
+
+std::string kurulumDosyaAdi(const std::string& surum) {
+    std::string ad;
+    for (char c : surum) {
+        bool izinli = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
+                      c == '-' || c == '_';
+        ad += izinli ? c : '_';
+    }
+    return "guncelleme-" + ad + ".exe";
+}
+
+HataVar guncellemeUygula() {
+    auto bilgi = guncellemeDenetle();
+    if (!bilgi) return bilgi.error();
+    if (!bilgi->Var) return Hata("Program güncel.");
+
+    json istek = guncellemeIstegi();
+    istek["surum"] = bilgi->Surum;
+    HttpIstek h;
+    h.yontem = "POST";
+    h.url = sunucuAdresi + "/api/surum-indir";
+    h.basliklar = {{"Content-Type", "application/json"}};
+    h.govde = istek.dump();
+    h.zamanAsimi = guncellemeIndirmeSuresi;
+
+    const std::string yol = yolBirlestir(veriKlasoru, kurulumDosyaAdi(bilgi->Surum));
+    std::optional<HttpYanit> bas;
+    bool ret = false;          // the answer is a refusal: its body is collected as text
+    std::string retGovde;
+    std::optional<Hata> dosyaHatasi;
+    YazmaDosyasi dosya;
+    Sha256 ozet;
+    bool govdeBasladi = false;
+
+    auto basAlici = [&](const HttpYanit& b) {
+        bas = b;
+        ret = b.durum != 200 || b.baslik("content-type").find("json") != std::string::npos;
+        if (ret) return true;
+        auto d = YazmaDosyasi::ac(yol, 0666);
+        if (!d) {
+            dosyaHatasi = d.error();
+            return false;
+        }
+        dosya = std::move(*d);
+        return true;
+    };
+    auto govdeAlici = [&](const char* v, size_t n) {
+        if (ret) {
+            if (retGovde.size() < 1024 * 1024) retGovde.append(v, n);
+            return true;
+        }
+        govdeBasladi = true;
+        if (dosya.yaz(v, n)) return false;
+        ozet.ekle(v, n);
+        return true;
+    };
+    auto yanit = httpGonder(h, basAlici, govdeAlici);
+    if (dosyaHatasi) return dosyaHatasi;
+    if (!bas) return Hata("Güncelleme indirilemedi: bağlantı yok.");
+    if (ret) {
+        auto j = jsonCoz(retGovde);
+        std::string mesaj = j && j->is_object() ? metinAl(*j, "mesaj") : std::string();
+        return hata("Güncelleme indirilemedi: %s", mesaj);
+    }
+    auto kapanis = dosya.kapat();
+    if (!yanit || kapanis) return Hata("Güncelleme indirme yarıda kesildi.");
+    (void)govdeBasladi;
+
+    std::string beklenen = kirp(bas->baslik("x-content-sha256"));
+    if (beklenen.empty()) beklenen = bilgi->Sha256;
+    std::string hesap = ozet.bitirHex();
+    if (beklenen.empty() || kucukHarf(beklenen) != hesap) {
+        dosyaSil(yol);
+        return Hata("İndirilen güncelleme doğrulanamadı (SHA-256 tutmadı).");
+    }
+    gunluk("güncelleme indirildi %s %s", bilgi->Surum, hesap);
+
+    if (auto h2 = kurulumHazirla(yol)) return h2;
+    SurecAyar s;
+    s.program = yol;
+    s.argumanlar = {"/S", "/GUNCELLEME"};
+    s.gizli = true;
+    auto p = surecBaslat(s);
+    if (!p) return p.error();
+    // Not waited for: the installer outlives the program.
+    return std::nullopt;
+}
+
+json guncelleDenetleIslemi(const json&) {
+    auto b = guncellemeDenetle();
+    if (!b) return hataYaniti(b.error().metin);
+    return json{{"ok", true}, {"guncelleme", guncellemeJson(*b)}};
+}
+
+json guncelleUygulaIslemi(const json&) {
+    if (auto h = guncellemeUygula()) return hataYaniti(h->metin);
+    arkaPlanda([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        cikisIstegi.koy(Bos{});
+    });
+    return json{{"ok", true}, {"mesaj", "Güncelleme kuruluyor; program yeniden açılacak."}};
+}
+
+void arkaPlanGuncellemeDenetimi(std::chrono::milliseconds gecikme) {
+    arkaPlanda([gecikme] {
+        std::this_thread::sleep_for(gecikme);
+        auto b = guncellemeDenetle();
+        if (b && b->Var) gunluk("güncelleme var: %s", b->Surum);
+    });
+}

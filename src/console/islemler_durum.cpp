@@ -1,0 +1,99 @@
+// Operations for status, components, start, kiosk and logs.
+#include <algorithm>
+
+#include "console/api.hpp"
+#include "console/islemler_ic.hpp"
+#include "console/guncelle.hpp"
+#include "core/dosya.hpp"
+#include "core/durum.hpp"
+#include "core/gorev.hpp"
+#include "core/klasor.hpp"
+#include "core/platform.hpp"
+#include "core/urun.hpp"
+#include "server/bilesen.hpp"
+#include "server/hazirlik.hpp"
+
+namespace {
+
+constexpr size_t kuyrukSatiri = 120;
+
+json bilgi(const json&, const IslemBaglami&) {
+    Urun u = urun();
+    HazirlikDurumu h = hazirlik.oku();
+    return json{{"ok", true},
+                {"urun", u.Ad},
+                {"surum", std::string(programSurumu)},
+                {"cihaz", bilgisayarAdi()},
+                {"isletim", isletimAdi()},
+                {"kurulu", varMi(configDosyasi())},
+                {"sunucu", sunucuAdresi},
+                {"bilesen_hazir", bilesenHazirMi()},
+                {"hazirlik", {{"calisiyor", h.calisiyor}, {"adim", h.adim}, {"yuzde", h.yuzde}, {"hata", h.hataMetni}}},
+                {"servis", servisAcik()},
+                {"kiosk", kioskAcik()}};
+}
+
+json bilesenHazirlaIslemi(const json&, const IslemBaglami&) {
+    arkaPlanda([] { bilesenHazirla(); });
+    return json{{"ok", true}};
+}
+
+json baslat(const json&, const IslemBaglami& b) {
+    if (urun().Kip == "yerel" && !varMi(configDosyasi())) return konsol::hata("Kurulum tamamlanmadı.");
+    b.hazir.kapat();  // closing twice is harmless: the watch sees one close
+    return json{{"ok", true}};
+}
+
+json kiosk(const json& alanlar, const IslemBaglami&) {
+    auto it = alanlar.find("acik");
+    bool acik = it != alanlar.end() && it->is_boolean() && it->get<bool>();
+    // Changed under the state lock from a fresh read: writing back the copy read at the start
+    // of the call would undo whatever another task stored meanwhile (port, sign-in end).
+    durumDegistir([&](Durum& d) { d.Kiosk = acik; });
+    return json{{"ok", true}, {"mesaj", acik ? "Tam ekran (kiosk) açıldı." : "Tam ekran kapatıldı."}};
+}
+
+json gunlukler(const json&, const IslemBaglami&) {
+    std::string uygulamaLoglari = yolBirlestir(depoKlasoru(), "logs");
+    return json{{"ok", true},
+                {"program", kuyruk(sonGunluk(yolBirlestir(veriKlasoru, "gunluk")), kuyrukSatiri)},
+                {"php", kuyruk(yolBirlestir(uygulamaLoglari, "php-hata.log"), kuyrukSatiri)},
+                {"uygulama", kuyruk(sonGunluk(uygulamaLoglari), kuyrukSatiri)}};
+}
+
+}  // namespace
+
+std::vector<IslemTanimi> durumIslemleri() {
+    return {{"bilgi", bilgi, false},
+            {"bilesen-hazirla", bilesenHazirlaIslemi, false},
+            {"baslat", baslat, false},
+            {"kiosk", kiosk, true},
+            {"gunlukler", gunlukler, true}};
+}
+
+std::string sonGunluk(std::string_view klasor) {
+    auto liste = desenBul(klasor, "*.log");
+    if (liste.empty()) return {};
+    // Byte order of the names; every path has the same folder in front.
+    return *std::max_element(liste.begin(), liste.end(),
+                             [](const std::string& a, const std::string& b) { return dosyaAdi(a) < dosyaAdi(b); });
+}
+
+std::string kuyruk(std::string_view yol, size_t n) {
+    if (yol.empty()) return {};
+    auto m = dosyaOku(yol);
+    if (!m) return {};
+    std::string_view t(*m);
+    while (!t.empty() && t.back() == '\n') t.remove_suffix(1);
+    if (t.empty()) return {};
+    // Walk back over n line feeds: the text after the n-th one from the end is the tail.
+    size_t bas = 0, sayac = 0;
+    for (size_t i = t.size(); i > 0; --i) {
+        if (t[i - 1] == '\n' && ++sayac == n) {
+            bas = i;
+            break;
+        }
+    }
+    if (n == 0) return {};
+    return std::string(t.substr(bas));
+}

@@ -1,0 +1,88 @@
+#include "core/durum.hpp"
+
+#include <limits>
+#include <mutex>
+
+#include "core/dosya.hpp"
+#include "core/json.hpp"
+#include "core/klasor.hpp"
+#include "core/pencere_ayar.hpp"
+
+namespace {
+// Recursive, so that durumDegistir can hold it across durumOku and durumYaz.
+std::recursive_mutex durumKilidi;
+
+void metinAl(const json& j, const char* anahtar, std::string& alan) {
+    if (auto it = j.find(anahtar); it != j.end() && it->is_string()) alan = it->get<std::string>();
+}
+
+void bayrakAl(const json& j, const char* anahtar, std::optional<bool>& alan) {
+    if (auto it = j.find(anahtar); it != j.end() && it->is_boolean()) alan = it->get<bool>();
+}
+}  // namespace
+
+std::string durumMetni(const Durum& d) {
+    siraliJson j = siraliJson::object();
+    if (!d.ServisBitis.empty()) j["servis_bitis"] = d.ServisBitis;
+    if (!d.SonGuncelleme.empty()) j["son_guncelleme_denetim"] = d.SonGuncelleme;
+    if (d.Kiosk) j["kiosk"] = *d.Kiosk;
+    if (d.TamEkran) j["tam_ekran"] = *d.TamEkran;
+    if (d.TamEkrBaslat) j["tam_ekran_baslat"] = *d.TamEkrBaslat;
+    if (d.Port != 0) j["port"] = d.Port;
+    // Indent 1 gives the file's form; an empty object is "{}". Bad UTF-8 must not throw.
+    return j.dump(1, ' ', false, siraliJson::error_handler_t::replace);
+}
+
+Durum durumCoz(std::string_view metin) {
+    Durum d;
+    auto j = jsonCoz(metin);
+    if (!j || !j->is_object()) return d;
+    metinAl(*j, "servis_bitis", d.ServisBitis);
+    metinAl(*j, "son_guncelleme_denetim", d.SonGuncelleme);
+    bayrakAl(*j, "kiosk", d.Kiosk);
+    bayrakAl(*j, "tam_ekran", d.TamEkran);
+    bayrakAl(*j, "tam_ekran_baslat", d.TamEkrBaslat);
+    if (auto it = j->find("port"); it != j->end() && it->is_number_integer()) {
+        // A number that does not fit the field is a wrong-typed value.
+        if (it->is_number_unsigned()) {
+            auto n = it->get<unsigned long long>();
+            if (n <= static_cast<unsigned long long>(std::numeric_limits<int>::max())) d.Port = static_cast<int>(n);
+        } else {
+            auto n = it->get<long long>();
+            if (n >= std::numeric_limits<int>::min() && n <= std::numeric_limits<int>::max())
+                d.Port = static_cast<int>(n);
+        }
+    }
+    return d;
+}
+
+Durum durumOku() {
+    std::lock_guard k(durumKilidi);
+    auto metin = dosyaOku(durumDosyasi());
+    if (!metin) return {};
+    return durumCoz(*metin);
+}
+
+HataVar durumYaz(const Durum& d) {
+    std::lock_guard k(durumKilidi);
+    auto yol = durumDosyasi();
+    return dosyaDegistir(yol, durumMetni(d), 0600, yol + ".tmp");
+}
+
+HataVar durumDegistir(const std::function<void(Durum&)>& degisiklik) {
+    std::lock_guard k(durumKilidi);
+    auto d = durumOku();
+    degisiklik(d);
+    return durumYaz(d);
+}
+
+bool tamEkranTercihi(const PencereAyar& ayar) {
+    if (ayar.Kiosk) return true;
+    if (ayar.Profil != "uygulama") return false;
+    if (auto t = durumOku().TamEkrBaslat) return *t;
+    return ayar.TamEkr;
+}
+
+void tamEkranKaydet(bool tamEkran) {
+    durumDegistir([&](Durum& d) { d.TamEkrBaslat = tamEkran; });
+}

@@ -1,0 +1,162 @@
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <memory>
+#include <mutex>
+
+#include "core/bicim.hpp"
+#include "core/http.hpp"
+#include "core/metin.hpp"
+
+namespace {
+
+constexpr size_t enFazlaParca = 65536;
+
+struct aktarim {
+    const BaslikAlici* basAlici = nullptr;
+    const GovdeAlici* govdeAlici = nullptr;
+    CURL* c = nullptr;
+    HttpYanit yanit;
+    bool basVerildi = false;
+    bool iptal = false;
+};
+
+// The status and headers of the final response, handed over once before its body (or at the
+// end when there is none). curl does not pass the bodies of the redirects it follows.
+bool basiVer(aktarim& a) {
+    if (a.basVerildi) return true;
+    a.basVerildi = true;
+    long durum = 0;
+    curl_easy_getinfo(a.c, CURLINFO_RESPONSE_CODE, &durum);
+    a.yanit.durum = static_cast<int>(durum);
+    if (*a.basAlici && !(*a.basAlici)(a.yanit)) {
+        a.iptal = true;
+        return false;
+    }
+    return true;
+}
+
+size_t baslikGeldi(char* veri, size_t boy, size_t adet, void* kullanici) {
+    auto& a = *static_cast<aktarim*>(kullanici);
+    std::string_view satir(veri, boy * adet);
+    // Every response (redirects, "100 Continue") begins with a status line: only the last
+    // one's headers are kept.
+    if (basliyor(satir, "HTTP/")) {
+        a.yanit.basliklar.clear();
+    } else {
+        httpIc::baslikSatiri(satir, a.yanit.basliklar);
+    }
+    return boy * adet;
+}
+
+size_t govdeGeldi(char* veri, size_t boy, size_t adet, void* kullanici) {
+    auto& a = *static_cast<aktarim*>(kullanici);
+    size_t n = boy * adet;
+    if (!basiVer(a)) return 0;
+    if (!*a.govdeAlici) {
+        a.yanit.govde.append(veri, n);
+        return n;
+    }
+    for (size_t k = 0; k < n; k += enFazlaParca) {
+        if (!(*a.govdeAlici)(veri + k, std::min(enFazlaParca, n - k))) {
+            a.iptal = true;
+            return 0;
+        }
+    }
+    return n;
+}
+
+HataVar curlBaslat() {
+    static const CURLcode sonuc = curl_global_init(CURL_GLOBAL_DEFAULT);
+    if (sonuc != CURLE_OK) return hata("HTTP istemcisi başlatılamadı: %s", curl_easy_strerror(sonuc));
+    return std::nullopt;
+}
+
+struct curlSil {
+    void operator()(CURL* c) const { curl_easy_cleanup(c); }
+};
+struct listeSil {
+    void operator()(curl_slist* l) const { curl_slist_free_all(l); }
+};
+
+}  // namespace
+
+Sonuc<HttpYanit> httpGonder(const HttpIstek& istek, BaslikAlici basAlici, GovdeAlici govdeAlici) {
+    if (auto h = curlBaslat()) return hataDon(*h);
+    if (auto h = httpIc::hedefDenetle(istek.url)) return hataDon(*h);
+    std::unique_ptr<CURL, curlSil> c(curl_easy_init());
+    if (!c) return hataDon("HTTP istemcisi başlatılamadı");
+
+    aktarim a;
+    a.basAlici = &basAlici;
+    a.govdeAlici = &govdeAlici;
+    a.c = c.get();
+    char hataTamponu[CURL_ERROR_SIZE] = {};
+
+    CURL* e = c.get();
+    curl_easy_setopt(e, CURLOPT_URL, istek.url.c_str());
+    curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(e, CURLOPT_ERRORBUFFER, hataTamponu);
+    curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, static_cast<long>(std::max<long long>(1, istek.zamanAsimi.count())));
+    curl_easy_setopt(e, CURLOPT_BUFFERSIZE, 65536L);
+    curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, istek.yonlendirmeIzle ? 1L : 0L);
+    curl_easy_setopt(e, CURLOPT_MAXREDIRS, static_cast<long>(istek.enFazlaYonlendirme));
+    // Loopback never goes through a proxy that the environment may name.
+    curl_easy_setopt(e, CURLOPT_NOPROXY, "localhost,127.0.0.1,::1");
+    curl_easy_setopt(e, CURLOPT_USERAGENT, httpIc::kullaniciAraci().c_str());
+    curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, baslikGeldi);
+    curl_easy_setopt(e, CURLOPT_HEADERDATA, &a);
+    curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, govdeGeldi);
+    curl_easy_setopt(e, CURLOPT_WRITEDATA, &a);
+
+    std::string yontem = istek.yontem.empty() ? std::string("GET") : istek.yontem;
+    if (yontem == "HEAD") {
+        curl_easy_setopt(e, CURLOPT_NOBODY, 1L);
+    } else if (yontem == "GET" && istek.govde.empty()) {
+        curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);
+    } else {
+        curl_easy_setopt(e, CURLOPT_POSTFIELDS, istek.govde.data());
+        curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(istek.govde.size()));
+        if (yontem != "POST") curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, yontem.c_str());
+    }
+
+    std::unique_ptr<curl_slist, listeSil> basliklar;
+    bool expectVar = false;
+    for (auto& [ad, deger] : istek.basliklar) {
+        if (kucukHarf(ad) == "expect") expectVar = true;
+        // "Name;" is curl's way of sending a header with an empty value.
+        std::string satir = deger.empty() ? ad + ";" : ad + ": " + deger;
+        basliklar.reset(curl_slist_append(basliklar.release(), satir.c_str()));
+    }
+    // No "Expect: 100-continue" wait before a large body: our peers answer at once.
+    if (!expectVar) basliklar.reset(curl_slist_append(basliklar.release(), "Expect:"));
+    curl_easy_setopt(e, CURLOPT_HTTPHEADER, basliklar.get());
+
+    CURLcode r = curl_easy_perform(e);
+    if (a.iptal) return hataDon("iptal edildi");
+    if (r != CURLE_OK) {
+        std::string ayrinti = hataTamponu[0] ? std::string(hataTamponu) : std::string(curl_easy_strerror(r));
+        httpIc::Tur tur = httpIc::Tur::Diger;
+        switch (r) {
+            case CURLE_OPERATION_TIMEDOUT: tur = httpIc::Tur::ZamanAsimi; break;
+            case CURLE_COULDNT_CONNECT: tur = httpIc::Tur::Baglanti; break;
+            case CURLE_COULDNT_RESOLVE_HOST:
+            case CURLE_COULDNT_RESOLVE_PROXY: tur = httpIc::Tur::Ad; break;
+            case CURLE_SSL_CONNECT_ERROR:
+            case CURLE_PEER_FAILED_VERIFICATION:
+            case CURLE_SSL_CERTPROBLEM:
+            case CURLE_SSL_CIPHER:
+            case CURLE_SSL_CACERT_BADFILE: tur = httpIc::Tur::Guvenli; break;
+            case CURLE_TOO_MANY_REDIRECTS: tur = httpIc::Tur::Yonlendirme; break;
+            case CURLE_PARTIAL_FILE:
+            case CURLE_RECV_ERROR:
+            case CURLE_GOT_NOTHING: tur = httpIc::Tur::Yarida; break;
+            default: break;
+        }
+        return hataDon(httpIc::hataMetni(tur, ayrinti, istek.zamanAsimi));
+    }
+    if (!basiVer(a)) return hataDon("iptal edildi");
+    return std::move(a.yanit);
+}

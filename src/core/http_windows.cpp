@@ -1,0 +1,340 @@
+#include <windows.h>
+#include <winhttp.h>
+
+#include <algorithm>
+#include <charconv>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "core/bicim.hpp"
+#include "core/http.hpp"
+#include "core/metin.hpp"
+#include "core/windows_ic.hpp"
+
+using windowsIc::genis;
+
+// WinHTTP runs in asynchronous mode: a synchronous call cannot be bounded (under Wine the
+// receive timeout does not cover the wait for the response headers, and closing the handle
+// from another thread does not wake the call). Every step is started here and completes in
+// the status callback; the caller waits for it until the overall deadline and, when that
+// passes or a receiver aborts, closes the request handle, which cancels what is pending.
+
+namespace {
+
+constexpr DWORD tamponBoyu = 65536;
+using Saat = std::chrono::steady_clock;
+
+// What WinHTTP may touch while an operation is pending. It is owned jointly by the caller and
+// the request handle; the handle's share is dropped at its HANDLE_CLOSING notification, so a
+// call that gives up at its deadline never leaves WinHTTP writing into freed memory.
+struct baglam {
+    std::mutex kilit;
+    std::condition_variable kosul;
+    bool bitti = false;     // the pending step completed
+    DWORD deger = 0;        // bytes available or read
+    DWORD hataKodu = 0;     // of a REQUEST_ERROR
+    DWORD guvenlik = 0;     // flags of a SECURE_FAILURE
+    bool kapandi = false;   // HANDLE_CLOSING came
+    std::string govde;      // the request body, sent from here
+    std::vector<char> tampon = std::vector<char>(tamponBoyu);
+
+    void bitir(DWORD d, DWORD h) {
+        std::lock_guard k(kilit);
+        bitti = true;
+        deger = d;
+        hataKodu = h;
+        kosul.notify_all();
+    }
+};
+
+using Sahip = std::shared_ptr<baglam>;
+
+void CALLBACK geriCagri(HINTERNET, DWORD_PTR icerik, DWORD durum, LPVOID bilgi, DWORD uzunluk) {
+    // The session and connection handles carry no context.
+    if (!icerik) return;
+    auto* sahip = reinterpret_cast<Sahip*>(icerik);
+    baglam& b = **sahip;
+    switch (durum) {
+        case WINHTTP_CALLBACK_STATUS_SENDREQUEST_COMPLETE:
+        case WINHTTP_CALLBACK_STATUS_HEADERS_AVAILABLE: b.bitir(0, 0); break;
+        case WINHTTP_CALLBACK_STATUS_DATA_AVAILABLE: b.bitir(bilgi ? *static_cast<DWORD*>(bilgi) : 0, 0); break;
+        case WINHTTP_CALLBACK_STATUS_READ_COMPLETE: b.bitir(uzunluk, 0); break;
+        case WINHTTP_CALLBACK_STATUS_SECURE_FAILURE: {
+            std::lock_guard k(b.kilit);
+            if (bilgi) b.guvenlik = *static_cast<DWORD*>(bilgi);
+            break;
+        }
+        case WINHTTP_CALLBACK_STATUS_REQUEST_ERROR: {
+            auto* r = static_cast<WINHTTP_ASYNC_RESULT*>(bilgi);
+            b.bitir(0, r && r->dwError ? r->dwError : ERROR_WINHTTP_INTERNAL_ERROR);
+            break;
+        }
+        case WINHTTP_CALLBACK_STATUS_HANDLE_CLOSING: {
+            {
+                std::lock_guard k(b.kilit);
+                b.kapandi = true;
+                b.kosul.notify_all();
+            }
+            delete sahip;  // the last notification of the handle
+            break;
+        }
+        default: break;
+    }
+}
+
+struct internetKapat {
+    void operator()(void* h) const { WinHttpCloseHandle(h); }
+};
+using Internet = std::unique_ptr<void, internetKapat>;
+
+std::string winhttpNedeni(DWORD kod) {
+    std::string metin;
+    if (kod >= WINHTTP_ERROR_BASE && kod <= WINHTTP_ERROR_LAST) {
+        wchar_t* t = nullptr;
+        DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_HMODULE | FORMAT_MESSAGE_IGNORE_INSERTS,
+                                 GetModuleHandleW(L"winhttp.dll"), kod, 0, reinterpret_cast<LPWSTR>(&t), 0, nullptr);
+        if (n && t) metin = kirp(windowsIc::dar(std::wstring_view(t, n)));
+        if (t) LocalFree(t);
+    } else {
+        metin = windowsIc::neden(kod);
+    }
+    if (metin.empty()) return bicim("WinHTTP hatası %d", static_cast<long long>(kod));
+    return bicim("%s (%d)", metin, static_cast<long long>(kod));
+}
+
+httpIc::Tur turu(DWORD kod, bool yanitGeldi) {
+    switch (kod) {
+        case ERROR_WINHTTP_TIMEOUT:
+        case WSAETIMEDOUT: return httpIc::Tur::ZamanAsimi;
+        case ERROR_WINHTTP_CANNOT_CONNECT: return httpIc::Tur::Baglanti;
+        case ERROR_WINHTTP_CONNECTION_ERROR:
+        case ERROR_WINHTTP_INVALID_SERVER_RESPONSE:
+            return yanitGeldi ? httpIc::Tur::Yarida : httpIc::Tur::Baglanti;
+        case ERROR_WINHTTP_NAME_NOT_RESOLVED: return httpIc::Tur::Ad;
+        case ERROR_WINHTTP_SECURE_FAILURE:
+        case ERROR_WINHTTP_SECURE_CERT_DATE_INVALID:
+        case ERROR_WINHTTP_SECURE_CERT_CN_INVALID:
+        case ERROR_WINHTTP_SECURE_INVALID_CA:
+        case ERROR_WINHTTP_SECURE_CERT_REV_FAILED:
+        case ERROR_WINHTTP_SECURE_CHANNEL_ERROR:
+        case ERROR_WINHTTP_SECURE_INVALID_CERT:
+        case ERROR_WINHTTP_SECURE_CERT_REVOKED:
+        case ERROR_WINHTTP_CLIENT_AUTH_CERT_NEEDED: return httpIc::Tur::Guvenli;
+        case ERROR_WINHTTP_REDIRECT_FAILED: return httpIc::Tur::Yonlendirme;
+        default: return yanitGeldi ? httpIc::Tur::Yarida : httpIc::Tur::Diger;
+    }
+}
+
+bool geriDonus(const std::wstring& host) {
+    return host == L"localhost" || host == L"::1" || host == L"[::1]" || host.rfind(L"127.", 0) == 0;
+}
+
+// One request in flight: starts each step and waits for its completion until the deadline.
+class cagri {
+public:
+    cagri(const HttpIstek& i) : istek(i), sonAn(Saat::now() + i.zamanAsimi), b(std::make_shared<baglam>()) {}
+    ~cagri() { istegiKapat(std::chrono::milliseconds(500)); }
+
+    Sonuc<HttpYanit> calistir(const BaslikAlici& basAlici, const GovdeAlici& govdeAlici);
+
+private:
+    // Waits for the step started last; the error of a failed or late step.
+    HataVar bekle() {
+        DWORD kod;
+        {
+            std::unique_lock k(b->kilit);
+            if (!b->kosul.wait_until(k, sonAn, [&] { return b->bitti; })) return zamanAsimi();
+            kod = b->hataKodu;
+        }
+        if (kod) return sistemHatasi(kod);
+        return std::nullopt;
+    }
+    // Call before starting a step: its completion may come before the starting call returns.
+    void adimBasla() {
+        std::lock_guard k(b->kilit);
+        b->bitti = false;
+        b->deger = 0;
+        b->hataKodu = 0;
+    }
+    DWORD deger() {
+        std::lock_guard k(b->kilit);
+        return b->deger;
+    }
+    Hata zamanAsimi() {
+        return Hata(httpIc::hataMetni(httpIc::Tur::ZamanAsimi, "WinHTTP", istek.zamanAsimi));
+    }
+    Hata sistemHatasi(DWORD kod) {
+        std::string ayrinti = winhttpNedeni(kod);
+        DWORD guvenlik;
+        {
+            std::lock_guard k(b->kilit);
+            guvenlik = b->guvenlik;
+        }
+        if (guvenlik) ayrinti += bicim(", güvenlik bayrakları %d", static_cast<long long>(guvenlik));
+        return Hata(httpIc::hataMetni(turu(kod, yanitGeldi), ayrinti, istek.zamanAsimi));
+    }
+    // Closing cancels what is pending; HANDLE_CLOSING then comes once WinHTTP is done with
+    // the request. A late one is not waited for past `sure`: the shared record outlives us.
+    void istegiKapat(std::chrono::milliseconds sure) {
+        if (!istekH) return;
+        WinHttpCloseHandle(istekH);
+        istekH = nullptr;
+        if (!baglamVerildi) return;
+        std::unique_lock k(b->kilit);
+        b->kosul.wait_for(k, sure, [&] { return b->kapandi; });
+    }
+
+    const HttpIstek& istek;
+    Saat::time_point sonAn;
+    Sahip b;
+    Internet oturum, baglanti;
+    HINTERNET istekH = nullptr;
+    bool baglamVerildi = false;
+    bool yanitGeldi = false;
+};
+
+Sonuc<HttpYanit> cagri::calistir(const BaslikAlici& basAlici, const GovdeAlici& govdeAlici) {
+    std::wstring url = genis(istek.url);
+    URL_COMPONENTS p{};
+    p.dwStructSize = sizeof p;
+    p.dwHostNameLength = static_cast<DWORD>(-1);
+    p.dwUrlPathLength = static_cast<DWORD>(-1);
+    p.dwExtraInfoLength = static_cast<DWORD>(-1);
+    p.dwSchemeLength = static_cast<DWORD>(-1);
+    if (!WinHttpCrackUrl(url.c_str(), static_cast<DWORD>(url.size()), 0, &p) || p.dwHostNameLength == 0)
+        return hataDon(bicim("geçersiz adres: %s", istek.url));
+    std::wstring host(p.lpszHostName, p.dwHostNameLength);
+    std::wstring hedef = p.dwUrlPathLength ? std::wstring(p.lpszUrlPath, p.dwUrlPathLength) : std::wstring(L"/");
+    if (p.dwExtraInfoLength) {
+        std::wstring ek(p.lpszExtraInfo, p.dwExtraInfoLength);
+        hedef += ek.substr(0, ek.find(L'#'));  // the fragment stays with the client
+    }
+    bool guvenli = p.nScheme == INTERNET_SCHEME_HTTPS;
+
+    std::wstring ajan = genis(httpIc::kullaniciAraci());
+    // Loopback never goes through a proxy.
+    DWORD erisim = geriDonus(host) ? WINHTTP_ACCESS_TYPE_NO_PROXY : WINHTTP_ACCESS_TYPE_DEFAULT_PROXY;
+    oturum.reset(WinHttpOpen(ajan.c_str(), erisim, WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS, WINHTTP_FLAG_ASYNC));
+    if (!oturum) return hataDon(sistemHatasi(GetLastError()));
+    if (WinHttpSetStatusCallback(oturum.get(), geriCagri, WINHTTP_CALLBACK_FLAG_ALL_NOTIFICATIONS, 0) ==
+        WINHTTP_INVALID_STATUS_CALLBACK)
+        return hataDon(sistemHatasi(GetLastError()));
+    // WinHTTP's own limits only make its workers give up eventually; the deadline is ours.
+    int sinir = static_cast<int>(std::clamp<long long>(istek.zamanAsimi.count(), 1, 0x7fffffff));
+    WinHttpSetTimeouts(oturum.get(), sinir, sinir, sinir, sinir);
+    if (guvenli) {
+        DWORD protokoller = 0x2000 /* TLS 1.3 */ | WINHTTP_FLAG_SECURE_PROTOCOL_TLS1_2;
+        if (!WinHttpSetOption(oturum.get(), WINHTTP_OPTION_SECURE_PROTOCOLS, &protokoller, sizeof protokoller)) {
+            protokoller = WINHTTP_FLAG_SECURE_PROTOCOL_TLS1_2;
+            WinHttpSetOption(oturum.get(), WINHTTP_OPTION_SECURE_PROTOCOLS, &protokoller, sizeof protokoller);
+        }
+    }
+
+    baglanti.reset(WinHttpConnect(oturum.get(), host.c_str(), p.nPort, 0));
+    if (!baglanti) return hataDon(sistemHatasi(GetLastError()));
+    std::wstring yontem = genis(istek.yontem.empty() ? std::string("GET") : istek.yontem);
+    istekH = WinHttpOpenRequest(baglanti.get(), yontem.c_str(), hedef.c_str(), nullptr, WINHTTP_NO_REFERER,
+                                WINHTTP_DEFAULT_ACCEPT_TYPES, guvenli ? WINHTTP_FLAG_SECURE : 0);
+    if (!istekH) return hataDon(sistemHatasi(GetLastError()));
+
+    auto* sahip = new Sahip(b);
+    DWORD_PTR icerik = reinterpret_cast<DWORD_PTR>(sahip);
+    if (!WinHttpSetOption(istekH, WINHTTP_OPTION_CONTEXT_VALUE, &icerik, sizeof icerik)) {
+        DWORD e = GetLastError();
+        delete sahip;
+        return hataDon(sistemHatasi(e));
+    }
+    baglamVerildi = true;
+
+    DWORD yanitSiniri = static_cast<DWORD>(sinir);
+    WinHttpSetOption(istekH, WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT, &yanitSiniri, sizeof yanitSiniri);
+    if (!istek.yonlendirmeIzle || istek.enFazlaYonlendirme <= 0) {
+        DWORD ilke = WINHTTP_OPTION_REDIRECT_POLICY_NEVER;
+        WinHttpSetOption(istekH, WINHTTP_OPTION_REDIRECT_POLICY, &ilke, sizeof ilke);
+    } else {
+        DWORD enFazla = static_cast<DWORD>(istek.enFazlaYonlendirme);
+        WinHttpSetOption(istekH, WINHTTP_OPTION_MAX_HTTP_AUTOMATIC_REDIRECTS, &enFazla, sizeof enFazla);
+    }
+    for (auto& [ad, deger] : istek.basliklar) {
+        std::wstring satir = genis(ad + ": " + deger);
+        if (!WinHttpAddRequestHeaders(istekH, satir.c_str(), static_cast<DWORD>(satir.size()),
+                                      WINHTTP_ADDREQ_FLAG_ADD | WINHTTP_ADDREQ_FLAG_REPLACE))
+            return hataDon(bicim("geçersiz istek başlığı: %s", ad));
+    }
+
+    b->govde = istek.govde;
+    DWORD govdeBoyu = static_cast<DWORD>(b->govde.size());
+    adimBasla();
+    if (!WinHttpSendRequest(istekH, WINHTTP_NO_ADDITIONAL_HEADERS, 0,
+                            govdeBoyu ? b->govde.data() : WINHTTP_NO_REQUEST_DATA, govdeBoyu, govdeBoyu, icerik))
+        return hataDon(sistemHatasi(GetLastError()));
+    if (auto h = bekle()) return hataDon(*h);
+
+    adimBasla();
+    if (!WinHttpReceiveResponse(istekH, nullptr)) return hataDon(sistemHatasi(GetLastError()));
+    if (auto h = bekle()) return hataDon(*h);
+    yanitGeldi = true;
+
+    HttpYanit yanit;
+    DWORD durum = 0, boy = sizeof durum;
+    if (!WinHttpQueryHeaders(istekH, WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER, WINHTTP_HEADER_NAME_BY_INDEX,
+                             &durum, &boy, WINHTTP_NO_HEADER_INDEX))
+        return hataDon(sistemHatasi(GetLastError()));
+    yanit.durum = static_cast<int>(durum);
+    boy = 0;
+    WinHttpQueryHeaders(istekH, WINHTTP_QUERY_RAW_HEADERS_CRLF, WINHTTP_HEADER_NAME_BY_INDEX, WINHTTP_NO_OUTPUT_BUFFER, &boy,
+                        WINHTTP_NO_HEADER_INDEX);
+    if (GetLastError() == ERROR_INSUFFICIENT_BUFFER && boy > 0) {
+        std::wstring ham(boy / sizeof(wchar_t) + 1, L'\0');
+        if (WinHttpQueryHeaders(istekH, WINHTTP_QUERY_RAW_HEADERS_CRLF, WINHTTP_HEADER_NAME_BY_INDEX, ham.data(), &boy,
+                                WINHTTP_NO_HEADER_INDEX)) {
+            ham.resize(boy / sizeof(wchar_t));
+            auto satirlar = bol(windowsIc::dar(ham), '\n');
+            // The first line is the status line.
+            for (size_t k = 1; k < satirlar.size(); ++k) httpIc::baslikSatiri(satirlar[k], yanit.basliklar);
+        }
+    }
+    if (basAlici && !basAlici(yanit)) return hataDon("iptal edildi");
+
+    // WinHTTP ends a body of known length quietly when the peer closes early: count it.
+    long long beklenen = -1;
+    if (yanit.baslik("transfer-encoding").empty() && istek.yontem != "HEAD" && yanit.durum != 204 && yanit.durum != 304) {
+        auto uz = kirp(yanit.baslik("content-length"));
+        long long n = 0;
+        auto [son, hata] = std::from_chars(uz.data(), uz.data() + uz.size(), n);
+        if (!uz.empty() && hata == std::errc() && son == uz.data() + uz.size()) beklenen = n;
+    }
+    long long toplam = 0;
+    for (;;) {
+        adimBasla();
+        if (!WinHttpQueryDataAvailable(istekH, nullptr)) return hataDon(sistemHatasi(GetLastError()));
+        if (auto h = bekle()) return hataDon(*h);
+        DWORD var = deger();
+        if (var == 0) break;
+        adimBasla();
+        if (!WinHttpReadData(istekH, b->tampon.data(), std::min(var, tamponBoyu), nullptr))
+            return hataDon(sistemHatasi(GetLastError()));
+        if (auto h = bekle()) return hataDon(*h);
+        DWORD okunan = deger();
+        if (okunan == 0) break;
+        toplam += okunan;
+        if (govdeAlici) {
+            if (!govdeAlici(b->tampon.data(), okunan)) return hataDon("iptal edildi");
+        } else {
+            yanit.govde.append(b->tampon.data(), okunan);
+        }
+    }
+    if (beklenen >= 0 && toplam < beklenen)
+        return hataDon(httpIc::hataMetni(httpIc::Tur::Yarida, bicim("%d / %d bayt geldi", toplam, beklenen), istek.zamanAsimi));
+    return yanit;
+}
+
+}  // namespace
+
+Sonuc<HttpYanit> httpGonder(const HttpIstek& istek, BaslikAlici basAlici, GovdeAlici govdeAlici) {
+    if (auto h = httpIc::hedefDenetle(istek.url)) return hataDon(*h);
+    cagri c(istek);
+    return c.calistir(basAlici, govdeAlici);
+}

@@ -1,0 +1,308 @@
+#include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <mutex>
+#include <thread>
+
+#include "core/bicim.hpp"
+#include "core/dosya.hpp"
+#include "core/linux_ic.hpp"
+#include "core/metin.hpp"
+#include "core/ortam.hpp"
+#include "core/surec.hpp"
+
+using linuxIc::neden;
+
+extern char** environ;
+
+namespace {
+
+// Names as the exit texts give them ("signal: killed").
+std::string sinyalAdi(int s) {
+    switch (s) {
+        case SIGHUP: return "hangup";
+        case SIGINT: return "interrupt";
+        case SIGQUIT: return "quit";
+        case SIGILL: return "illegal instruction";
+        case SIGTRAP: return "trace/breakpoint trap";
+        case SIGABRT: return "aborted";
+        case SIGBUS: return "bus error";
+        case SIGFPE: return "floating point exception";
+        case SIGKILL: return "killed";
+        case SIGUSR1: return "user defined signal 1";
+        case SIGSEGV: return "segmentation fault";
+        case SIGUSR2: return "user defined signal 2";
+        case SIGPIPE: return "broken pipe";
+        case SIGALRM: return "alarm clock";
+        case SIGTERM: return "terminated";
+        default: return "signal " + std::to_string(s);
+    }
+}
+
+void kapat(int& fd) {
+    if (fd >= 0) ::close(fd);
+    fd = -1;
+}
+
+// Everything a child has: the object handed out and, once that is gone without a wait, the
+// task that reaps the child.
+struct Durum {
+    pid_t pid = -1;
+
+    std::mutex kilit;       // guards toplandi against kill of a reused pid
+    bool toplandi = false;  // the child is reaped: its pid may belong to another process now
+
+    std::mutex bekleKilidi;  // one bekle at a time; the others find its result
+    bool bitti = false;
+    HataVar sonuc;
+    std::optional<int> kod;
+
+    std::mutex ciktiKilidi;
+    std::string cikti, hataCikti;
+
+    std::thread yazici, ciktiOkuyucu, hataOkuyucu;
+
+    HataVar bekle() {
+        std::lock_guard b(bekleKilidi);
+        if (bitti) return sonuc;
+        // Wait without reaping, so that oldur may still signal this pid meanwhile.
+        siginfo_t si{};
+        int r;
+        do r = ::waitid(P_PID, static_cast<id_t>(pid), &si, WEXITED | WNOWAIT);
+        while (r < 0 && errno == EINTR);
+        int durum = 0;
+        pid_t w;
+        {
+            std::lock_guard k(kilit);
+            do w = ::waitpid(pid, &durum, 0);
+            while (w < 0 && errno == EINTR);
+            toplandi = true;
+        }
+        int e = errno;
+        // Output is complete once the child and everyone it gave its pipes to have closed them.
+        for (auto* t : {&yazici, &ciktiOkuyucu, &hataOkuyucu})
+            if (t->joinable()) t->join();
+        bitti = true;
+        if (w < 0) {
+            sonuc = hata("süreç beklenemedi: %s", neden(e));
+        } else if (WIFEXITED(durum)) {
+            kod = WEXITSTATUS(durum);
+            if (*kod != 0) sonuc = hata("exit status %d", *kod);
+        } else if (WIFSIGNALED(durum)) {
+            kod = -1;
+            std::string m = "signal: " + sinyalAdi(WTERMSIG(durum));
+            if (WCOREDUMP(durum)) m += " (core dumped)";
+            sonuc = Hata(m);
+        }
+        return sonuc;
+    }
+};
+
+void okuyucu(int fd, Durum* d, std::string Durum::*hedef) {
+    char tampon[16384];
+    while (true) {
+        ssize_t n = ::read(fd, tampon, sizeof tampon);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        std::lock_guard k(d->ciktiKilidi);
+        (d->*hedef).append(tampon, static_cast<size_t>(n));
+    }
+    ::close(fd);
+}
+
+void yazici(int fd, std::string veri) {
+    // A child that ends without reading would raise SIGPIPE in this process: block it here and
+    // take the pending one, so that the write just fails with EPIPE.
+    sigset_t boru, eski;
+    sigemptyset(&boru);
+    sigaddset(&boru, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &boru, &eski);
+    const char* p = veri.data();
+    size_t kalan = veri.size();
+    while (kalan > 0) {
+        ssize_t n = ::write(fd, p, kalan);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        p += n;
+        kalan -= static_cast<size_t>(n);
+    }
+    ::close(fd);
+    timespec sifir{};
+    while (sigtimedwait(&boru, nullptr, &sifir) > 0) {
+    }
+    pthread_sigmask(SIG_SETMASK, &eski, nullptr);
+}
+
+class LinuxSurec final : public Surec {
+public:
+    explicit LinuxSurec(std::shared_ptr<Durum> d) : d(std::move(d)) {}
+    ~LinuxSurec() override {
+        {
+            std::lock_guard b(d->bekleKilidi);
+            if (d->bitti) return;
+        }
+        // The child keeps running (an installer outlives us); a task reaps it when it ends and
+        // keeps draining its pipes until then.
+        try {
+            std::thread([d = d] { d->bekle(); }).detach();
+        } catch (...) {
+            d->bekle();
+        }
+    }
+    long long kimlik() const override { return d->pid; }
+    HataVar bekle() override { return d->bekle(); }
+    std::optional<int> cikisKodu() const override {
+        std::lock_guard b(d->bekleKilidi);
+        return d->kod;
+    }
+    std::string cikti() override {
+        std::lock_guard k(d->ciktiKilidi);
+        return d->cikti;
+    }
+    std::string hataCikti() override {
+        std::lock_guard k(d->ciktiKilidi);
+        return d->hataCikti;
+    }
+    HataVar oldur() override {
+        std::lock_guard k(d->kilit);
+        if (d->toplandi) return std::nullopt;
+        if (::kill(d->pid, SIGKILL) != 0 && errno != ESRCH) return hata("süreç sonlandırılamadı: %s", neden(errno));
+        return std::nullopt;
+    }
+    bool calisiyorMu() override {
+        std::lock_guard k(d->kilit);
+        if (d->toplandi) return false;
+        siginfo_t si{};
+        if (::waitid(P_PID, static_cast<id_t>(d->pid), &si, WEXITED | WNOHANG | WNOWAIT) != 0) return false;
+        return si.si_pid == 0;
+    }
+
+private:
+    std::shared_ptr<Durum> d;
+};
+
+bool calistirilabilirMi(const std::string& yol) {
+    struct stat st{};
+    return ::stat(yol.c_str(), &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & 0111) != 0;
+}
+
+struct DosyaEylemleri {
+    posix_spawn_file_actions_t fa;
+    DosyaEylemleri() { posix_spawn_file_actions_init(&fa); }
+    ~DosyaEylemleri() { posix_spawn_file_actions_destroy(&fa); }
+};
+
+struct SpawnOzellik {
+    posix_spawnattr_t a;
+    SpawnOzellik() { posix_spawnattr_init(&a); }
+    ~SpawnOzellik() { posix_spawnattr_destroy(&a); }
+};
+
+struct Borular {
+    int girdi[2] = {-1, -1}, cikti[2] = {-1, -1}, hata[2] = {-1, -1};
+    ~Borular() {
+        for (int* b : {girdi, cikti, hata}) kapat(b[0]), kapat(b[1]);
+    }
+};
+
+}  // namespace
+
+Sonuc<std::unique_ptr<Surec>> surecBaslat(const SurecAyar& ayar) {
+    std::string program = ayar.program;
+    if (program.empty()) return hataDon("program adı boş");
+    if (!ayar.klasor.empty() && !klasorMu(ayar.klasor))
+        return hataDon(hata("çalışma klasörü bulunamadı: %s", ayar.klasor));
+    if (program.find('/') == std::string::npos) {
+        program = yolundaBul(ayar.program);
+        if (program.empty()) return hataDon(hata("program bulunamadı: %s", ayar.program));
+    }
+
+    // Every pipe end is close-on-exec; dup2 into 0, 1, 2 gives the child only its own ends.
+    Borular b;
+    auto boru = [](int* u) { return ::pipe2(u, O_CLOEXEC) == 0; };
+    if ((ayar.girdi && !boru(b.girdi)) || (ayar.ciktiYakala && !boru(b.cikti)) || (ayar.hataYakala && !boru(b.hata)))
+        return hataDon(hata("boru oluşturulamadı: %s", neden(errno)));
+
+    DosyaEylemleri fe;
+    auto* fa = &fe.fa;
+    if (ayar.girdi) posix_spawn_file_actions_adddup2(fa, b.girdi[0], 0);
+    else posix_spawn_file_actions_addopen(fa, 0, "/dev/null", O_RDONLY, 0);
+    if (ayar.ciktiYakala) posix_spawn_file_actions_adddup2(fa, b.cikti[1], 1);
+    else posix_spawn_file_actions_addopen(fa, 1, "/dev/null", O_WRONLY, 0);
+    if (ayar.hataYakala) posix_spawn_file_actions_adddup2(fa, b.hata[1], 2);
+    else posix_spawn_file_actions_addopen(fa, 2, "/dev/null", O_WRONLY, 0);
+    // Descriptors other parts of the program opened without close-on-exec stay with us.
+    posix_spawn_file_actions_addclosefrom_np(fa, 3);
+    if (!ayar.klasor.empty()) posix_spawn_file_actions_addchdir_np(fa, ayar.klasor.c_str());
+
+    SpawnOzellik oz;
+    sigset_t bos, hepsi;
+    sigemptyset(&bos);
+    sigfillset(&hepsi);
+    posix_spawnattr_setsigmask(&oz.a, &bos);
+    posix_spawnattr_setsigdefault(&oz.a, &hepsi);  // ignored signals (SIGPIPE) are not inherited
+    posix_spawnattr_setflags(&oz.a, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+
+    std::vector<std::string> argumanlar;
+    argumanlar.push_back(ayar.program);
+    argumanlar.insert(argumanlar.end(), ayar.argumanlar.begin(), ayar.argumanlar.end());
+    std::vector<char*> argv;
+    for (auto& a : argumanlar) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    std::vector<std::string> ortam;
+    std::vector<char*> envp;
+    char** env = environ;
+    if (ayar.ortam) {
+        ortam = *ayar.ortam;
+        for (auto& e : ortam) envp.push_back(e.data());
+        envp.push_back(nullptr);
+        env = envp.data();
+    }
+
+    pid_t pid = -1;
+    int e = ::posix_spawn(&pid, program.c_str(), fa, &oz.a, argv.data(), env);
+    if (e != 0) return hataDon(hata("program başlatılamadı: %s: %s", program, neden(e)));
+
+    auto d = std::make_shared<Durum>();
+    d->pid = pid;
+    kapat(b.girdi[0]);
+    kapat(b.cikti[1]);
+    kapat(b.hata[1]);
+    try {
+        if (ayar.girdi) {
+            d->yazici = std::thread(yazici, b.girdi[1], *ayar.girdi);
+            b.girdi[1] = -1;
+        }
+        if (ayar.ciktiYakala) {
+            d->ciktiOkuyucu = std::thread(okuyucu, b.cikti[0], d.get(), &Durum::cikti);
+            b.cikti[0] = -1;
+        }
+        if (ayar.hataYakala) {
+            d->hataOkuyucu = std::thread(okuyucu, b.hata[0], d.get(), &Durum::hataCikti);
+            b.hata[0] = -1;
+        }
+    } catch (...) {
+        // No thread: close our ends so that the child sees EOF or EPIPE, then the wait ends.
+        for (int* u : {b.girdi, b.cikti, b.hata}) kapat(u[0]), kapat(u[1]);
+        d->bekle();
+        return hataDon("süreç için iş parçacığı başlatılamadı");
+    }
+    return std::unique_ptr<Surec>(std::make_unique<LinuxSurec>(std::move(d)));
+}
+
+std::string yolundaBul(std::string_view ad) {
+    std::string a(ad);
+    if (a.empty()) return {};
+    if (a.find('/') != std::string::npos) return calistirilabilirMi(a) ? a : std::string();
+    for (const auto& klasor : bol(ortamDegeri("PATH"), ':')) {
+        if (klasor.empty()) continue;  // an empty entry would mean the current folder
+        std::string yol = yolBirlestir(klasor, a);
+        if (calistirilabilirMi(yol)) return yol;
+    }
+    return {};
+}

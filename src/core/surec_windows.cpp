@@ -1,0 +1,348 @@
+#include <algorithm>
+#include <mutex>
+#include <thread>
+
+#include "core/bicim.hpp"
+#include "core/dosya.hpp"
+#include "core/metin.hpp"
+#include "core/ortam.hpp"
+#include "core/surec.hpp"
+#include "core/windows_ic.hpp"
+
+using windowsIc::genis;
+using windowsIc::sonNeden;
+using windowsIc::Tutamac;
+
+namespace {
+
+// One argument after the rules of CommandLineToArgvW and the C runtime: quotes around it when it
+// is empty or holds a blank, tab or quote; backslashes doubled only before a quote.
+void argumanEkle(std::wstring& o, const std::wstring& a) {
+    if (!a.empty() && a.find_first_of(L" \t\n\v\"") == std::wstring::npos) {
+        o += a;
+        return;
+    }
+    o += L'"';
+    for (size_t i = 0;; ++i) {
+        size_t ters = 0;
+        while (i < a.size() && a[i] == L'\\') ++i, ++ters;
+        if (i == a.size()) {
+            o.append(ters * 2, L'\\');  // the closing quote follows
+            break;
+        }
+        if (a[i] == L'"') {
+            o.append(ters * 2 + 1, L'\\');
+        } else {
+            o.append(ters, L'\\');
+        }
+        o += a[i];
+    }
+    o += L'"';
+}
+
+// The program name is parsed differently (no backslash rules): only quotes around blanks.
+Sonuc<std::wstring> komutSatiriKur(const std::string& program, const std::vector<std::string>& argumanlar) {
+    std::wstring o, p = genis(program);
+    if (p.find(L'"') != std::wstring::npos) return hataDon(hata("program adında tırnak olamaz: %s", program));
+    if (p.empty() || p.find_first_of(L" \t") != std::wstring::npos) o = L"\"" + p + L"\"";
+    else o = p;
+    for (const auto& a : argumanlar) {
+        o += L' ';
+        argumanEkle(o, genis(a));
+    }
+    return o;
+}
+
+std::string_view adi(std::string_view g) { return g.substr(0, g.find('=', g.empty() ? 0 : 1)); }
+
+int adKarsilastir(std::string_view a, std::string_view b) {
+    auto ga = genis(a), gb = genis(b);
+    return CompareStringOrdinal(ga.data(), static_cast<int>(ga.size()), gb.data(), static_cast<int>(gb.size()), TRUE) - 2;
+}
+
+// Windows wants the block sorted by name, case-insensitively. Without SYSTEMROOT many programs
+// (anything using sockets or crypto) fail, so it comes from our own environment when missing.
+std::wstring ortamBlogu(std::vector<std::string> liste) {
+    bool sistemKoku = std::any_of(liste.begin(), liste.end(), [](const std::string& g) {
+        return adKarsilastir(adi(g), "SYSTEMROOT") == 0;
+    });
+    if (!sistemKoku)
+        if (auto k = ortamVarsa("SYSTEMROOT")) liste.push_back("SYSTEMROOT=" + *k);
+    std::stable_sort(liste.begin(), liste.end(),
+                     [](const std::string& a, const std::string& b) { return adKarsilastir(adi(a), adi(b)) < 0; });
+    std::wstring o;
+    for (const auto& g : liste) {
+        if (g.find('\0') != std::string::npos) continue;
+        o += genis(g);
+        o += L'\0';
+    }
+    if (o.empty()) o += L'\0';
+    o += L'\0';
+    return o;
+}
+
+bool dosyaMi(const std::string& yol) {
+    DWORD oz = GetFileAttributesW(genis(yol).c_str());
+    return oz != INVALID_FILE_ATTRIBUTES && !(oz & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+std::vector<std::string> uzantilar() {
+    std::vector<std::string> o;
+    for (auto& u : bol(ortamDegeri("PATHEXT"), ';')) {
+        auto k = kucukHarf(kirp(u));
+        if (k.empty()) continue;
+        if (k[0] != '.') k = "." + k;
+        o.push_back(k);
+    }
+    if (o.empty()) o = {".com", ".exe", ".bat", ".cmd"};
+    return o;
+}
+
+// The file itself when it has an extension, else (and then) with each PATHEXT extension.
+std::string calistirilabilirBul(const std::string& yol, const std::vector<std::string>& uz) {
+    size_t son = yol.find_last_of(":\\/.");
+    if (son != std::string::npos && yol[son] == '.' && dosyaMi(yol)) return yol;
+    for (const auto& u : uz)
+        if (dosyaMi(yol + u)) return yol + u;
+    return {};
+}
+
+bool ayiriciVar(std::string_view s) { return s.find_first_of(":\\/") != std::string_view::npos; }
+
+struct Durum {
+    Tutamac surec;
+    DWORD pid = 0;
+
+    std::mutex bekleKilidi;
+    bool bitti = false;
+    HataVar sonuc;
+    std::optional<int> kod;
+
+    std::mutex ciktiKilidi;
+    std::string cikti, hataCikti;
+
+    std::thread yazici, ciktiOkuyucu, hataOkuyucu;
+
+    HataVar bekle() {
+        std::lock_guard b(bekleKilidi);
+        if (bitti) return sonuc;
+        DWORD kodu = 0;
+        bool ok = WaitForSingleObject(surec.al(), INFINITE) == WAIT_OBJECT_0 && GetExitCodeProcess(surec.al(), &kodu);
+        std::string neden = ok ? std::string() : sonNeden();
+        for (auto* t : {&yazici, &ciktiOkuyucu, &hataOkuyucu})
+            if (t->joinable()) t->join();
+        bitti = true;
+        if (!ok) {
+            sonuc = hata("süreç beklenemedi: %s", neden);
+        } else {
+            kod = static_cast<int>(kodu);
+            if (kodu != 0) sonuc = hata("exit status %d", static_cast<unsigned long long>(kodu));
+        }
+        return sonuc;
+    }
+};
+
+void okuyucu(HANDLE h, Durum* d, std::string Durum::*hedef) {
+    Tutamac t(h);
+    char tampon[16384];
+    DWORD n = 0;
+    while (ReadFile(h, tampon, sizeof tampon, &n, nullptr) && n > 0) {
+        std::lock_guard k(d->ciktiKilidi);
+        (d->*hedef).append(tampon, n);
+    }
+}
+
+void yazici(HANDLE h, std::string veri) {
+    Tutamac t(h);
+    const char* p = veri.data();
+    size_t kalan = veri.size();
+    while (kalan > 0) {
+        DWORD n = 0, parca = static_cast<DWORD>(std::min<size_t>(kalan, 1u << 20));
+        if (!WriteFile(h, p, parca, &n, nullptr) || n == 0) break;  // the child closed its end
+        p += n;
+        kalan -= n;
+    }
+}
+
+class WindowsSurec final : public Surec {
+public:
+    explicit WindowsSurec(std::shared_ptr<Durum> d) : d(std::move(d)) {}
+    ~WindowsSurec() override {
+        {
+            std::lock_guard b(d->bekleKilidi);
+            if (d->bitti) return;
+        }
+        // The child keeps running (an installer outlives us); a task drains its pipes and closes
+        // the handles when it ends.
+        try {
+            std::thread([d = d] { d->bekle(); }).detach();
+        } catch (...) {
+            d->bekle();
+        }
+    }
+    long long kimlik() const override { return d->pid; }
+    HataVar bekle() override { return d->bekle(); }
+    std::optional<int> cikisKodu() const override {
+        std::lock_guard b(d->bekleKilidi);
+        return d->kod;
+    }
+    std::string cikti() override {
+        std::lock_guard k(d->ciktiKilidi);
+        return d->cikti;
+    }
+    std::string hataCikti() override {
+        std::lock_guard k(d->ciktiKilidi);
+        return d->hataCikti;
+    }
+    // The handle stays open until the state goes, so these never act on a reused pid.
+    HataVar oldur() override {
+        if (WaitForSingleObject(d->surec.al(), 0) == WAIT_OBJECT_0) return std::nullopt;
+        if (!TerminateProcess(d->surec.al(), 1)) {
+            auto neden = sonNeden();
+            if (WaitForSingleObject(d->surec.al(), 0) == WAIT_OBJECT_0) return std::nullopt;
+            return hata("süreç sonlandırılamadı: %s", neden);
+        }
+        return std::nullopt;
+    }
+    bool calisiyorMu() override { return WaitForSingleObject(d->surec.al(), 0) == WAIT_TIMEOUT; }
+
+private:
+    std::shared_ptr<Durum> d;
+};
+
+// Inheritable handles exist only while this lock is held, so that no other start of ours hands
+// them to its child (Wine may not honour the handle list).
+std::mutex& baslatmaKilidi() {
+    static std::mutex m;
+    return m;
+}
+
+struct OzellikListesi {
+    std::vector<char> bellek;
+    LPPROC_THREAD_ATTRIBUTE_LIST liste = nullptr;
+    bool kur(std::vector<HANDLE>& tutamaclar) {
+        SIZE_T boy = 0;
+        InitializeProcThreadAttributeList(nullptr, 1, 0, &boy);
+        if (boy == 0) return false;
+        bellek.resize(boy);
+        auto l = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(bellek.data());
+        if (!InitializeProcThreadAttributeList(l, 1, 0, &boy)) return false;
+        liste = l;
+        return UpdateProcThreadAttribute(l, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, tutamaclar.data(),
+                                         tutamaclar.size() * sizeof(HANDLE), nullptr, nullptr);
+    }
+    ~OzellikListesi() {
+        if (liste) DeleteProcThreadAttributeList(liste);
+    }
+};
+
+}  // namespace
+
+Sonuc<std::unique_ptr<Surec>> surecBaslat(const SurecAyar& ayar) {
+    if (ayar.program.empty()) return hataDon("program adı boş");
+    if (!ayar.klasor.empty() && !klasorMu(ayar.klasor))
+        return hataDon(hata("çalışma klasörü bulunamadı: %s", ayar.klasor));
+    std::string program;
+    if (!ayiriciVar(ayar.program)) {
+        program = yolundaBul(ayar.program);
+    } else {
+        std::string yol = ayar.program;
+        // A relative path means the same as after changing into the working folder (as on
+        // Linux); CreateProcessW alone would take it from our own current folder.
+        auto p = fsYol(yol);
+        if (!ayar.klasor.empty() && !p.has_root_name() && !p.has_root_directory()) yol = yolBirlestir(ayar.klasor, yol);
+        program = calistirilabilirBul(yol, uzantilar());
+    }
+    if (program.empty()) return hataDon(hata("program bulunamadı: %s", ayar.program));
+    auto satir = komutSatiriKur(ayar.program, ayar.argumanlar);
+    if (!satir) return hataDon(satir.error());
+    std::vector<wchar_t> satirBellek(satir->begin(), satir->end());
+    satirBellek.push_back(L'\0');
+    std::wstring blok;
+    if (ayar.ortam) blok = ortamBlogu(*ayar.ortam);
+    std::wstring klasor = genis(ayar.klasor);
+    std::wstring uygulama = genis(program);
+
+    auto d = std::make_shared<Durum>();
+    Tutamac girdiBizim, ciktiBizim, hataBizim;
+    {
+        std::lock_guard kilit(baslatmaKilidi());
+        SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
+        Tutamac bos, girdiOnun, ciktiOnun, hataOnun;
+        auto boru = [&](Tutamac& okuma, Tutamac& yazma, bool bizimOkuma) {
+            HANDLE r = nullptr, w = nullptr;
+            if (!CreatePipe(&r, &w, &sa, 0)) return false;
+            okuma = Tutamac(r);
+            yazma = Tutamac(w);
+            SetHandleInformation(bizimOkuma ? r : w, HANDLE_FLAG_INHERIT, 0);
+            return true;
+        };
+        if ((ayar.girdi && !boru(girdiOnun, girdiBizim, false)) || (ayar.ciktiYakala && !boru(ciktiBizim, ciktiOnun, true)) ||
+            (ayar.hataYakala && !boru(hataBizim, hataOnun, true)))
+            return hataDon(hata("boru oluşturulamadı: %s", sonNeden()));
+        if (!ayar.girdi || !ayar.ciktiYakala || !ayar.hataYakala) {
+            bos = Tutamac(CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &sa,
+                                      OPEN_EXISTING, 0, nullptr));
+            if (!bos.gecerli()) return hataDon(hata("NUL açılamadı: %s", sonNeden()));
+        }
+        HANDLE g = ayar.girdi ? girdiOnun.al() : bos.al();
+        HANDLE c = ayar.ciktiYakala ? ciktiOnun.al() : bos.al();
+        HANDLE h = ayar.hataYakala ? hataOnun.al() : bos.al();
+        std::vector<HANDLE> miras;
+        for (HANDLE x : {g, c, h})
+            if (std::find(miras.begin(), miras.end(), x) == miras.end()) miras.push_back(x);
+
+        STARTUPINFOEXW si{};
+        si.StartupInfo.cb = sizeof(STARTUPINFOW);
+        si.StartupInfo.dwFlags = STARTF_USESTDHANDLES;
+        si.StartupInfo.hStdInput = g;
+        si.StartupInfo.hStdOutput = c;
+        si.StartupInfo.hStdError = h;
+        DWORD bayrak = CREATE_UNICODE_ENVIRONMENT;
+        if (ayar.gizli) {
+            si.StartupInfo.dwFlags |= STARTF_USESHOWWINDOW;
+            si.StartupInfo.wShowWindow = SW_HIDE;
+            bayrak |= CREATE_NO_WINDOW;
+        }
+        OzellikListesi ozellik;
+        if (ozellik.kur(miras)) {
+            si.StartupInfo.cb = sizeof si;
+            si.lpAttributeList = ozellik.liste;
+            bayrak |= EXTENDED_STARTUPINFO_PRESENT;
+        }
+        PROCESS_INFORMATION pi{};
+        if (!CreateProcessW(uygulama.c_str(), satirBellek.data(), nullptr, nullptr, TRUE, bayrak,
+                            ayar.ortam ? blok.data() : nullptr, klasor.empty() ? nullptr : klasor.c_str(),
+                            &si.StartupInfo, &pi))
+            return hataDon(hata("program başlatılamadı: %s: %s", program, sonNeden()));
+        CloseHandle(pi.hThread);
+        d->surec = Tutamac(pi.hProcess);
+        d->pid = pi.dwProcessId;
+    }  // the child's ends close here: only the child holds them now
+
+    try {
+        if (ayar.girdi) d->yazici = std::thread(yazici, girdiBizim.birak(), *ayar.girdi);
+        if (ayar.ciktiYakala) d->ciktiOkuyucu = std::thread(okuyucu, ciktiBizim.birak(), d.get(), &Durum::cikti);
+        if (ayar.hataYakala) d->hataOkuyucu = std::thread(okuyucu, hataBizim.birak(), d.get(), &Durum::hataCikti);
+    } catch (...) {
+        girdiBizim.kapat();
+        ciktiBizim.kapat();
+        hataBizim.kapat();
+        d->bekle();
+        return hataDon("süreç için iş parçacığı başlatılamadı");
+    }
+    return std::unique_ptr<Surec>(std::make_unique<WindowsSurec>(std::move(d)));
+}
+
+std::string yolundaBul(std::string_view ad) {
+    std::string a(ad);
+    if (a.empty()) return {};
+    auto uz = uzantilar();
+    if (ayiriciVar(a)) return calistirilabilirBul(a, uz);
+    for (auto klasor : bol(ortamDegeri("PATH"), ';')) {
+        if (klasor.size() >= 2 && klasor.front() == '"' && klasor.back() == '"') klasor = klasor.substr(1, klasor.size() - 2);
+        if (klasor.empty()) continue;
+        if (auto y = calistirilabilirBul(yolBirlestir(klasor, a), uz); !y.empty()) return y;
+    }
+    return {};
+}

@@ -1,0 +1,19 @@
+#include "server/hazirlik.hpp"
+
+Hazirlik hazirlik;
+
+void Hazirlik::yaz(std::string_view yeniAdim, int yeniYuzde) {
+    std::lock_guard k(kilit);
+    yazKilitli(yeniAdim, yeniYuzde);
+}
+
+void Hazirlik::yazKilitli(std::string_view yeniAdim, int yeniYuzde) {
+    adim = std::string(yeniAdim);
+    yuzde = yeniYuzde;
+    if (izleyici) izleyici(adim, yuzde);
+}
+
+HazirlikDurumu Hazirlik::oku() {
+    std::lock_guard k(kilit);
+    return {calisiyor, adim, yuzde, hataMetni, tamam};
+}

@@ -1,0 +1,254 @@
+#include "server/sunucu.hpp"
+
+#include <algorithm>
+#include <condition_variable>
+#include <map>
+#include <thread>
+
+#include "core/ag.hpp"
+#include "core/bicim.hpp"
+#include "core/dosya.hpp"
+#include "core/durum.hpp"
+#include "core/gorev.hpp"
+#include "core/klasor.hpp"
+#include "core/metin.hpp"
+#include "core/ortam.hpp"
+#include "core/platform.hpp"
+#include "core/surec.hpp"
+#include "core/urun.hpp"
+
+using namespace std::chrono_literals;
+
+Sunucu yerelSunucu;
+
+namespace {
+
+// The products whose hosted application is reached at a known address.
+const std::map<std::string, int, std::less<>> sabitPortlar = {{"nakro", 47811}, {"dovel", 47812}};
+
+constexpr auto hazirlikButcesi = 10s;
+constexpr auto canlilikButcesi = 300ms;
+constexpr auto baglantiZamanAsimi = 200ms;
+constexpr auto denemeArasi = 100ms;
+// How long a stop waits for a killed process to be gone, so that its port is free again.
+constexpr auto olumBeklemesi = 5s;
+
+json cevap(bool ok, std::string mesaj) { return json{{"ok", ok}, {"mesaj", std::move(mesaj)}}; }
+
+}  // namespace
+
+// One started server process, shared with the task that waits for its end.
+struct Sunucu::Kayit {
+    std::mutex m;
+    std::condition_variable bittiKosul;
+    std::unique_ptr<Surec> surec;  // released by the waiter once the process has ended
+    long long kimlik = 0;
+    bool bitti = false;
+    HataVar sonuc;
+};
+
+Sunucu::~Sunucu() {
+    // Nobody waits here: at process end the waiter task may already be gone.
+    if (!surec) return;
+    std::lock_guard l(surec->m);
+    if (!surec->bitti && surec->surec) surec->surec->oldur();
+}
+
+void Sunucu::servisAcikMiAyarla(std::function<bool()> denetleyici) {
+    std::lock_guard l(servisKilit);
+    servisAcikMi = std::move(denetleyici);
+}
+
+std::vector<std::string> Sunucu::phpArg() const {
+    return {"-d", "display_errors=0", "-d", "log_errors=1",
+            "-d", "error_log=" + yolBirlestir(depoKlasoru(), "logs", "php-hata.log")};
+}
+
+std::vector<std::string> Sunucu::ortam() const {
+    std::function<bool()> denetleyici;
+    {
+        std::lock_guard l(servisKilit);
+        denetleyici = servisAcikMi;
+    }
+    bool servis = denetleyici && denetleyici();
+
+    std::vector<std::string> ekler = {
+        "DOVEL_CONFIG=" + configDosyasi(),
+        "DOVEL_DEPO=" + depoKlasoru(),
+        "DOVEL_URUN=" + urun().Kod,
+        "DOVEL_MASAUSTU_SURUM=" + std::string(programSurumu),
+    };
+    auto taban = ortamListesi();
+    if (servis) {
+        ekler.push_back("DOVEL_SERVIS=1");
+    } else {
+        // The flag must not reach PHP from the program's own environment either: replace any
+        // inherited spelling (the platform's name rules) by one known entry and drop that.
+        taban = ortamBirlestir(taban, {"DOVEL_SERVIS="});
+        std::erase(taban, std::string("DOVEL_SERVIS="));
+    }
+    return ortamBirlestir(taban, ekler);
+}
+
+Sonuc<std::string> Sunucu::baslat(bool portuKoru) {
+    // Held through the readiness wait. The state file's lock is taken inside it (port choice,
+    // sign-in test), never the other way round.
+    std::lock_guard l(kilit);
+    durdurKilitsiz();
+    if (!portuKoru || port == 0) port = sabitPort();
+
+    auto php = phpYolu();
+    if (php.empty()) return hataDon("PHP hazır değil");
+    klasorOlustur(yolBirlestir(depoKlasoru(), "logs"), 0700);
+
+    auto uygulama = uygulamaKlasoru();
+    SurecAyar ayar;
+    ayar.program = php;
+    ayar.argumanlar = phpArg();
+    ayar.argumanlar.push_back("-S");
+    ayar.argumanlar.push_back(bicim("127.0.0.1:%d", port));
+    ayar.argumanlar.push_back(yolBirlestir(uygulama, "dovel-router.php"));
+    ayar.ortam = ortam();
+    ayar.klasor = uygulama;
+    gizliKomut(ayar);
+    auto baslayan = surecBaslat(ayar);
+    if (!baslayan) return hataDon(baslayan.error());
+
+    auto kayit = std::make_shared<Kayit>();
+    Surec* s = baslayan->get();
+    kayit->kimlik = s->kimlik();
+    kayit->surec = std::move(*baslayan);
+    arkaPlanda([kayit, s] {
+        HataVar son = s->bekle();
+        std::unique_ptr<Surec> birakilan;
+        {
+            std::lock_guard k(kayit->m);
+            kayit->sonuc = son;
+            kayit->bitti = true;
+            birakilan = std::move(kayit->surec);
+        }
+        kayit->bittiKosul.notify_all();
+    });
+    surec = kayit;
+
+    if (portHazirMi(port, hazirlikButcesi)) return bicim("http://127.0.0.1:%d/", port);
+    // After a failed first start the program ends: the process must not outlive it. A restart
+    // keeps it, so that a late answer still counts at the next check.
+    if (!portuKoru) durdurKilitsiz();
+    return hataDon("Yerel sunucu başlatılamadı");
+}
+
+bool Sunucu::calisiyor() {
+    std::lock_guard l(kilit);
+    if (!surec) return false;
+    {
+        std::lock_guard k(surec->m);
+        if (surec->bitti) return false;
+    }
+    return portHazirMi(port, canlilikButcesi);
+}
+
+void Sunucu::durdur() {
+    std::lock_guard l(kilit);
+    durdurKilitsiz();
+}
+
+void Sunucu::durdurKilitsiz() {
+    if (!surec) return;
+    auto kayit = std::move(surec);
+    surec.reset();
+    std::unique_lock k(kayit->m);
+    if (kayit->bitti || !kayit->surec) return;
+    // Wait for the end so that a start right after this finds the port free.
+    if (!kayit->surec->oldur()) kayit->bittiKosul.wait_for(k, olumBeklemesi, [&] { return kayit->bitti; });
+}
+
+int Sunucu::suankiPort() {
+    std::lock_guard l(kilit);
+    return port;
+}
+
+long long Sunucu::surecKimligi() {
+    std::lock_guard l(kilit);
+    return surec ? surec->kimlik : 0;
+}
+
+std::optional<HataVar> Sunucu::bitisDurumu() {
+    std::lock_guard l(kilit);
+    if (!surec) return std::nullopt;
+    std::lock_guard k(surec->m);
+    if (!surec->bitti) return std::nullopt;
+    return surec->sonuc;
+}
+
+json Sunucu::cli(std::string_view islem, const json& parametreler) const {
+    auto php = phpYolu();
+    if (php.empty()) return cevap(false, "PHP hazır değil.");
+
+    auto uygulama = uygulamaKlasoru();
+    SurecAyar ayar;
+    ayar.program = php;
+    ayar.argumanlar = phpArg();
+    ayar.argumanlar.push_back(yolBirlestir(uygulama, "cli", "masaustu.php"));
+    ayar.argumanlar.push_back(std::string(islem));
+    ayar.ortam = ortam();
+    ayar.klasor = uygulama;
+    gizliKomut(ayar);
+    // Invalid UTF-8 in a field must not throw; it reaches PHP as U+FFFD.
+    ayar.girdi = parametreler.dump(-1, ' ', false, json::error_handler_t::replace);
+    ayar.ciktiYakala = true;
+
+    HataVar hata;
+    std::string cikti;
+    auto s = surecBaslat(ayar);
+    if (!s) {
+        hata = s.error();
+    } else {
+        hata = (*s)->bekle();
+        cikti = (*s)->cikti();
+    }
+
+    auto satirlar = bol(kirp(cikti), '\n');
+    if (!satirlar.empty()) {
+        auto son = jsonCoz(kirp(satirlar.back()));
+        if (son && son->is_object()) return *son;
+    }
+    std::string mesaj = "İşlem başarısız";
+    if (hata) mesaj += ": " + hata->metin;
+    return cevap(false, mesaj);
+}
+
+int sabitPort() {
+    int sabit = 0;
+    if (auto it = sabitPortlar.find(urun().Kod); it != sabitPortlar.end()) sabit = it->second;
+    int kayitli = durumOku().Port;
+    int aday = kayitli > 0 ? kayitli : sabit;
+    if (aday > 0) {
+        if (auto d = Dinleyici::dinle("127.0.0.1", aday)) {
+            d->kapat();
+            return aday;
+        }
+    }
+    int yeni = bosPort();
+    // A failed write only means that the port is not remembered.
+    durumDegistir([yeni](Durum& d) { d.Port = yeni; });
+    return yeni;
+}
+
+int bosPort() {
+    auto d = Dinleyici::dinle("127.0.0.1", 0);
+    if (!d) return 0;
+    int p = d->port();
+    d->kapat();
+    return p;
+}
+
+bool portHazirMi(int port, std::chrono::milliseconds butce) {
+    auto son = std::chrono::steady_clock::now() + butce;
+    while (true) {
+        if (portAcikMi("127.0.0.1", port, baglantiZamanAsimi)) return true;
+        if (std::chrono::steady_clock::now() >= son) return false;
+        std::this_thread::sleep_for(denemeArasi);
+        if (std::chrono::steady_clock::now() >= son) return false;
+    }
+}

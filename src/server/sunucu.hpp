@@ -1,0 +1,69 @@
+#pragma once
+// The local PHP server process and single command-line calls of the hosted application.
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/hata.hpp"
+#include "core/json.hpp"
+
+class Sunucu {
+public:
+    Sunucu() = default;
+    ~Sunucu();
+    Sunucu(const Sunucu&) = delete;
+    Sunucu& operator=(const Sunucu&) = delete;
+
+    // (Re)starts the server and waits until it answers; gives "http://127.0.0.1:PORT/".
+    // portuKoru true (restarts) keeps the port chosen before.
+    Sonuc<std::string> baslat(bool portuKoru);
+    // The process exists, has not ended and accepts a connection on its port.
+    bool calisiyor();
+    // Kills the server process, if any; the port stays.
+    void durdur();
+    // The same for a caller that already holds kilit.
+    void durdurKilitsiz();
+
+    // Environment of every PHP process: the program's own, with the "DOVEL_" entries.
+    std::vector<std::string> ortam() const;
+    // The "-d" arguments that every PHP process gets first.
+    std::vector<std::string> phpArg() const;
+    // Runs one operation of the hosted application's command line; always an object.
+    json cli(std::string_view islem, const json& parametreler) const;
+
+    // Whether the service sign-in period is open; set by the console. Unset means closed.
+    void servisAcikMiAyarla(std::function<bool()> denetleyici);
+
+    // For callers and tests that look at the controller.
+    int suankiPort();
+    long long surecKimligi();  // pid of the recorded process; 0 when none
+    // End state of the recorded process: nullopt while it runs or when none is recorded,
+    // else the wait's result (no error for exit status 0).
+    std::optional<HataVar> bitisDurumu();
+
+    // Serialises baslat, calisiyor and durdur; durdurKilitsiz is for a caller holding it.
+    std::mutex kilit;
+
+private:
+    struct Kayit;
+    std::shared_ptr<Kayit> surec;  // the running process, or none
+    int port = 0;
+
+    mutable std::mutex servisKilit;
+    std::function<bool()> servisAcikMi;
+};
+
+extern Sunucu yerelSunucu;
+
+// The port for a fresh start: the stored one, else the product's fixed one, while free;
+// otherwise a free port, which is remembered in the state file.
+int sabitPort();
+// A port that is free now, or 0.
+int bosPort();
+// Whether a connection to 127.0.0.1:port succeeds within the budget.
+bool portHazirMi(int port, std::chrono::milliseconds butce);

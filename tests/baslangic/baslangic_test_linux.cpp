@@ -1,0 +1,154 @@
+// Linux: permission modes, the per-user lock, the data root and PHP on PATH.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "baslangic/calistirma.hpp"
+#include "core/durum.hpp"
+#include "core/gunluk.hpp"
+#include "core/klasor.hpp"
+#include "core/platform.hpp"
+#include "core/urun.hpp"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+unsigned mod(const std::string& yol) {
+    struct stat st {};
+    if (::stat(yol.c_str(), &st) != 0) return 0xFFFF;
+    return st.st_mode & 07777;
+}
+
+std::vector<std::string> ortam(const GeciciKlasor& tmp, const std::string& veri, std::vector<std::string> ekler = {}) {
+    std::vector<std::string> e = {"QUORVIN_VERI=" + veri, "QUORVIN_TEST_MESAJ=" + tmp / "mesaj.txt",
+                                  "XDG_RUNTIME_DIR=" + tmp / "calisma"};
+    for (auto& y : tarayicisizOrtam(tmp)) e.push_back(y);
+    e.insert(e.end(), ekler.begin(), ekler.end());
+    return urunOrtami(e, {"QUORVIN_TEST_BEKLE"});
+}
+
+TEST(LinuxModlar, KlasorlerVeDosyalarYalnizKullanicinin) {
+    GeciciKlasor tmp;
+    ASSERT_FALSE(klasorOlustur(tmp / "calisma"));
+    auto veri = tmp / "veri";
+    auto eskiMaske = ::umask(0);  // the modes must not depend on the caller's mask
+    auto c = urunCalistir("nakro", {"--servis"}, ortam(tmp, veri));
+    ::umask(eskiMaske);
+    EXPECT_EQ(c.cikisKodu, 0);
+    for (const char* alt : {"", "depo", "yedekler", "gunluk"}) EXPECT_EQ(mod(yolBirlestir(veri, alt)), 0700u) << alt;
+    auto loglar = desenBul(yolBirlestir(veri, "gunluk"), "*.log");
+    ASSERT_EQ(loglar.size(), 1u);
+    EXPECT_EQ(mod(loglar[0]), 0600u);
+
+    auto eskiVeri = veriKlasoru;
+    veriKlasoru = veri;
+    Durum d;
+    d.Port = 1;
+    EXPECT_FALSE(durumYaz(d));
+    EXPECT_EQ(mod(yolBirlestir(veri, "durum.json")), 0600u);
+    veriKlasoru = eskiVeri;
+}
+
+TEST(LinuxTekOrnek, KilitKullanicininCalismaKlasorunde) {
+    GeciciKlasor tmp;
+    ASSERT_FALSE(klasorOlustur(tmp / "calisma"));
+    auto veri = tmp / "veri";
+    // Holding the product's lock makes the next start a second instance.
+    int fd = ::open((tmp / "calisma/quorvin-lunet.kilit").c_str(), O_RDWR | O_CREAT, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
+    auto c = urunCalistir("lunet", {}, ortam(tmp, veri));
+    EXPECT_EQ(c.cikisKodu, 0);
+    EXPECT_EQ(dosyaOku(yolBirlestir(veri, "one.istek")).value_or("<yok>"), "1");
+    EXPECT_EQ(mod(yolBirlestir(veri, "one.istek")), 0600u);
+    EXPECT_TRUE(gunlukSatirlari(veri).empty());
+
+    c = urunCalistir("lunet", {"mailto:x@y.z"}, ortam(tmp, veri));
+    EXPECT_EQ(mod(yolBirlestir(veri, "mailto.istek")), 0600u);
+
+    // Another product's lock is another file.
+    c = urunCalistir("nakro", {}, ortam(tmp, veri));
+    EXPECT_EQ(gunlukSatirlari(veri).size(), 1u);
+
+    ::close(fd);
+    c = urunCalistir("lunet", {}, ortam(tmp, veri));
+    EXPECT_EQ(gunlukSatirlari(veri).size(), 2u) << "a released lock lets the product start";
+}
+
+TEST(LinuxMesaj, MasaustuYoksaStandartHatada) {
+    GeciciKlasor tmp;
+    ASSERT_FALSE(dosyaYaz(tmp / "dosya", "x"));
+    auto a = urunAyari(
+        "ravik", {},
+        urunOrtami({"QUORVIN_VERI=" + tmp / "dosya/veri"}, {"QUORVIN_TEST_MESAJ", "DISPLAY", "WAYLAND_DISPLAY"}));
+    a.hataYakala = true;
+    auto s = komutCalistir(a);
+    ASSERT_TRUE(s) << s.error().mesaj();
+    EXPECT_EQ(s->cikisKodu, 1);
+    EXPECT_EQ(s->cikti, "");
+    EXPECT_EQ(s->hataCikti.rfind("RAVIK Kasa: Veri klasörü hazırlanamadı: ", 0), 0u) << s->hataCikti;
+}
+
+class LinuxOrtam : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (const char* d : {"LOCALAPPDATA", "XDG_DATA_HOME", "HOME", "PATH"}) eski.emplace_back(d, ortamVarsa(d));
+        eskiDegerler = {programKlasoru, veriKlasoru};
+    }
+    void TearDown() override {
+        for (const auto& [ad, deger] : eski) {
+            if (deger)
+                ortamAyarla(ad, *deger);
+            else
+                ortamSil(ad);
+        }
+        programKlasoru = eskiDegerler[0];
+        veriKlasoru = eskiDegerler[1];
+    }
+    GeciciKlasor tmp;
+
+private:
+    std::vector<std::pair<std::string, std::optional<std::string>>> eski;
+    std::vector<std::string> eskiDegerler;
+};
+
+TEST_F(LinuxOrtam, VeriKoku) {
+    ortamAyarla("HOME", tmp / "ev");
+    ortamAyarla("XDG_DATA_HOME", tmp / "xdg");
+    ortamAyarla("LOCALAPPDATA", tmp / "yerel");
+    EXPECT_EQ(veriKoku(), tmp / "yerel");
+    ortamAyarla("LOCALAPPDATA", "");
+    EXPECT_EQ(veriKoku(), tmp / "xdg");
+    ortamSil("XDG_DATA_HOME");
+    EXPECT_EQ(veriKoku(), tmp / "ev/.local/share");
+}
+
+TEST_F(LinuxOrtam, PhpSonOlarakYoldaAranir) {
+    programKlasoru = tmp / "program";
+    veriKlasoru = tmp / "veri";
+    ASSERT_FALSE(klasorOlustur(tmp / "bin"));
+    ortamAyarla("PATH", tmp / "bos");
+    EXPECT_EQ(phpYolu(), "") << "PHP is not ready";
+    ASSERT_FALSE(dosyaYaz(tmp / "bin/php", "#!/bin/sh\n", 0755));
+    ortamAyarla("PATH", tmp / "bos" + ":" + tmp / "bin");
+    EXPECT_EQ(phpYolu(), tmp / "bin/php");
+    ASSERT_FALSE(klasorOlustur(tmp / "program/php"));
+    ASSERT_FALSE(dosyaYaz(tmp / "program/php/php", "", 0755));
+    EXPECT_EQ(phpYolu(), tmp / "program/php/php");
+}
+
+TEST(LinuxIsletimAdi, OsReleaseGuzelAdi) {
+    auto m = dosyaOku("/etc/os-release");
+    if (!m) m = dosyaOku("/usr/lib/os-release");
+    std::string ad;
+    for (const auto& s : bol(m.value_or(""), '\n'))
+        if (basliyor(s, "PRETTY_NAME=")) ad = s.substr(12);
+    if (ad.size() >= 2 && (ad[0] == '"' || ad[0] == '\'')) ad = ad.substr(1, ad.size() - 2);
+    EXPECT_EQ(isletimAdi(), isletimAdiBicimle(ad, "Linux"));
+    EXPECT_NE(isletimAdi(), "Linux x64") << "this machine has an os-release";
+}
+
+}  // namespace

@@ -1,0 +1,50 @@
+// Windows: the named mutex and the folders of a Windows user.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include "baslangic/calistirma.hpp"
+#include "core/klasor.hpp"
+
+namespace {
+
+TEST(WindowsTekOrnek, AdlandirilmisMutexUrunuIkinciYapar) {
+    GeciciKlasor tmp;
+    auto veri = tmp / "veri";
+    auto ortam =
+        urunOrtami({"QUORVIN_VERI=" + veri, "QUORVIN_TEST_MESAJ=" + tmp / "mesaj.txt"}, {"QUORVIN_TEST_BEKLE"});
+    HANDLE m = CreateMutexW(nullptr, FALSE, L"Local\\Quorvin-lunet");
+    ASSERT_NE(m, nullptr);
+    auto c = urunCalistir("lunet", {}, ortam);
+    EXPECT_EQ(c.cikisKodu, 0);
+    EXPECT_EQ(dosyaOku(yolBirlestir(veri, "one.istek")).value_or("<yok>"), "1");
+    EXPECT_TRUE(gunlukSatirlari(veri).empty());
+
+    CloseHandle(m);
+    c = urunCalistir("lunet", {}, ortam);
+    EXPECT_EQ(gunlukSatirlari(veri).size(), 1u) << "a closed mutex lets the product start";
+}
+
+TEST(WindowsKlasor, VeriKokuVePhp) {
+    auto eskiYerel = ortamVarsa("LOCALAPPDATA");
+    auto eskiProgram = programKlasoru, eskiVeri = veriKlasoru;
+    GeciciKlasor tmp;
+    ortamAyarla("LOCALAPPDATA", tmp / "yerel");
+    EXPECT_EQ(veriKoku(), tmp / "yerel");
+    ortamAyarla("LOCALAPPDATA", "");
+    EXPECT_EQ(veriKoku(), yolBirlestir(evKlasoru(), "AppData", "Local"));
+
+    // PATH plays no part: neither folder has PHP, so PHP is not ready.
+    programKlasoru = tmp / "program";
+    veriKlasoru = tmp / "veri";
+    EXPECT_EQ(phpProgramAdi(), "php.exe");
+    EXPECT_EQ(phpYolu(), "");
+
+    if (eskiYerel)
+        ortamAyarla("LOCALAPPDATA", *eskiYerel);
+    else
+        ortamSil("LOCALAPPDATA");
+    programKlasoru = eskiProgram;
+    veriKlasoru = eskiVeri;
+}
+
+}  // namespace

@@ -1,0 +1,88 @@
+#pragma once
+// Starting the real product executables with a data folder of the test's own.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/dosya.hpp"
+#include "core/metin.hpp"
+#include "core/ortam.hpp"
+#include "core/surec.hpp"
+#include "ortak/yardimci.hpp"
+
+struct Calisma {
+    int cikisKodu = -1;
+    std::string cikti;
+};
+
+// The inherited environment with the given "K=V" entries set and the named variables removed.
+inline std::vector<std::string> urunOrtami(const std::vector<std::string>& ekler,
+                                           const std::vector<std::string>& silinen = {}) {
+    std::vector<std::string> taban;
+    for (const auto& e : ortamListesi()) {
+        auto ad = e.substr(0, e.find('='));
+        if (std::find(silinen.begin(), silinen.end(), ad) == silinen.end()) taban.push_back(e);
+    }
+    return ortamBirlestir(taban, ekler);
+}
+
+// Linux: a search path without any browser, so that a console opened by "--servis" fails at
+// once to show its window instead of starting one (Windows under Wine has none anyway).
+inline std::vector<std::string> tarayicisizOrtam(const GeciciKlasor& tmp) {
+    if (!calistirilabilirEki().empty()) return {};
+    klasorOlustur(tmp / "bos-yol", 0700);
+    return {"PATH=" + tmp / "bos-yol"};
+}
+
+inline SurecAyar urunAyari(std::string_view kod, std::vector<std::string> argumanlar, std::vector<std::string> ortam) {
+    SurecAyar a;
+    a.program = urunYolu(kod);
+    a.argumanlar = std::move(argumanlar);
+    a.ortam = std::move(ortam);
+    a.ciktiYakala = true;
+    return a;
+}
+
+inline Calisma urunCalistir(std::string_view kod, std::vector<std::string> argumanlar, std::vector<std::string> ortam) {
+    auto s = komutCalistir(urunAyari(kod, std::move(argumanlar), std::move(ortam)));
+    if (!s) {
+        ADD_FAILURE() << "başlatılamadı: " << urunYolu(kod) << ": " << s.error().mesaj();
+        return {};
+    }
+    return {s->cikisKodu, s->cikti};
+}
+
+// Polls until the condition holds or the time is up.
+template <class F>
+bool bekleKadar(F kosul, std::chrono::milliseconds sure) {
+    auto son = std::chrono::steady_clock::now() + sure;
+    while (true) {
+        if (kosul()) return true;
+        if (std::chrono::steady_clock::now() >= son) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+}
+
+// Names of the entries of a folder, sorted.
+inline std::vector<std::string> girdiler(const std::string& klasor) {
+    std::vector<std::string> o;
+    for (const auto& yol : desenBul(klasor, "*")) o.push_back(dosyaAdi(yol));
+    return o;
+}
+
+// The lines of every log file of a data folder, oldest file first.
+inline std::vector<std::string> gunlukSatirlari(const std::string& veri) {
+    std::vector<std::string> o;
+    for (const auto& yol : desenBul(yolBirlestir(veri, "gunluk"), "*.log")) {
+        auto m = dosyaOku(yol);
+        if (!m) continue;
+        auto satirlar = bol(*m, '\n');
+        if (!satirlar.empty() && satirlar.back().empty()) satirlar.pop_back();
+        o.insert(o.end(), satirlar.begin(), satirlar.end());
+    }
+    return o;
+}

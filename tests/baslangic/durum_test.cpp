@@ -1,0 +1,218 @@
+// The state file: its exact bytes, tolerant reading, safe rewriting, whole changes under tasks.
+#include "core/durum.hpp"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "baslangic/calistirma.hpp"
+#include "core/klasor.hpp"
+#include "core/pencere_ayar.hpp"
+#include "core/platform.hpp"
+
+namespace {
+
+class DurumDosyasi : public ::testing::Test {
+protected:
+    void SetUp() override {
+        eskiVeri = veriKlasoru;
+        veriKlasoru = tmp.yol();
+    }
+    void TearDown() override { veriKlasoru = eskiVeri; }
+    std::string dosya() const { return tmp / "durum.json"; }
+    std::string icerik() const { return dosyaOku(dosya()).value_or("<yok>"); }
+    void yaz(std::string_view metin) const { ASSERT_FALSE(dosyaYaz(dosya(), metin)); }
+    GeciciKlasor tmp;
+    std::string eskiVeri;
+};
+
+bool ayni(const Durum& a, const Durum& b) {
+    return a.ServisBitis == b.ServisBitis && a.SonGuncelleme == b.SonGuncelleme && a.Kiosk == b.Kiosk &&
+           a.TamEkran == b.TamEkran && a.TamEkrBaslat == b.TamEkrBaslat && a.Port == b.Port;
+}
+
+TEST_F(DurumDosyasi, DosyaninBaytlari) {
+    Durum hepsi;
+    hepsi.ServisBitis = "2025-03-07T18:02:11+03:00";
+    hepsi.SonGuncelleme = "2025-03-07T14:02:11+03:00";
+    hepsi.Kiosk = true;
+    hepsi.TamEkran = false;
+    hepsi.TamEkrBaslat = true;
+    hepsi.Port = 47811;
+    Durum yalnizPort;
+    yalnizPort.Port = 51234;
+    Durum kioskKapali;
+    kioskKapali.Kiosk = false;
+    Durum bos;
+
+    struct Vaka {
+        const char* ad;
+        Durum durum;
+        const char* baytlar;
+    };
+    const Vaka vakalar[] = {
+        {"boş", bos, "{}"},
+        {"yalnız port", yalnizPort, "{\n \"port\": 51234\n}"},
+        {"kiosk false", kioskKapali, "{\n \"kiosk\": false\n}"},
+        {"hepsi", hepsi,
+         "{\n"
+         " \"servis_bitis\": \"2025-03-07T18:02:11+03:00\",\n"
+         " \"son_guncelleme_denetim\": \"2025-03-07T14:02:11+03:00\",\n"
+         " \"kiosk\": true,\n"
+         " \"tam_ekran\": false,\n"
+         " \"tam_ekran_baslat\": true,\n"
+         " \"port\": 47811\n"
+         "}"},
+    };
+    EXPECT_TRUE(ayni(durumOku(), bos)) << "no file is the empty record";
+    for (const auto& v : vakalar) {
+        ASSERT_FALSE(durumYaz(v.durum)) << v.ad;
+        EXPECT_EQ(icerik(), v.baytlar) << v.ad;
+        EXPECT_TRUE(ayni(durumOku(), v.durum)) << v.ad;
+        EXPECT_FALSE(varMi(dosya() + ".tmp")) << v.ad;
+    }
+    EXPECT_EQ(girdiler(tmp.yol()), std::vector<std::string>{"durum.json"});
+}
+
+TEST_F(DurumDosyasi, BozukVeYabanciDosyalar) {
+    struct Vaka {
+        const char* icerik;
+        Durum beklenen;
+    };
+    Durum kiosk;
+    kiosk.Kiosk = true;
+    Durum karisik;
+    karisik.ServisBitis = "2025-03-07T18:02:11+03:00";
+    karisik.TamEkrBaslat = false;
+    const Vaka vakalar[] = {
+        {"", {}},
+        {"{port: 1}", {}},
+        {"{\"port\": 47811", {}},
+        {"[{\"port\": 47811}]", {}},
+        {"\"kiosk\"", {}},
+        {"null", {}},
+        {"{\"kiosk\": true} çöp", {}},
+        {"{\"kiosk\": true, \"baska_surum\": {\"x\": [1, 2]}, \"KIOSK\": false}", kiosk},
+        // Wrong-typed values leave only their own field absent.
+        {"{\"servis_bitis\": \"2025-03-07T18:02:11+03:00\", \"son_guncelleme_denetim\": 5, \"kiosk\": \"true\", "
+         "\"tam_ekran\": 1, \"tam_ekran_baslat\": false, \"port\": \"47811\"}",
+         karisik},
+        {"{\"port\": 47811.5}", {}},
+        {"{\"port\": 99999999999}", {}},
+        {"{\"port\": null, \"kiosk\": null}", {}},
+    };
+    for (const auto& v : vakalar) {
+        yaz(v.icerik);
+        EXPECT_TRUE(ayni(durumOku(), v.beklenen)) << v.icerik;
+    }
+
+    // The next write replaces a foreign file with a clean one, dropping the unknown keys.
+    yaz("{\"bilinmeyen\": 1, \"port\": 8080, \"tam_ekran\": true}");
+    auto d = durumOku();
+    d.Kiosk = false;
+    ASSERT_FALSE(durumYaz(d));
+    EXPECT_EQ(icerik(), "{\n \"kiosk\": false,\n \"tam_ekran\": true,\n \"port\": 8080\n}");
+    yaz("bozuk { metin");
+    ASSERT_FALSE(durumYaz(durumOku()));
+    EXPECT_EQ(icerik(), "{}");
+}
+
+TEST_F(DurumDosyasi, YazilamazsaEskiDosyaKalir) {
+    Durum d;
+    d.Port = 1;
+    ASSERT_FALSE(durumYaz(d));
+    // A non-empty folder where the temporary file would go: the write fails before the rename.
+    ASSERT_FALSE(klasorOlustur(dosya() + ".tmp"));
+    ASSERT_FALSE(dosyaYaz(dosya() + ".tmp/engel", "x"));
+    d.Port = 2;
+    EXPECT_TRUE(durumYaz(d));
+    EXPECT_EQ(icerik(), "{\n \"port\": 1\n}");
+}
+
+TEST_F(DurumDosyasi, EszamanliDegisikliklerKaybolmaz) {
+    constexpr int gorevler = 8, tur = 40;
+    std::vector<std::thread> t;
+    for (int g = 0; g < gorevler; ++g)
+        t.emplace_back([g] {
+            for (int i = 0; i < tur; ++i) {
+                // Every task counts in Port; some also flip their own field.
+                durumDegistir([](Durum& d) { d.Port++; });
+                if (g == 0) tamEkranKaydet(i % 2 == 0);
+                if (g == 1) durumDegistir([i](Durum& d) { d.Kiosk = i % 2 == 1; });
+                if (g == 2) durumDegistir([i](Durum& d) { d.ServisBitis = "s" + std::to_string(i); });
+            }
+        });
+    // Readers never see a half-written file: every read has a port.
+    std::atomic<bool> bitti{false};
+    std::thread okuyucu([&] {
+        int onceki = 0;
+        while (!bitti) {
+            int p = durumOku().Port;
+            EXPECT_GE(p, onceki);
+            onceki = p;
+        }
+    });
+    for (auto& x : t) x.join();
+    bitti = true;
+    okuyucu.join();
+
+    auto d = durumOku();
+    EXPECT_EQ(d.Port, gorevler * tur);
+    EXPECT_EQ(d.TamEkrBaslat, false);
+    EXPECT_EQ(d.Kiosk, true);
+    EXPECT_EQ(d.ServisBitis, "s" + std::to_string(tur - 1));
+    EXPECT_FALSE(varMi(dosya() + ".tmp"));
+}
+
+TEST_F(DurumDosyasi, TamEkranTercihi) {
+    auto ayar = [](const char* profil, bool tamEkr, bool kiosk) {
+        PencereAyar a;
+        a.Profil = profil;
+        a.TamEkr = tamEkr;
+        a.Kiosk = kiosk;
+        return a;
+    };
+    struct Vaka {
+        PencereAyar ayar;
+        std::optional<bool> kayitli;
+        bool tamEkran;
+    };
+    const Vaka vakalar[] = {
+        {ayar("uygulama", false, true), false, true},  // kiosk wins over a stored false
+        {ayar("sihirbaz", false, true), false, true},
+        {ayar("sihirbaz", true, false), true, false},  // the console window never
+        {ayar("uygulama", false, false), true, true},
+        {ayar("uygulama", true, false), false, false},
+        {ayar("uygulama", true, false), std::nullopt, true},
+        {ayar("uygulama", false, false), std::nullopt, false},
+    };
+    for (const auto& v : vakalar) {
+        Durum d;
+        d.TamEkrBaslat = v.kayitli;
+        ASSERT_FALSE(durumYaz(d));
+        EXPECT_EQ(tamEkranTercihi(v.ayar), v.tamEkran)
+            << v.ayar.Profil << " TamEkr=" << v.ayar.TamEkr << " Kiosk=" << v.ayar.Kiosk;
+    }
+
+    Durum d;
+    d.Port = 47812;
+    d.Kiosk = false;
+    ASSERT_FALSE(durumYaz(d));
+    tamEkranKaydet(true);
+    EXPECT_EQ(icerik(), "{\n \"kiosk\": false,\n \"tam_ekran_baslat\": true,\n \"port\": 47812\n}");
+}
+
+TEST_F(DurumDosyasi, KioskKaydiUrunVarsayilaniniBozar) {
+    // The stored false wins over a product default of true; without the key the default returns.
+    yaz("{\"kiosk\": false}");
+    EXPECT_FALSE(kioskKarari({}, durumOku().Kiosk, true));
+    yaz("{}");
+    EXPECT_TRUE(kioskKarari({}, durumOku().Kiosk, true));
+    // kioskAcik itself, with this process's command line and the catalogue row (no kiosk default).
+    yaz("{\"kiosk\": true}");
+    EXPECT_TRUE(kioskAcik());
+    yaz("{\"kiosk\": false}");
+    EXPECT_FALSE(kioskAcik());
+}
+
+}  // namespace

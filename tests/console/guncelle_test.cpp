@@ -1,0 +1,182 @@
+// Update check, download, verification and the start of the installer, against a loopback
+// stand-in of the vendor API.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "console/api.hpp"
+#include "console/guncelle.hpp"
+#include "core/dosya.hpp"
+#include "core/durum.hpp"
+#include "core/klasor.hpp"
+#include "core/ortam.hpp"
+#include "core/ozet.hpp"
+#include "core/urun.hpp"
+#include "core/zaman.hpp"
+#include "ortak/test_http_sunucu.hpp"
+#include "ortak/yardimci.hpp"
+
+namespace {
+
+class GuncelleTest : public ::testing::Test {
+protected:
+    GeciciKlasor veri;
+    TestHttpSunucu sunucu;
+    std::string kurulum;  // the installer's bytes: the stand-in program itself
+    std::string kayit;
+
+    void SetUp() override {
+        ortamAyarla("QUORVIN_VERI", veri.yol());
+        ortamAyarla("QUORVIN_SUNUCU", sunucu.adres("/"));
+        ASSERT_FALSE(klasorleriHazirla());
+        servisKoduAyarla("");
+        kurulum = dosyaOku(fiksturYolu("kurulum_vekil")).value_or("");
+        ASSERT_FALSE(kurulum.empty());
+        kayit = veri / "kurulum-kaydi.txt";
+        ortamAyarla("QUORVIN_VEKIL_KURULUM", kayit);
+        while (cikisIstegi.dene()) {
+        }
+    }
+
+    void surum(json yanit) {
+        sunucu.rota("/api/surum", [yanit](const TestIstek&, TestYanit& y) { y.gonder(200, yanit.dump()); });
+    }
+    json yeniSurum(std::string sha = "") {
+        json j{{"ok", true}, {"guncelleme", true}, {"surum", "2.3.0"}, {"baslik", "Yeni sürüm"}};
+        if (!sha.empty()) j["sha256"] = sha;
+        return j;
+    }
+    void indirme(int durum, std::string govde, TestBasliklar b = {}) {
+        sunucu.rota("/api/surum-indir",
+                    [=](const TestIstek&, TestYanit& y) { y.gonder(durum, govde, b); });
+    }
+    std::string dosya(std::string surum = "2.3.0") { return veri / kurulumDosyaAdi(surum); }
+    bool kurulumCalisti() {
+        for (int i = 0; i < 100; ++i) {
+            if (varMi(kayit)) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
+    }
+};
+
+TEST_F(GuncelleTest, DenetimKaydiVeDurum) {
+    surum(json{{"ok", true}, {"guncelleme", true}, {"surum", "2.3.0"}, {"notlar", "n"}, {"zorunlu", true},
+               {"sha256", "ab"}, {"baslik", 5}});
+    auto b = guncellemeDenetle();
+    ASSERT_TRUE(b) << b.error().metin;
+    EXPECT_EQ(guncellemeJson(*b),
+              json({{"var", true}, {"surum", "2.3.0"}, {"notlar", "n"}, {"zorunlu", true}, {"sha256", "ab"}}));
+    EXPECT_FALSE(durumOku().SonGuncelleme.empty());
+    auto istek = jsonCoz(sunucu.istekler().back().Govde).value();
+    EXPECT_EQ(istek["surum"], "2.2.0");
+    EXPECT_EQ(istek["urun"], "nakro");
+    EXPECT_TRUE(istek.contains("cihaz_adi") && istek.contains("isletim"));
+    EXPECT_FALSE(istek.contains("servis_kod"));
+
+    surum(json{{"ok", false}, {"mesaj", "Cihaz kayıtlı değil."}});
+    auto red = guncellemeDenetle();
+    ASSERT_FALSE(red);
+    EXPECT_EQ(red.error().metin, "Cihaz kayıtlı değil.");
+}
+
+TEST_F(GuncelleTest, ServisKoduYalnizcaAcikDonemde) {
+    surum(json{{"ok", true}, {"guncelleme", false}});
+    servisKoduAyarla("AB12");
+    guncellemeDenetle();
+    EXPECT_FALSE(jsonCoz(sunucu.istekler().back().Govde)->contains("servis_kod")) << "no open period";
+    durumDegistir([](Durum& d) { d.ServisBitis = rfc3339(std::chrono::system_clock::now() + std::chrono::hours(1)); });
+    guncellemeDenetle();
+    EXPECT_EQ((*jsonCoz(sunucu.istekler().back().Govde))["servis_kod"], "AB12");
+}
+
+TEST_F(GuncelleTest, GuncelseIndirmeYok) {
+    surum(json{{"ok", true}, {"guncelleme", false}});
+    auto h = guncellemeUygula();
+    ASSERT_TRUE(h);
+    EXPECT_EQ(h->metin, "Program güncel.");
+    for (const auto& i : sunucu.istekler()) EXPECT_NE(i.Yol, "/api/surum-indir");
+}
+
+TEST_F(GuncelleTest, IndirmeReddi) {
+    surum(yeniSurum());
+    indirme(200, R"({"mesaj":"Lisans süresi dolmuş."})", {{"Content-Type", "application/json; charset=utf-8"}});
+    auto h = guncellemeUygula();
+    ASSERT_TRUE(h);
+    EXPECT_EQ(h->metin, "Güncelleme indirilemedi: Lisans süresi dolmuş.");
+    indirme(403, "yasak");
+    h = guncellemeUygula();
+    ASSERT_TRUE(h);
+    EXPECT_EQ(h->metin, "Güncelleme indirilemedi: ");
+    EXPECT_FALSE(varMi(dosya()));
+}
+
+TEST_F(GuncelleTest, OzetKurallari) {
+    const std::string dogru = sha256Hex(kurulum);
+    std::string buyuk = dogru;
+    for (auto& c : buyuk) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    struct Durum {
+        std::string baslikOzeti, denetimOzeti;
+        bool gecer;
+    };
+    const Durum durumlar[] = {
+        {buyuk, "", true},                 // the header, in capitals
+        {"", dogru, true},                 // the check's digest when the header is absent
+        {dogru, std::string(64, '0'), true},  // the header wins over the check
+        {std::string(64, '0'), dogru, false},
+        {"", "", false},                   // nothing to verify against
+    };
+    for (const auto& d : durumlar) {
+        dosyaSil(kayit);
+        surum(yeniSurum(d.denetimOzeti));
+        TestBasliklar b = {{"Content-Type", "application/octet-stream"}};
+        if (!d.baslikOzeti.empty()) b.push_back({"X-Content-SHA256", d.baslikOzeti});
+        indirme(200, kurulum, b);
+        auto h = guncellemeUygula();
+        if (d.gecer) {
+            EXPECT_FALSE(h) << h->metin;
+            EXPECT_TRUE(varMi(dosya()));
+            ASSERT_TRUE(kurulumCalisti());
+            EXPECT_EQ(dosyaOku(kayit).value_or(""), "/S\n/GUNCELLEME\n");
+        } else {
+            ASSERT_TRUE(h);
+            EXPECT_EQ(h->metin, "İndirilen güncelleme doğrulanamadı (SHA-256 tutmadı).");
+            EXPECT_FALSE(varMi(dosya())) << "a file that failed verification is deleted";
+        }
+    }
+}
+
+TEST_F(GuncelleTest, KesikGovde) {
+    surum(yeniSurum(std::string(64, 'a')));
+    sunucu.rota("/api/surum-indir", [](const TestIstek&, TestYanit& y) {
+        y.basla(200, {{"Content-Length", "100000"}, {"Content-Type", "application/octet-stream"}});
+        y.yaz(std::string(1000, 'x'));
+        y.kes();
+    });
+    auto h = guncellemeUygula();
+    ASSERT_TRUE(h);
+    EXPECT_EQ(h->metin, "Güncelleme indirme yarıda kesildi.");
+    EXPECT_FALSE(varMi(kayit)) << "a cut-off download is never started";
+}
+
+TEST_F(GuncelleTest, SurumMetniVeriKlasorundenCikamaz) {
+    EXPECT_EQ(kurulumDosyaAdi("2.3.0"), "guncelleme-2.3.0.exe");
+    EXPECT_EQ(kurulumDosyaAdi("../../x\\y:z"), "guncelleme-.._.._x_y_z.exe");
+    surum(json{{"ok", true}, {"guncelleme", true}, {"surum", "../../kotu"}});
+    indirme(200, kurulum, {{"X-Content-SHA256", sha256Hex(kurulum)}});
+    EXPECT_FALSE(guncellemeUygula());
+    EXPECT_TRUE(varMi(veri / "guncelleme-.._.._kotu.exe"));
+}
+
+TEST_F(GuncelleTest, UygulamaIslemiCikisIster) {
+    surum(yeniSurum(sha256Hex(kurulum)));
+    indirme(200, kurulum);
+    auto y = guncelleUygulaIslemi(json::object());
+    EXPECT_EQ(y, json({{"ok", true}, {"mesaj", "Güncelleme kuruluyor; program yeniden açılacak."}}));
+    EXPECT_FALSE(cikisIstegi.dene()) << "the quit request comes 1.5 s later";
+    EXPECT_TRUE(cikisIstegi.alBekle(std::chrono::seconds(5)).has_value());
+    ASSERT_TRUE(kurulumCalisti());
+}
+
+}  // namespace

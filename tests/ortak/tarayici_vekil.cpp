@@ -1,0 +1,25 @@
+#include "ortak/tarayici_vekil.hpp"
+
+#include "core/dosya.hpp"
+#include "core/metin.hpp"
+#include "core/ortam.hpp"
+
+TarayiciVekili::TarayiciVekili() {
+    ortamAyarla("QUORVIN_VEKIL_KAYIT", kayitDosyasi());
+    ortamSil("QUORVIN_VEKIL_CIKIS");
+    vekilYerlestir(klasor.yol(), eskiDeger);
+}
+
+TarayiciVekili::~TarayiciVekili() { vekilGeriAl(eskiDeger); }
+
+void TarayiciVekili::cikisKodu(int kod) { ortamAyarla("QUORVIN_VEKIL_CIKIS", std::to_string(kod)); }
+
+std::vector<std::string> TarayiciVekili::argumanlar() const {
+    auto m = dosyaOku(kayitDosyasi());
+    if (!m || m->empty()) return {};
+    auto v = bol(*m, '\n');
+    if (!v.empty() && v.back().empty()) v.pop_back();
+    return v;
+}
+
+void TarayiciVekili::kaldir() { vekilGeriAl(eskiDeger), vekilKaldir(klasor.yol()); }

@@ -1,0 +1,121 @@
+// Setup mode: components, company form, ready step and the start.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { tarayiciBaslat, konsolSayfasi, mesajBekle, bolumBekle, adimDurumlari, ozetSatirlari, dugme } from './yardimci.mjs';
+
+const RET = 'Firma, yönetici adı, geçerli e-posta ve en az 8 karakterli parola gerekli.';
+let tarayici;
+before(async () => { tarayici = await tarayiciBaslat(); });
+after(() => tarayici?.close());
+
+const alanDegerleri = (sayfa) => sayfa.$$eval('[data-s="1"] input', (l) => Object.fromEntries(l.map((i) => [i.id, i.value])));
+
+test('with components present: refused form keeps its values, Enter completes, ready step starts the program', async (t) => {
+  const s = await konsolSayfasi(t, tarayici, { kip: 'kurulum', firmaKurulabilir: true });
+  if (!s) return;
+  const { sayfa, konsol } = s;
+  await bolumBekle(sayfa, 1);
+  assert.deepEqual(await adimDurumlari(sayfa), ['bitti', 'etkin', '']);
+  assert.equal(await sayfa.evaluate(() => document.activeElement.id), 'firma');
+  assert.equal(await sayfa.locator('#cihaz').innerText(), `Bilgisayar: ${konsol.cihaz}\nSunucu: ${konsol.api.adres}`);
+  assert.deepEqual(s.islemler(), ['bilgi'], 'nothing is prepared when the components are there');
+
+  const yazilan = { firma: 'Deneme Market', ad: 'Ayşe Yılmaz', telefon: '0555 111 22 33', eposta: 'ayse.example.com', parola: 'gizli-parola' };
+  for (const [id, deger] of Object.entries(yazilan)) await sayfa.fill(`#${id}`, deger);
+  const tamamla = dugme(sayfa, 'Kurulumu tamamla');
+  await tamamla.click();
+  assert.equal(await mesajBekle(sayfa, 'hata'), RET);
+  assert.deepEqual(await alanDegerleri(sayfa), yazilan);
+  assert.equal(await tamamla.isEnabled(), true);
+  assert.deepEqual(s.istekler.at(-1).govde, yazilan);
+
+  await sayfa.fill('#eposta', 'ayse@example.com');
+  await sayfa.press('#parola', 'Enter');
+  await bolumBekle(sayfa, 2);
+  assert.equal(await sayfa.locator('#mesaj').isVisible(), false);
+  assert.deepEqual(await adimDurumlari(sayfa), ['bitti', 'bitti', 'etkin']);
+  assert.equal(await sayfa.locator('[data-s="2"] h2').innerText(), 'NAKRO hazır ✓');
+  const satirlar = await ozetSatirlari(sayfa, 'ozet');
+  assert.deepEqual(satirlar.map(([e]) => e), ['Ürün', 'Bilgisayar', 'İşletim sistemi', 'Tam ekran', 'Sunucu']);
+  assert.deepEqual([satirlar[0], satirlar[1], satirlar[3], satirlar[4]],
+    [['Ürün', 'NAKRO 2.2.0'], ['Bilgisayar', konsol.cihaz], ['Tam ekran', 'Kapalı'], ['Sunucu', konsol.api.adres]]);
+
+  await dugme(sayfa, "NAKRO'yı aç").click();
+  await sayfa.locator('body > .acilis').waitFor();
+  assert.equal(await sayfa.locator('body').innerText(), 'NAKRO açılıyor…');
+  assert.equal(await sayfa.locator('.acilis').evaluate((e) => getComputedStyle(e).fontSize), '20px');
+  assert.equal(await konsol.tamamlandi(10000), true, 'the console was finished');
+});
+
+test('update check from the ready step', async (t) => {
+  const durumlar = [
+    { ad: 'no update', surum: { ok: true, guncelleme: false }, tur: 'iyi', metin: 'Program güncel.' },
+    { ad: 'update without a text', surum: { ok: true, guncelleme: true, surum: '2.3.0' }, tur: 'bekle', metin: 'Yeni sürüm 2.3.0 var. Servis panelinden kurulabilir.' },
+    { ad: 'update with a text', surum: { ok: true, guncelleme: true, surum: '2.3.0', mesaj: 'Gece kurun.' }, tur: 'bekle', metin: 'Yeni sürüm 2.3.0 var. Gece kurun.' },
+    { ad: 'refused', surum: { ok: false, mesaj: 'Lisans bulunamadı.' }, tur: 'hata', metin: 'Lisans bulunamadı.' },
+  ];
+  for (const d of durumlar) {
+    await t.test(d.ad, async (t) => {
+      const s = await konsolSayfasi(t, tarayici, { kip: 'kurulum', kurulu: true, api: { surum: d.surum } });
+      if (!s) return;
+      await bolumBekle(s.sayfa, 2);
+      assert.deepEqual(await adimDurumlari(s.sayfa), ['bitti', 'bitti', 'etkin']);
+      await dugme(s.sayfa, 'Güncelleme denetle').click();
+      assert.equal(await mesajBekle(s.sayfa, d.tur), d.metin);
+      await s.kapat();
+    });
+  }
+});
+
+test('with components missing: polls every 800 ms after each answer until the company step shows by itself', async (t) => {
+  const adimlar = [
+    { adim: 'PHP sürümü denetleniyor', yuzde: 2 },
+    { adim: 'PHP indiriliyor 12.0 / 30.0 MB', yuzde: 40 },
+    { adim: 'PHP açılıyor', yuzde: 85 },
+    { adim: 'PHP denetleniyor', yuzde: 95 },
+  ];
+  const s = await konsolSayfasi(t, tarayici, { kip: 'kurulum', bilesenHazir: false, hazirliklar: [adimlar], bilgiGecikmesi: 250 });
+  if (!s) return;
+  const { sayfa } = s;
+  await bolumBekle(sayfa, 0);
+  assert.deepEqual(await adimDurumlari(sayfa), ['etkin', '', '']);
+  for (const a of adimlar) {
+    await sayfa.waitForFunction(([adim, yuzde]) => document.getElementById('hzAdim').textContent === adim &&
+      document.getElementById('cubuk').style.width === `${yuzde}%`, [a.adim, a.yuzde]);
+  }
+  await bolumBekle(sayfa, 1);
+  assert.deepEqual(await adimDurumlari(sayfa), ['bitti', 'etkin', '']);
+
+  const sira = s.islemler();
+  assert.deepEqual(sira.slice(0, 2), ['bilgi', 'bilesen-hazirla']);
+  // Four steps, the answer that says ready, then the start's own status read.
+  assert.deepEqual(sira.slice(2), Array(6).fill('bilgi'));
+  const yoklamalar = s.istekler.slice(2, 7);
+  for (let i = 1; i < yoklamalar.length; i++) {
+    const ara = yoklamalar[i].basla - yoklamalar[i - 1].bitis;
+    assert.ok(ara >= 750 && ara < 1500, `poll ${i} came ${ara} ms after the previous answer`);
+  }
+});
+
+test('a preparation error stops polling and offers Tekrar dene, which hides itself and polls again', async (t) => {
+  const HATA = 'PHP indirme sunucusuna ulaşılamadı. İnternet bağlantısını denetleyin.';
+  const s = await konsolSayfasi(t, tarayici, {
+    kip: 'kurulum', bilesenHazir: false,
+    hazirliklar: [[{ adim: 'PHP sürümü denetleniyor', yuzde: 2 }, { hata: HATA }], [{ adim: 'PHP açılıyor', yuzde: 85 }]],
+  });
+  if (!s) return;
+  const { sayfa } = s;
+  assert.equal(await mesajBekle(sayfa, 'hata'), HATA);
+  const tekrar = dugme(sayfa, 'Tekrar dene');
+  await tekrar.waitFor();
+  assert.equal(await sayfa.locator('#hzAdim').innerText(), 'PHP sürümü denetleniyor', 'the last step stays visible');
+  const sayi = s.istekler.length;
+  await sayfa.waitForTimeout(1300);
+  assert.equal(s.istekler.length, sayi, 'no polling after the error');
+
+  await tekrar.click();
+  assert.equal(await sayfa.locator('#hzTekrar').isVisible(), false);
+  assert.equal(await sayfa.locator('#mesaj').isVisible(), false);
+  await bolumBekle(sayfa, 1);
+  assert.equal(s.istekler[sayi].islem, 'bilesen-hazirla');
+});

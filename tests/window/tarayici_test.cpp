@@ -1,0 +1,130 @@
+// Window choice and the browser window, with a stand-in browser that records its arguments.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "core/dosya.hpp"
+#include "core/klasor.hpp"
+#include "core/metin.hpp"
+#include "core/ortam.hpp"
+#include "ortak/tarayici_vekil.hpp"
+#include "ortak/yardimci.hpp"
+#include "window/pencere.hpp"
+#include "window/tarayici.hpp"
+
+namespace {
+
+class TarayiciTest : public ::testing::Test {
+protected:
+    GeciciKlasor veri;
+    TarayiciVekili vekil;
+    void SetUp() override {
+        ortamAyarla("QUORVIN_VERI", veri.yol());
+        ortamSil("QUORVIN_TARAYICI");
+        ASSERT_FALSE(klasorleriHazirla());
+    }
+    std::string isaret(std::string_view ad) { return veri / ad; }
+    PencereAyar ayar(bool kiosk = false) {
+        PencereAyar a;
+        a.Adres = "http://127.0.0.1:9/giris?a=1";
+        a.Profil = "uygulama";
+        a.Kiosk = kiosk;
+        return a;
+    }
+};
+
+TEST_F(TarayiciTest, ArgumanlarSirasiylaVeTamEkranSonda) {
+    vekil.cikisKodu(0);
+    ASSERT_FALSE(tarayiciPenceresi(ayar(true)));
+    auto a = vekil.argumanlar();
+    ASSERT_GE(a.size(), 14u);
+    EXPECT_EQ(a[0], "--app=http://127.0.0.1:9/giris?a=1");
+    EXPECT_EQ(a[1], "--user-data-dir=" + yolBirlestir(veri.yol(), "pencere-uygulama"));
+    EXPECT_EQ(a[2], "--no-first-run");
+    EXPECT_EQ(a[9], "--lang=tr");
+    EXPECT_EQ(a[10], "--class=NAKRO");
+    EXPECT_EQ(a[a.size() - 3], "--window-size=1366,820");
+    EXPECT_EQ(a[a.size() - 2], "--kiosk");
+    EXPECT_EQ(a[a.size() - 1], "--start-fullscreen");
+    EXPECT_FALSE(varMi(veri / "pencere-uygulama")) << "the profile folder is the browser's to make";
+
+    ASSERT_FALSE(tarayiciPenceresi(ayar(false)));
+    a = vekil.argumanlar();
+    EXPECT_EQ(a.back(), "--window-size=1366,820");
+}
+
+TEST_F(TarayiciTest, CikisKoduHataOlur) {
+    vekil.cikisKodu(3);
+    auto h = tarayiciPenceresi(ayar());
+    ASSERT_TRUE(h);
+    EXPECT_EQ(h->metin, "exit status 3");
+}
+
+TEST_F(TarayiciTest, KapatmaBekleyeniDondurur) {
+    tarayiciKapat();  // nothing waits: nothing happens
+    std::thread t([&] {
+        for (int i = 0; i < 100 && vekil.argumanlar().empty(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        tarayiciKapat();
+    });
+    auto basla = std::chrono::steady_clock::now();
+    auto h = tarayiciPenceresi(ayar());
+    t.join();
+    ASSERT_TRUE(h);
+    EXPECT_EQ(h->metin, "exit status 1");
+    EXPECT_TRUE(tarayiciKapatildiMi());
+    EXPECT_LT(std::chrono::steady_clock::now() - basla, std::chrono::seconds(8));
+}
+
+TEST_F(TarayiciTest, TarayiciYoksaHata) {
+    vekil.kaldir();
+    auto h = tarayiciPenceresi(ayar());
+    ASSERT_TRUE(h);
+    EXPECT_EQ(h->metin, "Pencere bileşeni bulunamadı. Microsoft Edge WebView2 çalışma zamanını kurup tekrar deneyin.");
+}
+
+// The crash markers decide between the embedded window and the browser; here the embedded
+// window is never available, so every start falls back to the stand-in browser.
+TEST_F(TarayiciTest, CokmeIsaretleri) {
+    vekil.cikisKodu(0);
+    struct Durum {
+        const char* cokme;  // nullptr: no file
+        bool calisiyor;
+        const char* sonraCokme;  // nullptr: no file after the call
+        bool kapali;
+    };
+    const Durum durumlar[] = {
+        {nullptr, false, nullptr, false},
+        {nullptr, true, "1", false},
+        {"abc", true, "1", false},
+        {"1", true, "2", true},
+        {"  4", true, "5", true},
+    };
+    for (const auto& d : durumlar) {
+        dosyaSil(isaret("yerlesik.cokme"));
+        dosyaSil(isaret("yerlesik.kapali"));
+        if (d.cokme) dosyaYaz(isaret("yerlesik.cokme"), d.cokme);
+        if (d.calisiyor) dosyaYaz(isaret("yerlesik.calisiyor"), "2025-03-07T14:05:09+03:00");
+        EXPECT_FALSE(uygulamaPenceresi(ayar()));
+        EXPECT_FALSE(varMi(isaret("yerlesik.calisiyor")));
+        auto c = dosyaOku(isaret("yerlesik.cokme"));
+        if (d.sonraCokme) EXPECT_EQ(c.value_or("<yok>"), d.sonraCokme);
+        else EXPECT_FALSE(c.has_value());
+        EXPECT_EQ(varMi(isaret("yerlesik.kapali")), d.kapali) << (d.cokme ? d.cokme : "-");
+        if (d.kapali) EXPECT_EQ(dosyaOku(isaret("yerlesik.kapali")).value_or(""), "art arda beklenmedik kapanma\n");
+    }
+    auto gunluk = desenBul(veri / "gunluk", "*.log");
+    ASSERT_EQ(gunluk.size(), 1u);
+    auto metin = dosyaOku(gunluk[0]).value_or("");
+    EXPECT_NE(metin.find("yerleşik pencere önceki açılışta düzgün kapanmadı (2. kez)"), std::string::npos);
+    EXPECT_NE(metin.find("yerleşik pencere açılamadı, Edge uygulama kipine geçiliyor"), std::string::npos);
+}
+
+TEST_F(TarayiciTest, YerlesikYokKimlikleKarsilastirilir) {
+    Hata ayniMetin("yerleşik pencere bileşeni yok");
+    EXPECT_FALSE(ayniMetin.ayni(yerlesikYok()));
+    EXPECT_TRUE(yerlesikYok().ayni(yerlesikYok()));
+}
+
+}  // namespace
