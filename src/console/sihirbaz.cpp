@@ -256,8 +256,7 @@ bool sihirbazCalistir(std::string_view kip, const SihirbazAyari& ayar) {
     if (t->tamam.kapaliMi() || kayit->hazir.kapaliMi()) return true;
     if (gecen > ayar.kisaDonus) return false;
     // Back almost at once: the page went to a browser that was already running.
-    std::unique_lock k(gorevIc::kilit());
-    return ilkiniBekle(k, {&t->tamam, &kayit->hazir}, ayar.enUzunBekleme) >= 0;
+    return t->tamam.bekle(ayar.enUzunBekleme);
 }
 
 bool sihirbazAc(std::string_view mod) { return sihirbazCalistir(mod, varsayilanSihirbazAyari()); }

@@ -18,6 +18,7 @@ struct aktarim {
     CURL* c = nullptr;
     HttpYanit yanit;
     bool basVerildi = false;
+    bool basBitti = false;  // the blank line after the last header block came
     bool iptal = false;
 };
 
@@ -43,6 +44,9 @@ size_t baslikGeldi(char* veri, size_t boy, size_t adet, void* kullanici) {
     // one's headers are kept.
     if (basliyor(satir, "HTTP/")) {
         a.yanit.basliklar.clear();
+        a.basBitti = false;
+    } else if (satir == "\r\n" || satir == "\n") {
+        a.basBitti = true;
     } else {
         httpIc::baslikSatiri(satir, a.yanit.basliklar);
     }
@@ -157,6 +161,8 @@ Sonuc<HttpYanit> httpGonder(const HttpIstek& istek, BaslikAlici basAlici, GovdeA
         }
         return hataDon(httpIc::hataMetni(tur, ayrinti, istek.zamanAsimi));
     }
+    // curl takes a connection closed in the middle of the headers for their end.
+    if (!a.basBitti) return hataDon(httpIc::hataMetni(httpIc::Tur::Yarida, "başlıklar tamamlanmadı", istek.zamanAsimi));
     if (!basiVer(a)) return hataDon("iptal edildi");
     return std::move(a.yanit);
 }

@@ -100,7 +100,19 @@ std::string winhttpNedeni(DWORD kod) {
     } else {
         metin = windowsIc::neden(kod);
     }
-    if (metin.empty()) return bicim("WinHTTP hatası %d", static_cast<long long>(kod));
+    if (metin.empty()) {
+        // Wine's winhttp.dll has no message texts.
+        switch (kod) {
+            case ERROR_WINHTTP_CANNOT_CONNECT: metin = "sunucuya bağlanılamadı"; break;
+            case ERROR_WINHTTP_NAME_NOT_RESOLVED: metin = "sunucu adı bulunamadı"; break;
+            case ERROR_WINHTTP_TIMEOUT: metin = "zaman aşımı"; break;
+            case ERROR_WINHTTP_CONNECTION_ERROR: metin = "bağlantı koptu"; break;
+            case ERROR_WINHTTP_INVALID_SERVER_RESPONSE: metin = "sunucunun yanıtı geçersiz"; break;
+            case ERROR_WINHTTP_REDIRECT_FAILED: metin = "yönlendirme sınırı aşıldı ya da yönlendirme geçersiz"; break;
+            case ERROR_WINHTTP_SECURE_FAILURE: metin = "sunucunun sertifikası ya da güvenli kanal kabul edilmedi"; break;
+            default: metin = "WinHTTP hatası"; break;
+        }
+    }
     return bicim("%s (%d)", metin, static_cast<long long>(kod));
 }
 
@@ -248,6 +260,11 @@ Sonuc<HttpYanit> cagri::calistir(const BaslikAlici& basAlici, const GovdeAlici& 
     }
     baglamVerildi = true;
 
+    // Every call has a session of its own, so a kept-alive connection would only serve the
+    // redirects of this call; and Wine pools idle connections for the whole process, where a
+    // later call could pick one that the server has closed meanwhile.
+    DWORD ozellik = WINHTTP_DISABLE_KEEP_ALIVE;
+    WinHttpSetOption(istekH, WINHTTP_OPTION_DISABLE_FEATURE, &ozellik, sizeof ozellik);
     DWORD yanitSiniri = static_cast<DWORD>(sinir);
     WinHttpSetOption(istekH, WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT, &yanitSiniri, sizeof yanitSiniri);
     if (!istek.yonlendirmeIzle || istek.enFazlaYonlendirme <= 0) {

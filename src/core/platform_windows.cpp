@@ -6,6 +6,7 @@
 #include "core/platform.hpp"
 #include "core/platform_ic.hpp"
 #include "core/urun.hpp"
+#include "core/winapi_windows.hpp"
 
 std::vector<std::string> komutSatiri() {
     std::vector<std::string> o;
@@ -30,7 +31,8 @@ void standartCiktiyaYaz(std::string_view metin) {
 void mesajKutusuGoster(std::string_view baslik, std::string_view metin) {
     auto m = w(metin);
     auto b = w(baslik);
-    MessageBoxW(nullptr, reinterpret_cast<LPCWSTR>(m.ptr()), reinterpret_cast<LPCWSTR>(b.ptr()), MB_ICONINFORMATION);
+    winapi::MessageBoxW(nullptr, reinterpret_cast<LPCWSTR>(m.ptr()), reinterpret_cast<LPCWSTR>(b.ptr()),
+                        MB_ICONINFORMATION);
 }
 
 namespace {
@@ -56,10 +58,12 @@ void bitis() {}
 
 bool tekOrnek() {
     auto ad = w("Local\\Quorvin-" + urun().Kod);
+    // Bound first, so that the lookup cannot touch the last error of the call itself.
+    if (!winapi::CreateMutexW.var()) return true;
     SetLastError(ERROR_SUCCESS);
     // The handle stays open, unused, until the process ends; the system then releases it.
-    HANDLE h = CreateMutexW(nullptr, FALSE, reinterpret_cast<LPCWSTR>(ad.ptr()));
+    auto h = winapi::CreateMutexW(nullptr, FALSE, reinterpret_cast<LPCWSTR>(ad.ptr()));
     DWORD hata = GetLastError();
-    (void)h;
+    if (!h) return true;
     return hata != ERROR_ALREADY_EXISTS;
 }

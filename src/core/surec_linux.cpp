@@ -58,6 +58,7 @@ struct Durum {
     bool toplandi = false;  // the child is reaped: its pid may belong to another process now
 
     std::mutex bekleKilidi;  // one bekle at a time; the others find its result
+    std::mutex sonucKilidi;  // the result below, readable while a bekle blocks
     bool bitti = false;
     HataVar sonuc;
     std::optional<int> kod;
@@ -67,9 +68,15 @@ struct Durum {
 
     std::thread yazici, ciktiOkuyucu, hataOkuyucu;
 
+    std::optional<HataVar> bittiyse() {
+        std::lock_guard k(sonucKilidi);
+        if (!bitti) return std::nullopt;
+        return sonuc;
+    }
+
     HataVar bekle() {
         std::lock_guard b(bekleKilidi);
-        if (bitti) return sonuc;
+        if (auto s = bittiyse()) return *s;
         // Wait without reaping, so that oldur may still signal this pid meanwhile.
         siginfo_t si{};
         int r;
@@ -77,28 +84,34 @@ struct Durum {
         while (r < 0 && errno == EINTR);
         int durum = 0;
         pid_t w;
+        int e = 0;
         {
             std::lock_guard k(kilit);
             do w = ::waitpid(pid, &durum, 0);
             while (w < 0 && errno == EINTR);
+            if (w < 0) e = errno;
             toplandi = true;
         }
-        int e = errno;
         // Output is complete once the child and everyone it gave its pipes to have closed them.
         for (auto* t : {&yazici, &ciktiOkuyucu, &hataOkuyucu})
             if (t->joinable()) t->join();
-        bitti = true;
+        HataVar h;
+        std::optional<int> k;
         if (w < 0) {
-            sonuc = hata("süreç beklenemedi: %s", neden(e));
+            h = hata("süreç beklenemedi: %s", neden(e));
         } else if (WIFEXITED(durum)) {
-            kod = WEXITSTATUS(durum);
-            if (*kod != 0) sonuc = hata("exit status %d", *kod);
+            k = WEXITSTATUS(durum);
+            if (*k != 0) h = hata("exit status %d", *k);
         } else if (WIFSIGNALED(durum)) {
-            kod = -1;
+            k = -1;
             std::string m = "signal: " + sinyalAdi(WTERMSIG(durum));
             if (WCOREDUMP(durum)) m += " (core dumped)";
-            sonuc = Hata(m);
+            h = Hata(m);
         }
+        std::lock_guard s(sonucKilidi);
+        bitti = true;
+        sonuc = h;
+        kod = k;
         return sonuc;
     }
 };
@@ -142,10 +155,7 @@ class LinuxSurec final : public Surec {
 public:
     explicit LinuxSurec(std::shared_ptr<Durum> d) : d(std::move(d)) {}
     ~LinuxSurec() override {
-        {
-            std::lock_guard b(d->bekleKilidi);
-            if (d->bitti) return;
-        }
+        if (d->bittiyse()) return;
         // The child keeps running (an installer outlives us); a task reaps it when it ends and
         // keeps draining its pipes until then.
         try {
@@ -157,7 +167,7 @@ public:
     long long kimlik() const override { return d->pid; }
     HataVar bekle() override { return d->bekle(); }
     std::optional<int> cikisKodu() const override {
-        std::lock_guard b(d->bekleKilidi);
+        std::lock_guard k(d->sonucKilidi);
         return d->kod;
     }
     std::string cikti() override {

@@ -113,7 +113,8 @@ struct Durum {
     Tutamac surec;
     DWORD pid = 0;
 
-    std::mutex bekleKilidi;
+    std::mutex bekleKilidi;  // one bekle at a time; the others find its result
+    std::mutex sonucKilidi;  // the result below, readable while a bekle blocks
     bool bitti = false;
     HataVar sonuc;
     std::optional<int> kod;
@@ -123,14 +124,21 @@ struct Durum {
 
     std::thread yazici, ciktiOkuyucu, hataOkuyucu;
 
+    std::optional<HataVar> bittiyse() {
+        std::lock_guard k(sonucKilidi);
+        if (!bitti) return std::nullopt;
+        return sonuc;
+    }
+
     HataVar bekle() {
         std::lock_guard b(bekleKilidi);
-        if (bitti) return sonuc;
+        if (auto s = bittiyse()) return *s;
         DWORD kodu = 0;
         bool ok = WaitForSingleObject(surec.al(), INFINITE) == WAIT_OBJECT_0 && GetExitCodeProcess(surec.al(), &kodu);
         std::string neden = ok ? std::string() : sonNeden();
         for (auto* t : {&yazici, &ciktiOkuyucu, &hataOkuyucu})
             if (t->joinable()) t->join();
+        std::lock_guard s(sonucKilidi);
         bitti = true;
         if (!ok) {
             sonuc = hata("süreç beklenemedi: %s", neden);
@@ -168,10 +176,7 @@ class WindowsSurec final : public Surec {
 public:
     explicit WindowsSurec(std::shared_ptr<Durum> d) : d(std::move(d)) {}
     ~WindowsSurec() override {
-        {
-            std::lock_guard b(d->bekleKilidi);
-            if (d->bitti) return;
-        }
+        if (d->bittiyse()) return;
         // The child keeps running (an installer outlives us); a task drains its pipes and closes
         // the handles when it ends.
         try {
@@ -183,7 +188,7 @@ public:
     long long kimlik() const override { return d->pid; }
     HataVar bekle() override { return d->bekle(); }
     std::optional<int> cikisKodu() const override {
-        std::lock_guard b(d->bekleKilidi);
+        std::lock_guard k(d->sonucKilidi);
         return d->kod;
     }
     std::string cikti() override {
@@ -211,7 +216,7 @@ private:
 };
 
 // Inheritable handles exist only while this lock is held, so that no other start of ours hands
-// them to its child (Wine may not honour the handle list).
+// them to its child even where the handle list is not available.
 std::mutex& baslatmaKilidi() {
     static std::mutex m;
     return m;

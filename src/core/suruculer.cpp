@@ -1,24 +1,109 @@
-// Stand-in until the run drivers exist; the real suruculer.cpp replaces this file.
 #include "core/suruculer.hpp"
 
 #include <chrono>
-#include <string>
 #include <thread>
 
+#include "console/guncelle.hpp"
+#include "console/sihirbaz.hpp"
+#include "core/dosya.hpp"
+#include "core/gorev.hpp"
+#include "core/gunluk.hpp"
+#include "core/json.hpp"
+#include "core/klasor.hpp"
+#include "core/metin.hpp"
 #include "core/ortam.hpp"
+#include "core/platform.hpp"
+#include "core/url.hpp"
+#include "core/urun.hpp"
+#include "server/sunucu.hpp"
+#include "window/pencere.hpp"
 
 namespace {
-// Test hook: "QUORVIN_TEST_BEKLE" holds milliseconds to wait before returning, so that a test
-// can keep a first instance alive.
-void testBeklemesi() {
-    auto deger = ortamDegeri("QUORVIN_TEST_BEKLE");
-    if (deger.empty()) return;
-    try {
-        std::this_thread::sleep_for(std::chrono::milliseconds(std::stoll(deger)));
-    } catch (...) {
+
+PencereAyar uygulamaAyari(std::string adres) {
+    PencereAyar a;
+    a.Adres = std::move(adres);
+    a.Profil = "uygulama";
+    a.TamEkr = urun().TamEkran;
+    a.Kiosk = kioskAcik();
+    return a;
+}
+
+// A window that the shell itself closed ended normally; anything else is shown.
+void pencereAcVeBekle(const PencereAyar& ayar) {
+    HataVar h = uygulamaPenceresi(ayar);
+    if (h && !pencereKapatildiMi()) mesajKutusu(urun().Ad, h->metin);
+}
+
+void bekciCalistir(Sinyal& kapanis) {
+    Tikleyici tik(std::chrono::seconds(2));
+    while (true) {
+        std::unique_lock k(gorevIc::kilit());
+        // The closing is looked at first, so that no restart follows it.
+        int hangisi = ilkiniBekle(k, {&kapanis, &cikisIstegi, &tik});
+        if (hangisi == 0) break;
+        if (hangisi == 1) {
+            cikisIstegi.cek();
+            k.unlock();
+            pencereKapat();
+            break;
+        }
+        tik.tuket();
+        k.unlock();
+        if (!yerelSunucu.calisiyor()) {
+            gunluk("yerel sunucu yeniden başlatılıyor");
+            yerelSunucu.baslat(true);
+        }
     }
 }
+
+// Reads the e-mail product's compose requests of a second start every second.
+void yazmaIstegiIzle(std::string taban) {
+    arkaPlanda([taban] {
+        const auto dosya = yolBirlestir(veriKlasoru, "mailto.istek");
+        while (true) {
+            std::this_thread::sleep_for(std::chrono::seconds(1));
+            auto icerik = dosyaOku(dosya);
+            if (!icerik) continue;
+            dosyaSil(dosya);
+            auto hedef = lunetYaz(taban, kirp(*icerik));
+            betikCalistirVarsa("location.href=" + json(hedef).dump());
+        }
+    });
+}
+
 }  // namespace
 
-void yerelCalistir() { testBeklemesi(); }
-void bulutCalistir() { testBeklemesi(); }
+std::string lunetYaz(const std::string& taban, const std::string& metin) { return taban + "posta?yaz=" + sorguKacir(metin); }
+
+void yerelCalistir() {
+    arkaPlanGuncellemeDenetimi();
+    if (phpYolu().empty() || !varMi(configDosyasi())) {
+        if (!sihirbazAc("kurulum")) return;
+    }
+    auto adres = yerelSunucu.baslat(false);
+    if (!adres) {
+        mesajKutusu(urun().Ad, "Program başlatılamadı: " + adres.error().metin);
+        return;
+    }
+    gunluk("uygulama açıldı %s", *adres);
+    Sinyal kapanis;
+    std::thread bekci([&] { bekciCalistir(kapanis); });
+    pencereAcVeBekle(uygulamaAyari(*adres));
+    gunluk("pencere kapatıldı");
+    kapanis.kapat();
+    bekci.join();
+    yerelSunucu.durdur();
+}
+
+void bulutCalistir() {
+    const Urun u = urun();
+    auto ozel = ortamDegeri("QUORVIN_BULUT_ADRES");
+    std::string adres = !ozel.empty() ? ozel : u.BulutAdres + u.Baslangic;
+    if (u.Kod == "lunet") {
+        auto arg = mailtoArg();
+        if (!arg.empty()) adres = lunetYaz(!ozel.empty() ? ozel : u.BulutAdres, arg);
+        yazmaIstegiIzle(u.BulutAdres);
+    }
+    pencereAcVeBekle(uygulamaAyari(adres));
+}

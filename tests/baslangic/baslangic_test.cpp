@@ -5,6 +5,7 @@
 #include <regex>
 
 #include "baslangic/calistirma.hpp"
+#include "ortak/tarayici_vekil.hpp"
 #include "core/bicim.hpp"
 #include "core/platform.hpp"
 #include "core/urun.hpp"
@@ -21,12 +22,15 @@ struct Ortam {
     Ortam() { klasorOlustur(tmp / "calisma", 0700); }
     // Linux: the single-instance lock in a runtime folder of the test's own, so that parallel
     // tests cannot see each other; Windows ignores it (the mutex is per logon).
-    std::vector<std::string> ortam(std::vector<std::string> ekler = {}) const {
+    // With `tarayici` the child finds the stand-in browser that the test has put in place
+    // (TarayiciVekili); otherwise it finds no browser at all.
+    std::vector<std::string> ortam(std::vector<std::string> ekler = {}, bool tarayici = false) const {
         std::vector<std::string> e = {"QUORVIN_VERI=" + veri, "QUORVIN_TEST_MESAJ=" + mesaj,
                                       "XDG_RUNTIME_DIR=" + tmp / "calisma"};
-        for (auto& y : tarayicisizOrtam(tmp)) e.push_back(y);
+        if (!tarayici)
+            for (auto& y : tarayicisizOrtam(tmp)) e.push_back(y);
         e.insert(e.end(), ekler.begin(), ekler.end());
-        return urunOrtami(e, {"QUORVIN_TEST_BEKLE"});
+        return urunOrtami(e);
     }
     std::string oku(std::string_view ad) const { return dosyaOku(yolBirlestir(veri, ad)).value_or("<yok>"); }
 };
@@ -135,23 +139,26 @@ TEST(IlkOrnek, BaslangicSatiriniYazarVeEskiIstegiSiler) {
     Ortam o;
     ASSERT_FALSE(klasorOlustur(o.veri));
     ASSERT_FALSE(dosyaYaz(yolBirlestir(o.veri, "one.istek"), "1"));
-    // Kept alive long enough for the watcher's first pass.
-    auto c = urunCalistir("dovel", {"--pencere"}, o.ortam({"QUORVIN_TEST_BEKLE=1500"}));
+    // Not set up: the setup console is tried and, with no browser to show it, the program
+    // reports that and ends.
+    auto c = urunCalistir("dovel", {"--pencere"}, o.ortam());
     EXPECT_EQ(c.cikisKodu, 0);
     EXPECT_EQ(c.cikti, "");
     EXPECT_FALSE(varMi(yolBirlestir(o.veri, "one.istek")));
     auto satirlar = gunlukSatirlari(o.veri);
-    ASSERT_EQ(satirlar.size(), 1u);
+    ASSERT_GE(satirlar.size(), 1u);
     std::smatch m;
     ASSERT_TRUE(std::regex_match(satirlar[0], m, zamanli)) << satirlar[0];
     EXPECT_EQ(m[1], baslangicSatiri("dovel"));
-    EXPECT_FALSE(varMi(o.mesaj));
+    EXPECT_EQ(kacKez(mesajlar(o.veri), baslangicSatiri("dovel")), 1u);
+    EXPECT_NE(dosyaOku(o.mesaj).value_or("").find("Pencere bileşeni bulunamadı."), std::string::npos);
 }
 
 TEST(IkinciOrnek, IstegiDosyayaYazarVeBiter) {
     Ortam o;
     GeciciKlasor baska;  // a second instance's own data folder
-    auto ilkAyar = urunAyari("nakro", {}, o.ortam({"QUORVIN_TEST_BEKLE=60000"}));
+    TarayiciVekili tarayici;  // keeps the first instance's setup console open until it is killed
+    auto ilkAyar = urunAyari("nakro", {}, o.ortam({}, true));
     auto ilk = surecBaslat(ilkAyar);
     ASSERT_TRUE(ilk) << ilk.error().mesaj();
     struct Bitir {
@@ -161,7 +168,7 @@ TEST(IkinciOrnek, IstegiDosyayaYazarVeBiter) {
             s.bekle();
         }
     } bitir{**ilk};
-    ASSERT_TRUE(bekleKadar([&] { return mesajlar(o.veri).size() == 1; }, 20s)) << "first instance did not start";
+    ASSERT_TRUE(bekleKadar([&] { return !tarayici.argumanlar().empty(); }, 20s)) << "first instance did not start";
     EXPECT_EQ(mesajlar(o.veri)[0], baslangicSatiri("nakro"));
 
     auto ikinci = [&](const std::string& veri, std::vector<std::string> argumanlar) {
@@ -191,7 +198,7 @@ TEST(IkinciOrnek, IstegiDosyayaYazarVeBiter) {
     EXPECT_TRUE(bekleKadar([&] { return !varMi(yolBirlestir(o.veri, "one.istek")); }, 3s));
     EXPECT_FALSE(varMi(yolBirlestir(o.veri, "one.istek")));
 
-    // The service console takes no part in the single-instance rule.
+    // The service console ignores the single-instance rule.
     ikinci(o.veri, {"--servis"});
     auto m = mesajlar(o.veri);
     EXPECT_EQ(kacKez(m, "servis ekranı açıldı"), 1u);
@@ -205,19 +212,20 @@ TEST(IkinciOrnek, IstegiDosyayaYazarVeBiter) {
 TEST(IlkOrnek, OldurulenOrnekYeniBaslangiciEngellemez) {
     Ortam o;
     // The lock in its usual place, not the test's own runtime folder.
-    auto ortam = urunOrtami({"QUORVIN_VERI=" + o.veri, "QUORVIN_TEST_MESAJ=" + o.mesaj, "QUORVIN_TEST_BEKLE=60000"},
-                            {"XDG_RUNTIME_DIR"});
+    TarayiciVekili tarayici;  // the cloud window stays open until the test kills the program
+    auto ortam = urunOrtami({"QUORVIN_VERI=" + o.veri, "QUORVIN_TEST_MESAJ=" + o.mesaj}, {"XDG_RUNTIME_DIR"});
     auto ilk = surecBaslat(urunAyari("ravik", {}, ortam));
     ASSERT_TRUE(ilk) << ilk.error().mesaj();
-    bool basladi = bekleKadar([&] { return mesajlar(o.veri).size() == 1; }, 20s);
+    bool basladi = bekleKadar([&] { return !tarayici.argumanlar().empty(); }, 20s);
     (*ilk)->oldur();
     (*ilk)->bekle();
     ASSERT_TRUE(basladi);
+    tarayici.cikisKodu(0);
 
     ortam = urunOrtami({"QUORVIN_VERI=" + o.veri, "QUORVIN_TEST_MESAJ=" + o.mesaj}, {"XDG_RUNTIME_DIR"});
     auto c = urunCalistir("ravik", {}, ortam);
     EXPECT_EQ(c.cikisKodu, 0);
-    EXPECT_EQ(mesajlar(o.veri), (std::vector<std::string>{baslangicSatiri("ravik"), baslangicSatiri("ravik")}));
+    EXPECT_EQ(kacKez(mesajlar(o.veri), baslangicSatiri("ravik")), 2u);
     EXPECT_FALSE(varMi(yolBirlestir(o.veri, "one.istek")));
 }
 

@@ -27,7 +27,7 @@ std::vector<std::string> ortam(const GeciciKlasor& tmp, const std::string& veri,
                                   "XDG_RUNTIME_DIR=" + tmp / "calisma"};
     for (auto& y : tarayicisizOrtam(tmp)) e.push_back(y);
     e.insert(e.end(), ekler.begin(), ekler.end());
-    return urunOrtami(e, {"QUORVIN_TEST_BEKLE"});
+    return urunOrtami(e);
 }
 
 TEST(LinuxModlar, KlasorlerVeDosyalarYalnizKullanicinin) {
@@ -70,12 +70,17 @@ TEST(LinuxTekOrnek, KilitKullanicininCalismaKlasorunde) {
     EXPECT_EQ(mod(yolBirlestir(veri, "mailto.istek")), 0600u);
 
     // Another product's lock is another file.
+    auto baslangiclar = [&] {
+        size_t n = 0;
+        for (const auto& s : gunlukSatirlari(veri)) n += s.find(" başlatıldı (") != std::string::npos;
+        return n;
+    };
     c = urunCalistir("nakro", {}, ortam(tmp, veri));
-    EXPECT_EQ(gunlukSatirlari(veri).size(), 1u);
+    EXPECT_EQ(baslangiclar(), 1u);
 
     ::close(fd);
     c = urunCalistir("lunet", {}, ortam(tmp, veri));
-    EXPECT_EQ(gunlukSatirlari(veri).size(), 2u) << "a released lock lets the product start";
+    EXPECT_EQ(baslangiclar(), 2u) << "a released lock lets the product start";
 }
 
 TEST(LinuxMesaj, MasaustuYoksaStandartHatada) {

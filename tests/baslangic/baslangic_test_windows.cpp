@@ -11,7 +11,7 @@ TEST(WindowsTekOrnek, AdlandirilmisMutexUrunuIkinciYapar) {
     GeciciKlasor tmp;
     auto veri = tmp / "veri";
     auto ortam =
-        urunOrtami({"QUORVIN_VERI=" + veri, "QUORVIN_TEST_MESAJ=" + tmp / "mesaj.txt"}, {"QUORVIN_TEST_BEKLE"});
+        urunOrtami({"QUORVIN_VERI=" + veri, "QUORVIN_TEST_MESAJ=" + tmp / "mesaj.txt"});
     HANDLE m = CreateMutexW(nullptr, FALSE, L"Local\\Quorvin-lunet");
     ASSERT_NE(m, nullptr);
     auto c = urunCalistir("lunet", {}, ortam);
@@ -33,7 +33,7 @@ TEST(WindowsKlasor, VeriKokuVePhp) {
     ortamAyarla("LOCALAPPDATA", "");
     EXPECT_EQ(veriKoku(), yolBirlestir(evKlasoru(), "AppData", "Local"));
 
-    // PATH plays no part: neither folder has PHP, so PHP is not ready.
+    // PATH is never searched: neither folder has PHP, so PHP is not ready.
     programKlasoru = tmp / "program";
     veriKlasoru = tmp / "veri";
     EXPECT_EQ(phpProgramAdi(), "php.exe");

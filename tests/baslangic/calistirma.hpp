@@ -27,7 +27,8 @@ inline std::vector<std::string> urunOrtami(const std::vector<std::string>& ekler
         auto ad = e.substr(0, e.find('='));
         if (std::find(silinen.begin(), silinen.end(), ad) == silinen.end()) taban.push_back(e);
     }
-    return ortamBirlestir(taban, ekler);
+    // The maker's API is never reached from a test: a closed loopback port stands for it.
+    return ortamBirlestir(ortamBirlestir(taban, {"QUORVIN_SUNUCU=http://127.0.0.1:9"}), ekler);
 }
 
 // Linux: a search path without any browser, so that a console opened by "--servis" fails at

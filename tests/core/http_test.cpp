@@ -2,7 +2,10 @@
 
 #include <atomic>
 #include <chrono>
+#include <mutex>
+#include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/ag.hpp"
@@ -142,6 +145,50 @@ TEST(http, YonlendirmeIzlenirVeSonYanitinBasliklariKalir) {
     for (auto& g : sunucu.istekler()) donguIstegi += g.Yol == "/dongu";
     EXPECT_GE(donguIstegi, 3u);
     EXPECT_LE(donguIstegi, 5u);
+}
+
+TEST(http, EsZamanliIsteklerKarismaz) {
+    TestHttpSunucu sunucu;
+    sunucu.rota("/yanki", [](const TestIstek& i, TestYanit& y) {
+        y.bekle(50ms);  // keeps the calls overlapping
+        y.gonder(200, i.Sorgu + ":" + testDeseni(100000, i.Sorgu.size()));
+    });
+    std::vector<std::thread> isler;
+    std::atomic<int> dogru{0};
+    for (int k = 0; k < 8; ++k) {
+        isler.emplace_back([&, k] {
+            std::string sorgu = "n=" + std::to_string(k);
+            auto y = httpGonder(istekYap(sunucu.adres("/yanki?" + sorgu)));
+            if (y && y->durum == 200 && y->govde == sorgu + ":" + testDeseni(100000, sorgu.size())) ++dogru;
+        });
+    }
+    for (auto& t : isler) t.join();
+    EXPECT_EQ(dogru.load(), 8);
+}
+
+TEST(http, OncekiCagrininBaglantisiKullanilmaz) {
+    // A server may drop a kept-alive connection at any time, even as the next request arrives
+    // on it. Each call therefore opens its own connection: here a request that comes on an
+    // already used connection is dropped unanswered.
+    TestHttpSunucu sunucu;
+    std::mutex kilit;
+    std::set<int> kullanilan;
+    sunucu.rota("/tek", [&](const TestIstek& i, TestYanit& y) {
+        bool yeni;
+        {
+            std::lock_guard k(kilit);
+            yeni = kullanilan.insert(i.Baglanti).second;
+        }
+        if (!yeni) return y.kes();
+        y.gonder(200, "tamam");
+    });
+    for (int k = 0; k < 3; ++k) {
+        SCOPED_TRACE(k);
+        auto y = httpGonder(istekYap(sunucu.adres("/tek")));
+        ASSERT_TRUE(y.has_value()) << y.error().metin;
+        EXPECT_EQ(y->govde, "tamam");
+    }
+    EXPECT_EQ(sunucu.baglantiSayisi(), 3);
 }
 
 TEST(http, HataDurumlariSonuctur) {
@@ -304,13 +351,8 @@ TEST(http, YaridaKesilenYanitHatadir) {
         y.bekle(100ms);
         y.kes();
     });
-    sunucu.rota("/yarimbas", [](const TestIstek&, TestYanit& y) {
-        y.yaz("HTTP/1.1 200 OK\r\nContent-Ty");
-        y.bekle(100ms);
-        y.kes();
-    });
     sunucu.rota("/bos", [](const TestIstek&, TestYanit&) {});  // closes without a byte
-    for (const char* yol : {"/kisa", "/yarimbas", "/bos"}) {
+    for (const char* yol : {"/kisa", "/bos"}) {
         SCOPED_TRACE(yol);
         auto y = httpGonder(istekYap(sunucu.adres(yol)));
         ASSERT_FALSE(y.has_value()) << "durum " << y->durum << " govde " << y->govde.size();

@@ -7,9 +7,9 @@
 
 using namespace std::chrono_literals;
 
-// Linux only: WinHTTP (under Wine) ends a chunked body quietly when the connection closes
-// before the last chunk, and the chunks it decodes leave no trace to check from outside.
-TEST(http, ParcaliGovdeSonParcadanOnceKesilirseHatadir) {
+// Linux only: WinHTTP (under Wine) takes a connection closed before the last chunk, or in the
+// middle of the headers, for a complete answer, and leaves nothing to tell it by from outside.
+TEST(http, SonParcadanVeyaBasliklarBitmedenKesilenYanitHatadir) {
     TestHttpSunucu sunucu;
     sunucu.rota("/parcakisa", [](const TestIstek&, TestYanit& y) {
         y.basla(200, {{"Transfer-Encoding", "chunked"}});
@@ -17,9 +17,17 @@ TEST(http, ParcaliGovdeSonParcadanOnceKesilirseHatadir) {
         y.bekle(100ms);
         y.kes();
     });
-    HttpIstek i;
-    i.url = sunucu.adres("/parcakisa");
-    auto y = httpGonder(i);
-    ASSERT_FALSE(y.has_value()) << "durum " << y->durum;
-    EXPECT_NE(y.error().metin.find("yarıda"), std::string::npos) << y.error().metin;
+    sunucu.rota("/yarimbas", [](const TestIstek&, TestYanit& y) {
+        y.yaz("HTTP/1.1 200 OK\r\nContent-Ty");
+        y.bekle(100ms);
+        y.kes();
+    });
+    for (const char* yol : {"/parcakisa", "/yarimbas"}) {
+        SCOPED_TRACE(yol);
+        HttpIstek i;
+        i.url = sunucu.adres(yol);
+        auto y = httpGonder(i);
+        ASSERT_FALSE(y.has_value()) << "durum " << y->durum;
+        EXPECT_NE(y.error().metin.find("yarıda"), std::string::npos) << y.error().metin;
+    }
 }

@@ -194,6 +194,7 @@ TEST(Surec, BeklerkenBaskaGorevOldururVeSorar) {
     std::this_thread::sleep_for(100ms);
     EXPECT_EQ(bekleyen.wait_for(0ms), std::future_status::timeout);
     EXPECT_TRUE(surec.calisiyorMu());
+    EXPECT_EQ(surec.cikisKodu(), std::nullopt);  // answers at once while the wait blocks
     EXPECT_FALSE(surec.oldur());
     ASSERT_EQ(bekleyen.wait_for(20s), std::future_status::ready);
     dur = true;

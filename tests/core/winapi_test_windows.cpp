@@ -220,10 +220,10 @@ IMZA(DwmSetWindowAttribute);
 
 TEST(winapi, HerIslevDllsindeBulunur) {
     // A misspelt export name would make every call fail quietly; each must bind here.
-#define BULUNUR(ad)                                     \
+#define BULUNUR(islev)                                  \
     do {                                                \
-        EXPECT_TRUE(winapi::ad.var()) << #ad;           \
-        EXPECT_STREQ(winapi::ad.ad(), #ad);             \
+        EXPECT_TRUE(winapi::islev.var()) << #islev;     \
+        EXPECT_STREQ(winapi::islev.ad(), #islev);       \
     } while (0)
     BULUNUR(SetupDiGetClassDevsW);
     BULUNUR(SetupDiEnumDeviceInterfaces);

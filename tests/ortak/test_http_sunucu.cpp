@@ -138,9 +138,16 @@ std::string testDeseni(size_t n, size_t bas) {
 void TestYanit::yaz(std::string_view veri) {
     if (kesildi || yazmaHatasi || veri.empty()) return;
     if (soket.hepsiniYaz(veri)) yazmaHatasi = true;
+    if (basYazildi) yazilanGovde += static_cast<long long>(veri.size());
 }
 
-void TestYanit::basla(int durum, const TestBasliklar& basliklar) { basliklarIle(durum, basliklar, ""); }
+void TestYanit::basla(int durum, const TestBasliklar& basliklar) {
+    basliklarIle(durum, basliklar, "");
+    for (auto& [ad, deger] : basliklar)
+        if (kucukHarf(ad) == "content-length")
+            if (auto n = sayi(kirp(deger))) beklenenGovde = static_cast<long long>(*n);
+    basYazildi = true;
+}
 
 void TestYanit::basliklarIle(int durum, const TestBasliklar& basliklar, const std::string& ek) {
     std::string bas = bicim("HTTP/1.1 %d %s\r\n", durum, durumAdi(durum));
@@ -181,7 +188,10 @@ void TestYanit::parca(std::string_view veri) {
     yaz("\r\n");
 }
 
-void TestYanit::parcaBitir() { yaz("0\r\n\r\n"); }
+void TestYanit::parcaBitir() {
+    yaz("0\r\n\r\n");
+    tamam_ = true;
+}
 
 void TestYanit::desenYaz(size_t n, size_t bas) {
     constexpr size_t blok = 65536;
@@ -288,7 +298,7 @@ void TestHttpSunucu::hizmet(Baglanti& b, int sira) {
             break;
         }
         bool kapat = kucukHarf(istek->baslik("connection")) == "close" || istek->Surum == "HTTP/1.0";
-        if (!y.tamam() || y.kesildi || !y.yazilabildi() || kapat || durduMu()) break;
+        if (!y.tamam() || kapat || durduMu()) break;
     }
     std::lock_guard k(b.kilit);
     b.soket.kapat();

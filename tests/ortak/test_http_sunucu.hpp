@@ -15,9 +15,10 @@
 //
 // Threads: one thread accepts, one thread serves each connection; routes run on the
 // connection's thread, so a route may block (bekle, damlat) without holding up other
-// requests. Connections are kept alive after an answer of known length (gonder, parcali,
-// yonlendir) unless the request asked for "Connection: close"; any other way out of a route
-// closes the connection. A route that writes nothing just closes the connection.
+// requests. A connection is kept alive after a complete answer of known length (gonder,
+// parcali, yonlendir; basla with a Content-Length whose bytes were all written; basla with
+// chunked coding ended by parcaBitir) unless the request asked for "Connection: close"; any
+// other way out of a route closes it. A route that writes nothing just closes the connection.
 //
 // Stopping (durdur or the destructor) closes the listener, wakes every bekle/damlat, cuts
 // every connection and joins every thread, so a stalled route never outlives the test.
@@ -91,7 +92,9 @@ public:
     // Whether every write so far reached the socket (false once the peer went away).
     bool yazilabildi() const { return !yazmaHatasi; }
     // Whether the answer is complete and the connection may serve the next request.
-    bool tamam() const { return tamam_; }
+    bool tamam() const {
+        return !kesildi && !yazmaHatasi && (tamam_ || (beklenenGovde >= 0 && yazilanGovde == beklenenGovde));
+    }
 
 private:
     friend class TestHttpSunucu;
@@ -102,6 +105,9 @@ private:
     bool yazmaHatasi = false;
     bool kesildi = false;
     bool tamam_ = false;
+    bool basYazildi = false;
+    long long beklenenGovde = -1;  // Content-Length given to basla
+    long long yazilanGovde = 0;    // bytes written after the head
 };
 
 using TestRota = std::function<void(const TestIstek&, TestYanit&)>;

@@ -108,6 +108,11 @@ public:
                     [arsiv](const TestIstek&, TestYanit& y) { y.gonder(200, arsiv); });
     }
 
+    // The step text of a download of `boyut` bytes after `alinan` bytes.
+    static std::string indirmeAdimi(const std::string& ad, size_t alinan, size_t boyut) {
+        return ad + " (" + std::to_string(alinan / 1048576) + " / " + std::to_string(boyut / 1048576) + " MB)";
+    }
+
     std::string gunlukMetni() {
         std::string hepsi;
         for (const auto& d : desenBul(yolBirlestir(veri, "gunluk"), "*.log")) hepsi += dosyaOku(d).value_or("");

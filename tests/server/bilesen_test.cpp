@@ -127,7 +127,8 @@ TEST_F(BilesenTest, KurulumPaketindenHazirlanirIkinciCagriBirSeyYapmaz) {
 }
 
 TEST_F(BilesenTest, SurumListesindenIndirilirIndirilenSilinir) {
-    listeVePaketSun(paket());
+    const std::string arsiv = paket();
+    listeVePaketSun(arsiv);
     std::string denetimKaydi = yolBirlestir(kok.yol(), "denetim.kayit");
     ortamAyarla("PHP_DENETIM_KAYIT", denetimKaydi);
     bilesenHazirlaIle(phpPaketiKur);
@@ -141,7 +142,9 @@ TEST_F(BilesenTest, SurumListesindenIndirilirIndirilenSilinir) {
                                                  {"PHP açılıyor", 85},
                                                  {"PHP denetleniyor", 95},
                                                  {hazir, 100}}));
-    EXPECT_EQ(adimListesi()[1].metin, "PHP indiriliyor (0 / 0 MB)");
+    auto adimlar = adimListesi();
+    EXPECT_EQ(adimlar[1].metin, indirmeAdimi("PHP indiriliyor", 0, arsiv.size()));
+    EXPECT_EQ(adimlar[adimlar.size() - 4], (Adim{indirmeAdimi("PHP indiriliyor", arsiv.size(), arsiv.size()), 80}));
     EXPECT_TRUE(varMi(yolBirlestir(veri, "php", phpProgramAdi())));
     EXPECT_TRUE(varMi(yolBirlestir(veri, "php", "php.ini")));
     EXPECT_FALSE(varMi(yolBirlestir(veri, "php-indirilen.zip")));
@@ -182,7 +185,12 @@ TEST_P(BasarisizHazirlik, HataMetniVeSonAdimKalir) {
         EXPECT_TRUE(durum.hataMetni.starts_with(d.hata.substr(0, d.hata.size() - 3))) << durum.hataMetni;
     else
         EXPECT_EQ(durum.hataMetni, d.hata);
-    EXPECT_EQ(Adim({durum.adim, durum.yuzde}), d.sonAdim);
+    Adim son{durum.adim, durum.yuzde};
+    if (d.sonAdim.metin == "PHP indiriliyor (…)") {
+        auto boyut = paket().size();
+        son.metin = son.metin == indirmeAdimi("PHP indiriliyor", boyut, boyut) ? d.sonAdim.metin : son.metin;
+    }
+    EXPECT_EQ(son, d.sonAdim);
     EXPECT_NE(gunlukMetni().find("bileşen hazırlığı başarısız: " + durum.hataMetni), std::string::npos);
     EXPECT_FALSE(varMi(yolBirlestir(veri, "php-indirilen.zip")));
     EXPECT_EQ(varMi(yolBirlestir(veri, "php.yeni")), d.yeniKalir);
@@ -202,7 +210,7 @@ INSTANTIATE_TEST_SUITE_P(
                            },
                            "Uygun PHP sürümü bulunamadı", {"PHP sürümü denetleniyor", 2}},
         BasarisizlikDurumu{"OzetTutmadi", [](BilesenTest& t) { t.listeVePaketSun(t.paket(), sha256Hex("başka")); },
-                           "PHP indiriliyor: dosya doğrulanamadı (SHA-256 tutmadı)", {"PHP indiriliyor (0 / 0 MB)", 80}},
+                           "PHP indiriliyor: dosya doğrulanamadı (SHA-256 tutmadı)", {"PHP indiriliyor (…)", 80}},
         BasarisizlikDurumu{"PaketYok",
                            [](BilesenTest& t) {
                                t.listeVePaketSun(t.paket());

@@ -25,12 +25,14 @@ public:
 
     void SetUp() override {
         BilesenTest::SetUp();
-        for (const char* ad : {"SystemRoot", "TMP", "TEMP", "QUORVIN_VC_VEKIL_KAYIT", "QUORVIN_VC_VEKIL_KOD"})
+        for (const char* ad : {"SystemRoot", "TMP", "TEMP", "QUORVIN_VC_VEKIL_KAYIT", "QUORVIN_VC_VEKIL_KOD",
+                               "QUORVIN_VC_VEKIL_SISTEM"})
             eskiOrtam.emplace_back(ad, ortamVarsa(ad));
         ortamAyarla("SystemRoot", sistem.yol());
         ortamAyarla("TMP", gecici.yol());
         ortamAyarla("TEMP", gecici.yol());
         ortamAyarla("QUORVIN_VC_VEKIL_KAYIT", kayit);
+        ortamAyarla("QUORVIN_VC_VEKIL_SISTEM", sistem.yol());
         ortamSil("QUORVIN_VC_VEKIL_KOD");
         eskiDenetim = vcImzaDenetle;
         vcImzaDenetle = [this](const std::string& yol) -> HataVar {

@@ -1,0 +1,199 @@
+// Load on the console server: concurrent clients on kept connections send operation calls
+// through the token and Host checks; every answer is checked byte for byte. The same clients
+// then run against a bare reference server on the same socket layer (read a request, write a
+// fixed answer), so that the figures come with a ratio to what the sockets and threads cost.
+//   konsol_yuk [istemci=32] [cagri=20000] [islem=yok-islem]
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "console/sihirbaz_sunucu.hpp"
+#include "core/ag.hpp"
+#include "core/dosya.hpp"
+#include "core/klasor.hpp"
+#include "core/ortam.hpp"
+
+const char* urunKodu = "nakro";
+
+namespace {
+
+using Saat = std::chrono::steady_clock;
+
+struct Sonuclar {
+    std::vector<double> gecikmeMs;
+    long hata = 0;
+    long kayip = 0;
+    double saniye = 0;
+};
+
+// Reads one answer with a Content-Length from the connection; false when it did not come.
+bool yanitOku(Soket& s, std::string& tampon, std::string& yanit) {
+    auto son = Saat::now() + std::chrono::seconds(30);
+    for (;;) {
+        size_t bas = tampon.find("\r\n\r\n");
+        if (bas != std::string::npos) {
+            size_t u = tampon.find("Content-Length: ");
+            if (u == std::string::npos || u > bas) return false;
+            size_t n = std::stoul(tampon.substr(u + 16));
+            if (tampon.size() >= bas + 4 + n) {
+                yanit = tampon.substr(0, bas + 4 + n);
+                tampon.erase(0, yanit.size());
+                return true;
+            }
+        }
+        char b[16384];
+        auto r = s.oku(b, sizeof b, son);
+        if (!r || *r == 0) return false;
+        tampon.append(b, *r);
+    }
+}
+
+Sonuclar yukle(int port, const std::string& istek, const std::string& beklenenGovde, int istemci, int cagri) {
+    Sonuclar o;
+    std::mutex kilit;
+    std::atomic<int> kalan{cagri};
+    auto basla = Saat::now();
+    std::vector<std::thread> isler;
+    for (int i = 0; i < istemci; ++i)
+        isler.emplace_back([&] {
+            std::vector<double> gecikme;
+            long hata = 0, kayip = 0;
+            auto s = baglan("127.0.0.1", port, std::chrono::seconds(5));
+            std::string tampon, yanit;
+            while (kalan.fetch_sub(1) > 0) {
+                if (!s) {
+                    ++kayip;
+                    continue;
+                }
+                auto t0 = Saat::now();
+                if (s->hepsiniYaz(istek) || !yanitOku(*s, tampon, yanit)) {
+                    ++kayip;
+                    s = baglan("127.0.0.1", port, std::chrono::seconds(5));
+                    tampon.clear();
+                    continue;
+                }
+                gecikme.push_back(std::chrono::duration<double, std::milli>(Saat::now() - t0).count());
+                bool iyi = yanit.rfind("HTTP/1.1 200 OK\r\n", 0) == 0 &&
+                           yanit.size() >= beklenenGovde.size() &&
+                           yanit.compare(yanit.size() - beklenenGovde.size(), beklenenGovde.size(), beklenenGovde) == 0;
+                if (!iyi) ++hata;
+            }
+            std::lock_guard k(kilit);
+            o.gecikmeMs.insert(o.gecikmeMs.end(), gecikme.begin(), gecikme.end());
+            o.hata += hata;
+            o.kayip += kayip;
+        });
+    for (auto& t : isler) t.join();
+    o.saniye = std::chrono::duration<double>(Saat::now() - basla).count();
+    std::sort(o.gecikmeMs.begin(), o.gecikmeMs.end());
+    return o;
+}
+
+double yuzdelik(const std::vector<double>& v, double p) {
+    if (v.empty()) return 0;
+    size_t i = static_cast<size_t>(p / 100.0 * static_cast<double>(v.size() - 1) + 0.5);
+    return v[std::min(i, v.size() - 1)];
+}
+
+// The reference: one task per connection, reads a request (head and Content-Length body) and
+// writes a fixed answer; no parsing beyond that, no checks, no dispatch.
+class KiyasSunucusu {
+public:
+    KiyasSunucusu(std::string yanit) : cevap(std::move(yanit)) {
+        auto d = Dinleyici::dinle("127.0.0.1", 0);
+        if (!d) std::abort();
+        dinleyici = std::make_shared<Dinleyici>(std::move(*d));
+        port = dinleyici->port();
+        std::thread([this] {
+            for (;;) {
+                auto s = dinleyici->kabul();
+                if (!s) return;
+                std::thread([this, so = std::make_shared<Soket>(std::move(*s))] {
+                    std::string t;
+                    char b[16384];
+                    for (;;) {
+                        size_t bas;
+                        while ((bas = t.find("\r\n\r\n")) == std::string::npos) {
+                            auto r = so->oku(b, sizeof b);
+                            if (!r || *r == 0) return;
+                            t.append(b, *r);
+                        }
+                        size_t u = t.find("Content-Length: ");
+                        size_t n = u != std::string::npos && u < bas ? std::stoul(t.substr(u + 16)) : 0;
+                        while (t.size() < bas + 4 + n) {
+                            auto r = so->oku(b, sizeof b);
+                            if (!r || *r == 0) return;
+                            t.append(b, *r);
+                        }
+                        t.erase(0, bas + 4 + n);
+                        if (so->hepsiniYaz(cevap)) return;
+                    }
+                }).detach();
+            }
+        }).detach();
+    }
+    int port = 0;
+
+private:
+    std::string cevap;
+    std::shared_ptr<Dinleyici> dinleyici;
+};
+
+void yaz(const char* ad, const Sonuclar& s) {
+    std::printf("%-10s %8.0f istek/s   p50 %7.3f ms   p99 %7.3f ms   en çok %7.3f ms   hata %ld   kayıp %ld\n", ad,
+                static_cast<double>(s.gecikmeMs.size()) / s.saniye, yuzdelik(s.gecikmeMs, 50),
+                yuzdelik(s.gecikmeMs, 99), s.gecikmeMs.empty() ? 0.0 : s.gecikmeMs.back(), s.hata, s.kayip);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    int istemci = argc > 1 ? std::atoi(argv[1]) : 32;
+    int cagri = argc > 2 ? std::atoi(argv[2]) : 20000;
+    std::string islem = argc > 3 ? argv[3] : "yok-islem";
+
+    std::string veri = yolBirlestir(geciciKlasor(), "quorvin-yuk-" + std::to_string(Saat::now().time_since_epoch().count()));
+    ortamAyarla("QUORVIN_VERI", veri);
+    if (klasorleriHazirla()) return 2;
+
+    auto k = KonsolSunucusu::ac("servis");
+    if (!k) {
+        std::fprintf(stderr, "konsol açılamadı: %s\n", k.error().metin.c_str());
+        return 2;
+    }
+    auto& konsol = **k;
+    std::string govde = "{}";
+    std::string istek = "POST /" + islem + " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(konsol.port()) +
+                        "\r\nX-Jeton: " + konsol.jeton() +
+                        "\r\nContent-Type: application/json\r\nContent-Length: 2\r\n\r\n" + govde;
+    std::string beklenen = islem == "servis-cikis" ? "{\"mesaj\":\"Servis oturumu kapatıldı.\",\"ok\":true}\n"
+                                                   : "{\"mesaj\":\"Bilinmeyen işlem.\",\"ok\":false}\n";
+
+    std::printf("%d istemci, %d çağrı, işlem \"%s\"\n", istemci, cagri, islem.c_str());
+    yukle(konsol.port(), istek, beklenen, istemci, std::min(cagri, 2000));  // warm-up
+    auto s = yukle(konsol.port(), istek, beklenen, istemci, cagri);
+
+    std::string kiyasCevabi = "HTTP/1.1 200 OK\r\nContent-Type: application/json; charset=utf-8\r\nContent-Length: " +
+                              std::to_string(beklenen.size()) + "\r\n\r\n" + beklenen;
+    KiyasSunucusu kiyas(kiyasCevabi);
+    yukle(kiyas.port, istek, beklenen, istemci, std::min(cagri, 2000));
+    auto r = yukle(kiyas.port, istek, beklenen, istemci, cagri);
+
+    yaz("konsol", s);
+    yaz("kıyas", r);
+    double oranHiz = (static_cast<double>(s.gecikmeMs.size()) / s.saniye) / (static_cast<double>(r.gecikmeMs.size()) / r.saniye);
+    double oranP99 = yuzdelik(s.gecikmeMs, 99) / std::max(yuzdelik(r.gecikmeMs, 99), 1e-9);
+    std::printf("oran (konsol / kıyas): istek/s %.2f   p99 %.2f\n", oranHiz, oranP99);
+
+    konsol.durdur();
+    agacSil(veri);
+    bool iyi = s.hata == 0 && s.kayip == 0 && static_cast<long>(s.gecikmeMs.size()) == cagri;
+    std::printf("%s\n", iyi ? "sonuç: hatasız, kayıpsız" : "sonuç: HATA");
+    return iyi ? 0 : 1;
+}
