@@ -21,13 +21,14 @@ tohum devam '\x10\x00POST / HTTP/1.1\r\nHost: h\r\nExpect: 100-continue\r\nConte
 tohum eski  '\x01\x03\r\nGET http://h:1/a%20b HTTP/1.0\r\nConnection: close\r\n\r\n'
 
 kayit="$cikti/son-calisma.txt"
+sozluk="$PWD/tests/fuzz/http_basi.dict"
 set +e
-"$cikti/http_basi_fuzz" "$cikti/korpus" -dict=tests/fuzz/http_basi.dict -max_total_time="$sure" \
-  -jobs="$isler" -workers="$isler" -max_len=8192 -artifact_prefix="$cikti/cokmeler/" -print_final_stats=1 \
-  >"$kayit" 2>&1
+# Run inside the output folder: with several jobs libFuzzer writes its fuzz-N.log files there.
+(cd "$cikti" && ./http_basi_fuzz korpus -dict="$sozluk" -max_total_time="$sure" -jobs="$isler" -workers="$isler" \
+  -max_len=8192 -artifact_prefix=cokmeler/ -print_final_stats=1) >"$kayit" 2>&1
 durum=$?
 set -e
-if [ "$isler" -gt 1 ]; then cat fuzz-*.log >>"$kayit" 2>/dev/null; rm -f fuzz-*.log; fi
+if [ "$isler" -gt 1 ]; then cat "$cikti"/fuzz-*.log >>"$kayit" 2>/dev/null; rm -f "$cikti"/fuzz-*.log; fi
 calisma=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$kayit" | awk '{s+=$2} END {print s+0}')
 if [ $durum -eq 0 ] && ! grep -q 'ERROR: \|deadly signal\|==ERROR' "$kayit"; then
   echo "çökme yok: $calisma çalıştırma, $sure s, korpus $(ls "$cikti/korpus" | wc -l) girdi"

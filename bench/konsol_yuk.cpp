@@ -79,8 +79,7 @@ Sonuclar yukle(int port, const std::string& istek, const std::string& beklenenGo
                     continue;
                 }
                 gecikme.push_back(std::chrono::duration<double, std::milli>(Saat::now() - t0).count());
-                bool iyi = yanit.rfind("HTTP/1.1 200 OK\r\n", 0) == 0 &&
-                           yanit.size() >= beklenenGovde.size() &&
+                bool iyi = yanit.rfind("HTTP/1.1 200 OK\r\n", 0) == 0 && yanit.size() >= beklenenGovde.size() &&
                            yanit.compare(yanit.size() - beklenenGovde.size(), beklenenGovde.size(), beklenenGovde) == 0;
                 if (!iyi) ++hata;
             }
@@ -158,7 +157,8 @@ int main(int argc, char** argv) {
     int cagri = argc > 2 ? std::atoi(argv[2]) : 20000;
     std::string islem = argc > 3 ? argv[3] : "yok-islem";
 
-    std::string veri = yolBirlestir(geciciKlasor(), "quorvin-yuk-" + std::to_string(Saat::now().time_since_epoch().count()));
+    std::string veri =
+        yolBirlestir(geciciKlasor(), "quorvin-yuk-" + std::to_string(Saat::now().time_since_epoch().count()));
     ortamAyarla("QUORVIN_VERI", veri);
     if (klasorleriHazirla()) return 2;
 
@@ -187,7 +187,8 @@ int main(int argc, char** argv) {
 
     yaz("konsol", s);
     yaz("kıyas", r);
-    double oranHiz = (static_cast<double>(s.gecikmeMs.size()) / s.saniye) / (static_cast<double>(r.gecikmeMs.size()) / r.saniye);
+    double oranHiz =
+        (static_cast<double>(s.gecikmeMs.size()) / s.saniye) / (static_cast<double>(r.gecikmeMs.size()) / r.saniye);
     double oranP99 = yuzdelik(s.gecikmeMs, 99) / std::max(yuzdelik(r.gecikmeMs, 99), 1e-9);
     std::printf("oran (konsol / kıyas): istek/s %.2f   p99 %.2f\n", oranHiz, oranP99);
 

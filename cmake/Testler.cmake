@@ -54,7 +54,7 @@ foreach(oda IN LISTS TEST_ODALARI)
     add_dependencies(test_${ad} ${FIKSTUR_HEDEFLERI})
   endif()
   add_dependencies(test_${ad} ${URUNLER})
-  gtest_discover_tests(test_${ad} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
+  gtest_discover_tests(test_${ad} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120 TEST_PREFIX "${ad}."
     WORKING_DIRECTORY ${TEST_KLASORU}
     PROPERTIES ENVIRONMENT "QUORVIN_TEST_KLASORU=${TEST_KLASORU};QUORVIN_BUILD_KLASORU=${CMAKE_BINARY_DIR}")
 endforeach()

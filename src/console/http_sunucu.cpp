@@ -105,9 +105,12 @@ bool hedefCoz(std::string_view hedef, std::string& yol, std::string& otorite, bo
         return true;
     } else {
         size_t on = 0;
-        if (hedef.size() > 7 && esitHarfsiz(hedef.substr(0, 7), "http://")) on = 7;
-        else if (hedef.size() > 8 && esitHarfsiz(hedef.substr(0, 8), "https://")) on = 8;
-        else return false;
+        if (hedef.size() > 7 && esitHarfsiz(hedef.substr(0, 7), "http://"))
+            on = 7;
+        else if (hedef.size() > 8 && esitHarfsiz(hedef.substr(0, 8), "https://"))
+            on = 8;
+        else
+            return false;
         auto kalan = hedef.substr(on);
         size_t son = kalan.find_first_of("/?");
         otorite = std::string(kalan.substr(0, son));
@@ -319,7 +322,7 @@ private:
 // ---- answers ------------------------------------------------------------------
 
 std::string yanitMetni(const Yanit& y, const SunucuAyari& ayar, bool kapat, bool basSadece) {
-    std::string o = "HTTP/1.1 " + std::to_string(y.durum) + " " + std::string(durumMetni(y.durum)) + "\r\n";
+    std::string o = "HTTP/1.1 " + std::to_string(y.durum) + " " + std::string(durumAciklamasi(y.durum)) + "\r\n";
     auto ekle = [&](const Basliklar& b) {
         for (const auto& [ad, deger] : b) {
             o += ad;
@@ -341,7 +344,7 @@ Yanit duzMetinYanit(int durum) {
     Yanit y;
     y.durum = durum;
     y.basliklar = {{"Content-Type", "text/plain; charset=utf-8"}};
-    y.govde = std::to_string(durum) + " " + std::string(durumMetni(durum));
+    y.govde = std::to_string(durum) + " " + std::string(durumAciklamasi(durum));
     return y;
 }
 
@@ -378,19 +381,30 @@ std::optional<std::string> IstekBasi::baslik(std::string_view ad) const {
     return std::nullopt;
 }
 
-std::string_view durumMetni(int durum) {
+std::string_view durumAciklamasi(int durum) {
     switch (durum) {
-        case 100: return "Continue";
-        case 200: return "OK";
-        case 400: return "Bad Request";
-        case 403: return "Forbidden";
-        case 404: return "Not Found";
-        case 417: return "Expectation Failed";
-        case 431: return "Request Header Fields Too Large";
-        case 500: return "Internal Server Error";
-        case 501: return "Not Implemented";
-        case 505: return "HTTP Version Not Supported";
-        default: return "Status";
+        case 100:
+            return "Continue";
+        case 200:
+            return "OK";
+        case 400:
+            return "Bad Request";
+        case 403:
+            return "Forbidden";
+        case 404:
+            return "Not Found";
+        case 417:
+            return "Expectation Failed";
+        case 431:
+            return "Request Header Fields Too Large";
+        case 500:
+            return "Internal Server Error";
+        case 501:
+            return "Not Implemented";
+        case 505:
+            return "HTTP Version Not Supported";
+        default:
+            return "Status";
     }
 }
 

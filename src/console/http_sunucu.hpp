@@ -7,13 +7,12 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 using Basliklar = std::vector<std::pair<std::string, std::string>>;
 
@@ -21,11 +20,11 @@ struct IstekBasi {
     enum class Govde { Yok, Uzunluk, Parcali };
 
     std::string yontem;
-    std::string hedef;      // the request target as sent
-    std::string yol;        // the target's path, percent-decoded, without the query
-    std::string otorite;    // host[:port] of an absolute target, else the Host header; empty when none
-    int surumAlt = 1;       // HTTP/1.x
-    Basliklar basliklar;    // names as sent
+    std::string hedef;    // the request target as sent
+    std::string yol;      // the target's path, percent-decoded, without the query
+    std::string otorite;  // host[:port] of an absolute target, else the Host header; empty when none
+    int surumAlt = 1;     // HTTP/1.x
+    Basliklar basliklar;  // names as sent
     Govde govde = Govde::Yok;
     unsigned long long uzunluk = 0;  // with Govde::Uzunluk
     bool devamBekliyor = false;      // "Expect: 100-continue"
@@ -87,7 +86,7 @@ struct SunucuAyari {
 void baglantiyiSur(Akis& akis, const IstekIsleyici& isleyici, const SunucuAyari& ayar);
 
 // The status line's reason phrase of the codes the server uses.
-std::string_view durumMetni(int durum);
+std::string_view durumAciklamasi(int durum);
 
 class Dinleyici;
 

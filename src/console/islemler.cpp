@@ -32,7 +32,8 @@ std::map<std::string, Kayit, std::less<>>& tablo() {
         ekle(veriIslemleri());
         m["servis-giris"] = Kayit{[](const json& a, const IslemBaglami&) { return servisGiris(a); }, false};
         m["servis-cikis"] = Kayit{[](const json& a, const IslemBaglami&) { return servisCikis(a); }, false};
-        m["guncelle-denetle"] = Kayit{[](const json& a, const IslemBaglami&) { return guncelleDenetleIslemi(a); }, false};
+        m["guncelle-denetle"] =
+            Kayit{[](const json& a, const IslemBaglami&) { return guncelleDenetleIslemi(a); }, false};
         m["guncelle-uygula"] = Kayit{[](const json& a, const IslemBaglami&) { return guncelleUygulaIslemi(a); }, false};
         return m;
     }();

@@ -2,8 +2,8 @@
 #include <algorithm>
 
 #include "console/api.hpp"
-#include "console/islemler_ic.hpp"
 #include "console/guncelle.hpp"
+#include "console/islemler_ic.hpp"
 #include "core/dosya.hpp"
 #include "core/durum.hpp"
 #include "core/gorev.hpp"

@@ -28,9 +28,8 @@ json firmaKur(const json& alanlar, const IslemBaglami&) {
     std::lock_guard k(veriKilidi);
     if (varMi(configDosyasi())) return json{{"ok", true}, {"mesaj", "Kurulum zaten yapılmış."}};
     auto alan = [&](const char* ad) { return kirp(konsol::metin(alanlar, ad)); };
-    json istek{{"kip", "masaustu"},          {"urun", urun().Kod},       {"firma", alan("firma")},
-               {"ad", alan("ad")},           {"eposta", alan("eposta")}, {"parola", alan("parola")},
-               {"telefon", alan("telefon")}};
+    json istek{{"kip", "masaustu"},        {"urun", urun().Kod},       {"firma", alan("firma")},    {"ad", alan("ad")},
+               {"eposta", alan("eposta")}, {"parola", alan("parola")}, {"telefon", alan("telefon")}};
     if (istek["firma"].get_ref<const std::string&>().empty() || istek["ad"].get_ref<const std::string&>().empty() ||
         istek["eposta"].get_ref<const std::string&>().find('@') == std::string::npos ||
         karakterSayisi(istek["parola"].get_ref<const std::string&>()) < 8)

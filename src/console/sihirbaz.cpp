@@ -151,13 +151,18 @@ std::string htmlGuvenliJson(const json& j) {
     // These bytes occur only inside texts (keys included), so the whole text can be rewritten.
     for (size_t i = 0; i < ham.size(); ++i) {
         char c = ham[i];
-        if (c == '<') o += "\\u003c";
-        else if (c == '>') o += "\\u003e";
-        else if (c == '&') o += "\\u0026";
-        else if (c == '\xE2' && i + 2 < ham.size() && ham[i + 1] == '\x80' && (ham[i + 2] == '\xA8' || ham[i + 2] == '\xA9')) {
+        if (c == '<')
+            o += "\\u003c";
+        else if (c == '>')
+            o += "\\u003e";
+        else if (c == '&')
+            o += "\\u0026";
+        else if (c == '\xE2' && i + 2 < ham.size() && ham[i + 1] == '\x80' &&
+                 (ham[i + 2] == '\xA8' || ham[i + 2] == '\xA9')) {
             o += ham[i + 2] == '\xA8' ? "\\u2028" : "\\u2029";
             i += 2;
-        } else o += c;
+        } else
+            o += c;
     }
     return o;
 }
@@ -205,6 +210,7 @@ SihirbazAyari varsayilanSihirbazAyari() {
     SihirbazAyari a;
     a.pencereAc = [](const PencereAyar& p) { return uygulamaPenceresi(p); };
     a.pencereKapat = [] { pencereKapat(); };
+    a.kapatildiMi = [] { return pencereKapatildiMi(); };
     a.hataGoster = [](std::string_view metin) { mesajKutusu(urun().Ad, metin); };
     return a;
 }
@@ -248,12 +254,16 @@ bool sihirbazCalistir(std::string_view kip, const SihirbazAyari& ayar) {
     HataVar h = ayar.pencereAc ? ayar.pencereAc(p) : HataVar{};
     auto gecen = std::chrono::steady_clock::now() - basla;
 
+    // Completion first: after "baslat" the shell closes the window itself, and a browser
+    // window killed that way reports "exit status 1". hazir counts too: the watch may not
+    // have closed the queue yet.
+    if (t->tamam.kapaliMi() || kayit->hazir.kapaliMi()) return true;
     if (h) {
-        if (ayar.hataGoster) ayar.hataGoster(h->metin);
+        // A close that the shell asked for is no failure to show.
+        bool kapatildi = ayar.kapatildiMi && ayar.kapatildiMi();
+        if (ayar.hataGoster && !kapatildi) ayar.hataGoster(h->metin);
         return false;
     }
-    // hazir counts too: the watch may not have closed the queue yet.
-    if (t->tamam.kapaliMi() || kayit->hazir.kapaliMi()) return true;
     if (gecen > ayar.kisaDonus) return false;
     // Back almost at once: the page went to a browser that was already running.
     return t->tamam.bekle(ayar.enUzunBekleme);

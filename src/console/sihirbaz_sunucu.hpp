@@ -56,7 +56,7 @@ bool sabitSureliEsit(std::string_view a, std::string_view b);
 class KonsolSunucusu {
 public:
     static Sonuc<std::unique_ptr<KonsolSunucusu>> ac(std::string kip,
-                                                    std::chrono::milliseconds basSuresi = std::chrono::seconds(10));
+                                                     std::chrono::milliseconds basSuresi = std::chrono::seconds(10));
     ~KonsolSunucusu();
     KonsolSunucusu(const KonsolSunucusu&) = delete;
     KonsolSunucusu& operator=(const KonsolSunucusu&) = delete;
@@ -82,7 +82,8 @@ private:
 struct SihirbazAyari {
     std::function<HataVar(const PencereAyar&)> pencereAc;  // shows the window, returns when it is gone
     std::function<void()> pencereKapat;                    // closes it from another task
-    std::function<void(std::string_view)> hataGoster;     // a message box with the product's Ad
+    std::function<bool()> kapatildiMi;                     // the last window ended by pencereKapat
+    std::function<void(std::string_view)> hataGoster;      // a message box with the product's Ad
     std::chrono::milliseconds basSuresi = std::chrono::seconds(10);
     std::chrono::milliseconds kisaDonus = std::chrono::seconds(8);  // a window back sooner was handed over
     std::chrono::milliseconds enUzunBekleme = std::chrono::hours(3);

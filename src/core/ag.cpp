@@ -21,14 +21,22 @@ namespace agIc {
 
 std::string nedenMetni(Neden n, int kod, const std::string& sistemMetni) {
     switch (n) {
-        case Neden::Reddedildi: return "bağlantı reddedildi";
-        case Neden::ZamanAsimi: return "zaman aşımı";
-        case Neden::AdresKullanimda: return "adres kullanımda";
-        case Neden::Sifirlandi: return "bağlantı karşı taraftan sıfırlandı";
-        case Neden::Kapandi: return "bağlantı kapandı";
-        case Neden::Ulasilamiyor: return "adrese ulaşılamıyor";
-        case Neden::Izin: return "izin verilmedi";
-        case Neden::Diger: break;
+        case Neden::Reddedildi:
+            return "bağlantı reddedildi";
+        case Neden::ZamanAsimi:
+            return "zaman aşımı";
+        case Neden::AdresKullanimda:
+            return "adres kullanımda";
+        case Neden::Sifirlandi:
+            return "bağlantı karşı taraftan sıfırlandı";
+        case Neden::Kapandi:
+            return "bağlantı kapandı";
+        case Neden::Ulasilamiyor:
+            return "adrese ulaşılamıyor";
+        case Neden::Izin:
+            return "izin verilmedi";
+        case Neden::Diger:
+            break;
     }
     return bicim("sistem hatası %d (%s)", kod, sistemMetni);
 }

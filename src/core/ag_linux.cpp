@@ -22,19 +22,34 @@ namespace {
 std::string neden(int e) {
     Neden n = Neden::Diger;
     switch (e) {
-        case ECONNREFUSED: n = Neden::Reddedildi; break;
-        case ETIMEDOUT: n = Neden::ZamanAsimi; break;
-        case EADDRINUSE: n = Neden::AdresKullanimda; break;
-        case ECONNRESET: n = Neden::Sifirlandi; break;
+        case ECONNREFUSED:
+            n = Neden::Reddedildi;
+            break;
+        case ETIMEDOUT:
+            n = Neden::ZamanAsimi;
+            break;
+        case EADDRINUSE:
+            n = Neden::AdresKullanimda;
+            break;
+        case ECONNRESET:
+            n = Neden::Sifirlandi;
+            break;
         case EPIPE:
         case ENOTCONN:
-        case ESHUTDOWN: n = Neden::Kapandi; break;
+        case ESHUTDOWN:
+            n = Neden::Kapandi;
+            break;
         case ENETUNREACH:
         case EHOSTUNREACH:
-        case EADDRNOTAVAIL: n = Neden::Ulasilamiyor; break;
+        case EADDRNOTAVAIL:
+            n = Neden::Ulasilamiyor;
+            break;
         case EACCES:
-        case EPERM: n = Neden::Izin; break;
-        default: break;
+        case EPERM:
+            n = Neden::Izin;
+            break;
+        default:
+            break;
     }
     return agIc::nedenMetni(n, e, linuxIc::neden(e));
 }

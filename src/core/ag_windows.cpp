@@ -17,19 +17,34 @@ namespace {
 std::string neden(int e) {
     Neden n = Neden::Diger;
     switch (e) {
-        case WSAECONNREFUSED: n = Neden::Reddedildi; break;
-        case WSAETIMEDOUT: n = Neden::ZamanAsimi; break;
-        case WSAEADDRINUSE: n = Neden::AdresKullanimda; break;
+        case WSAECONNREFUSED:
+            n = Neden::Reddedildi;
+            break;
+        case WSAETIMEDOUT:
+            n = Neden::ZamanAsimi;
+            break;
+        case WSAEADDRINUSE:
+            n = Neden::AdresKullanimda;
+            break;
         case WSAECONNRESET:
-        case WSAECONNABORTED: n = Neden::Sifirlandi; break;
+        case WSAECONNABORTED:
+            n = Neden::Sifirlandi;
+            break;
         case WSAESHUTDOWN:
         case WSAENOTCONN:
-        case WSA_OPERATION_ABORTED: n = Neden::Kapandi; break;
+        case WSA_OPERATION_ABORTED:
+            n = Neden::Kapandi;
+            break;
         case WSAENETUNREACH:
         case WSAEHOSTUNREACH:
-        case WSAEADDRNOTAVAIL: n = Neden::Ulasilamiyor; break;
-        case WSAEACCES: n = Neden::Izin; break;
-        default: break;
+        case WSAEADDRNOTAVAIL:
+            n = Neden::Ulasilamiyor;
+            break;
+        case WSAEACCES:
+            n = Neden::Izin;
+            break;
+        default:
+            break;
     }
     return agIc::nedenMetni(n, e, windowsIc::neden(static_cast<DWORD>(e)));
 }
@@ -63,7 +78,8 @@ Sonuc<sockaddr_in> adresCoz(const std::string& host, int port) {
 // Overlapped (so that reads can wait with a deadline and be cancelled) and not inherited by
 // child processes (an inherited listener would keep its port busy after we close it).
 SOCKET yeniSoket() {
-    SOCKET s = ::WSASocketW(AF_INET, SOCK_STREAM, IPPROTO_TCP, nullptr, 0, WSA_FLAG_OVERLAPPED | WSA_FLAG_NO_HANDLE_INHERIT);
+    SOCKET s =
+        ::WSASocketW(AF_INET, SOCK_STREAM, IPPROTO_TCP, nullptr, 0, WSA_FLAG_OVERLAPPED | WSA_FLAG_NO_HANDLE_INHERIT);
     if (s == INVALID_SOCKET && ::WSAGetLastError() == WSAEINVAL) {
         s = ::WSASocketW(AF_INET, SOCK_STREAM, IPPROTO_TCP, nullptr, 0, WSA_FLAG_OVERLAPPED);
         if (s != INVALID_SOCKET) ::SetHandleInformation(reinterpret_cast<HANDLE>(s), HANDLE_FLAG_INHERIT, 0);
@@ -204,11 +220,13 @@ Sonuc<Dinleyici> Dinleyici::dinle(const std::string& host, int port) {
     // connections (Windows lets SO_REUSEADDR steal a port).
     BOOL bir = TRUE;
     ::setsockopt(ic->s, SOL_SOCKET, SO_EXCLUSIVEADDRUSE, reinterpret_cast<const char*>(&bir), sizeof bir);
-    if (::bind(ic->s, reinterpret_cast<const sockaddr*>(&*adres), sizeof *adres) != 0 || ::listen(ic->s, SOMAXCONN) != 0)
+    if (::bind(ic->s, reinterpret_cast<const sockaddr*>(&*adres), sizeof *adres) != 0 ||
+        ::listen(ic->s, SOMAXCONN) != 0)
         return hataDon(hataMetni(::WSAGetLastError()));
     sockaddr_in gercek{};
     int uz = sizeof gercek;
-    if (::getsockname(ic->s, reinterpret_cast<sockaddr*>(&gercek), &uz) != 0) return hataDon(hataMetni(::WSAGetLastError()));
+    if (::getsockname(ic->s, reinterpret_cast<sockaddr*>(&gercek), &uz) != 0)
+        return hataDon(hataMetni(::WSAGetLastError()));
     ic->agOlayi = Tutamac(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
     ic->dur = Tutamac(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
     if (!ic->agOlayi.gecerli() || !ic->dur.gecerli())
@@ -295,7 +313,8 @@ Sonuc<Soket> baglan(const std::string& host, int port, Sure zamanAsimi) {
         if (r == 0) return hataDon(Hata(hataMetni("zaman aşımı"), agZamanAsimi().kimlik));
         int hataKodu = 0;
         int uz = sizeof hataKodu;
-        if (::getsockopt(c, SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&hataKodu), &uz) != 0) hataKodu = ::WSAGetLastError();
+        if (::getsockopt(c, SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&hataKodu), &uz) != 0)
+            hataKodu = ::WSAGetLastError();
         if (hataKodu == 0 && FD_ISSET(c, &hatali)) hataKodu = WSAECONNREFUSED;
         if (hataKodu != 0) return hataDon(hataMetni(neden(hataKodu)));
     }

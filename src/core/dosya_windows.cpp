@@ -112,7 +112,7 @@ HataVar dosyaYaz(std::string_view yol, std::string_view veri, unsigned mod) {
 
 HataVar dosyaEkle(std::string_view yol, std::string_view veri, unsigned mod) {
     // FILE_APPEND_DATA without FILE_WRITE_DATA: every write goes to the end of the file.
-    auto h = ac(yol, FILE_APPEND_DATA | FILE_READ_ATTRIBUTES | SYNCHRONIZE, OPEN_ALWAYS, yeniDosyaOzelligi(mod));
+    auto h = ac(yol, FILE_APPEND_DATA | SYNCHRONIZE, OPEN_ALWAYS, yeniDosyaOzelligi(mod));
     if (!h.gecerli()) return hata("dosya açılamadı: %s: %s", z(yol), sonNeden());
     // Wine finds the end and writes in two steps, so that appends of two writers can land on the
     // same place. A lock on one byte far past any end orders the writers without blocking

@@ -9,13 +9,20 @@ namespace httpIc {
 
 std::string hataMetni(Tur tur, const std::string& ayrinti, std::chrono::milliseconds zamanAsimi) {
     switch (tur) {
-        case Tur::ZamanAsimi: return bicim("zaman aşımı: istek %d ms içinde bitmedi (%s)", zamanAsimi.count(), ayrinti);
-        case Tur::Baglanti: return bicim("bağlantı kurulamadı: %s", ayrinti);
-        case Tur::Ad: return bicim("sunucu adı çözülemedi: %s", ayrinti);
-        case Tur::Guvenli: return bicim("güvenli bağlantı kurulamadı: %s", ayrinti);
-        case Tur::Yonlendirme: return bicim("yönlendirme izlenemedi: %s", ayrinti);
-        case Tur::Yarida: return bicim("yanıt yarıda kesildi: %s", ayrinti);
-        case Tur::Diger: break;
+        case Tur::ZamanAsimi:
+            return bicim("zaman aşımı: istek %d ms içinde bitmedi (%s)", zamanAsimi.count(), ayrinti);
+        case Tur::Baglanti:
+            return bicim("bağlantı kurulamadı: %s", ayrinti);
+        case Tur::Ad:
+            return bicim("sunucu adı çözülemedi: %s", ayrinti);
+        case Tur::Guvenli:
+            return bicim("güvenli bağlantı kurulamadı: %s", ayrinti);
+        case Tur::Yonlendirme:
+            return bicim("yönlendirme izlenemedi: %s", ayrinti);
+        case Tur::Yarida:
+            return bicim("yanıt yarıda kesildi: %s", ayrinti);
+        case Tur::Diger:
+            break;
     }
     return bicim("HTTP isteği başarısız: %s", ayrinti);
 }

@@ -35,7 +35,11 @@ using BaslikAlici = std::function<bool(const HttpYanit& basi)>;
 using GovdeAlici = std::function<bool(const char* veri, size_t n)>;
 
 // Transport errors give a Hata; any HTTP status is a result. With a body receiver, the body is
-// streamed to it and not kept. An abort by a receiver gives the error "iptal edildi".
+// streamed to it and not kept. An abort by a receiver gives the error "iptal edildi"; a call
+// that hits zamanAsimi ends then, stalled or not, with an error whose text holds "zaman aşımı".
+// A body shorter than its Content-Length is an error. Each call opens its own connection and
+// sends no "Expect: 100-continue"; redirects are followed with the platform's rules (a 302
+// after POST becomes a GET, a 307 repeats the POST). Safe to call from many threads at once.
 Sonuc<HttpYanit> httpGonder(const HttpIstek& istek, BaslikAlici basAlici = {}, GovdeAlici govdeAlici = {});
 
 // Shared by http.cpp and the platform files; not for use elsewhere.

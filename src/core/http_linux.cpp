@@ -144,20 +144,33 @@ Sonuc<HttpYanit> httpGonder(const HttpIstek& istek, BaslikAlici basAlici, GovdeA
         std::string ayrinti = hataTamponu[0] ? std::string(hataTamponu) : std::string(curl_easy_strerror(r));
         httpIc::Tur tur = httpIc::Tur::Diger;
         switch (r) {
-            case CURLE_OPERATION_TIMEDOUT: tur = httpIc::Tur::ZamanAsimi; break;
-            case CURLE_COULDNT_CONNECT: tur = httpIc::Tur::Baglanti; break;
+            case CURLE_OPERATION_TIMEDOUT:
+                tur = httpIc::Tur::ZamanAsimi;
+                break;
+            case CURLE_COULDNT_CONNECT:
+                tur = httpIc::Tur::Baglanti;
+                break;
             case CURLE_COULDNT_RESOLVE_HOST:
-            case CURLE_COULDNT_RESOLVE_PROXY: tur = httpIc::Tur::Ad; break;
+            case CURLE_COULDNT_RESOLVE_PROXY:
+                tur = httpIc::Tur::Ad;
+                break;
             case CURLE_SSL_CONNECT_ERROR:
             case CURLE_PEER_FAILED_VERIFICATION:
             case CURLE_SSL_CERTPROBLEM:
             case CURLE_SSL_CIPHER:
-            case CURLE_SSL_CACERT_BADFILE: tur = httpIc::Tur::Guvenli; break;
-            case CURLE_TOO_MANY_REDIRECTS: tur = httpIc::Tur::Yonlendirme; break;
+            case CURLE_SSL_CACERT_BADFILE:
+                tur = httpIc::Tur::Guvenli;
+                break;
+            case CURLE_TOO_MANY_REDIRECTS:
+                tur = httpIc::Tur::Yonlendirme;
+                break;
             case CURLE_PARTIAL_FILE:
             case CURLE_RECV_ERROR:
-            case CURLE_GOT_NOTHING: tur = httpIc::Tur::Yarida; break;
-            default: break;
+            case CURLE_GOT_NOTHING:
+                tur = httpIc::Tur::Yarida;
+                break;
+            default:
+                break;
         }
         return hataDon(httpIc::hataMetni(tur, ayrinti, istek.zamanAsimi));
     }

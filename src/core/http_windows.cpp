@@ -32,12 +32,12 @@ using Saat = std::chrono::steady_clock;
 struct baglam {
     std::mutex kilit;
     std::condition_variable kosul;
-    bool bitti = false;     // the pending step completed
-    DWORD deger = 0;        // bytes available or read
-    DWORD hataKodu = 0;     // of a REQUEST_ERROR
-    DWORD guvenlik = 0;     // flags of a SECURE_FAILURE
-    bool kapandi = false;   // HANDLE_CLOSING came
-    std::string govde;      // the request body, sent from here
+    bool bitti = false;    // the pending step completed
+    DWORD deger = 0;       // bytes available or read
+    DWORD hataKodu = 0;    // of a REQUEST_ERROR
+    DWORD guvenlik = 0;    // flags of a SECURE_FAILURE
+    bool kapandi = false;  // HANDLE_CLOSING came
+    std::string govde;     // the request body, sent from here
     std::vector<char> tampon = std::vector<char>(tamponBoyu);
 
     void bitir(DWORD d, DWORD h) {
@@ -58,9 +58,15 @@ void CALLBACK geriCagri(HINTERNET, DWORD_PTR icerik, DWORD durum, LPVOID bilgi, 
     baglam& b = **sahip;
     switch (durum) {
         case WINHTTP_CALLBACK_STATUS_SENDREQUEST_COMPLETE:
-        case WINHTTP_CALLBACK_STATUS_HEADERS_AVAILABLE: b.bitir(0, 0); break;
-        case WINHTTP_CALLBACK_STATUS_DATA_AVAILABLE: b.bitir(bilgi ? *static_cast<DWORD*>(bilgi) : 0, 0); break;
-        case WINHTTP_CALLBACK_STATUS_READ_COMPLETE: b.bitir(uzunluk, 0); break;
+        case WINHTTP_CALLBACK_STATUS_HEADERS_AVAILABLE:
+            b.bitir(0, 0);
+            break;
+        case WINHTTP_CALLBACK_STATUS_DATA_AVAILABLE:
+            b.bitir(bilgi ? *static_cast<DWORD*>(bilgi) : 0, 0);
+            break;
+        case WINHTTP_CALLBACK_STATUS_READ_COMPLETE:
+            b.bitir(uzunluk, 0);
+            break;
         case WINHTTP_CALLBACK_STATUS_SECURE_FAILURE: {
             std::lock_guard k(b.kilit);
             if (bilgi) b.guvenlik = *static_cast<DWORD*>(bilgi);
@@ -80,7 +86,8 @@ void CALLBACK geriCagri(HINTERNET, DWORD_PTR icerik, DWORD durum, LPVOID bilgi, 
             delete sahip;  // the last notification of the handle
             break;
         }
-        default: break;
+        default:
+            break;
     }
 }
 
@@ -93,8 +100,9 @@ std::string winhttpNedeni(DWORD kod) {
     std::string metin;
     if (kod >= WINHTTP_ERROR_BASE && kod <= WINHTTP_ERROR_LAST) {
         wchar_t* t = nullptr;
-        DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_HMODULE | FORMAT_MESSAGE_IGNORE_INSERTS,
-                                 GetModuleHandleW(L"winhttp.dll"), kod, 0, reinterpret_cast<LPWSTR>(&t), 0, nullptr);
+        DWORD n =
+            FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_HMODULE | FORMAT_MESSAGE_IGNORE_INSERTS,
+                           GetModuleHandleW(L"winhttp.dll"), kod, 0, reinterpret_cast<LPWSTR>(&t), 0, nullptr);
         if (n && t) metin = kirp(windowsIc::dar(std::wstring_view(t, n)));
         if (t) LocalFree(t);
     } else {
@@ -103,14 +111,30 @@ std::string winhttpNedeni(DWORD kod) {
     if (metin.empty()) {
         // Wine's winhttp.dll has no message texts.
         switch (kod) {
-            case ERROR_WINHTTP_CANNOT_CONNECT: metin = "sunucuya bağlanılamadı"; break;
-            case ERROR_WINHTTP_NAME_NOT_RESOLVED: metin = "sunucu adı bulunamadı"; break;
-            case ERROR_WINHTTP_TIMEOUT: metin = "zaman aşımı"; break;
-            case ERROR_WINHTTP_CONNECTION_ERROR: metin = "bağlantı koptu"; break;
-            case ERROR_WINHTTP_INVALID_SERVER_RESPONSE: metin = "sunucunun yanıtı geçersiz"; break;
-            case ERROR_WINHTTP_REDIRECT_FAILED: metin = "yönlendirme sınırı aşıldı ya da yönlendirme geçersiz"; break;
-            case ERROR_WINHTTP_SECURE_FAILURE: metin = "sunucunun sertifikası ya da güvenli kanal kabul edilmedi"; break;
-            default: metin = "WinHTTP hatası"; break;
+            case ERROR_WINHTTP_CANNOT_CONNECT:
+                metin = "sunucuya bağlanılamadı";
+                break;
+            case ERROR_WINHTTP_NAME_NOT_RESOLVED:
+                metin = "sunucu adı bulunamadı";
+                break;
+            case ERROR_WINHTTP_TIMEOUT:
+                metin = "zaman aşımı";
+                break;
+            case ERROR_WINHTTP_CONNECTION_ERROR:
+                metin = "bağlantı koptu";
+                break;
+            case ERROR_WINHTTP_INVALID_SERVER_RESPONSE:
+                metin = "sunucunun yanıtı geçersiz";
+                break;
+            case ERROR_WINHTTP_REDIRECT_FAILED:
+                metin = "yönlendirme sınırı aşıldı ya da yönlendirme geçersiz";
+                break;
+            case ERROR_WINHTTP_SECURE_FAILURE:
+                metin = "sunucunun sertifikası ya da güvenli kanal kabul edilmedi";
+                break;
+            default:
+                metin = "WinHTTP hatası";
+                break;
         }
     }
     return bicim("%s (%d)", metin, static_cast<long long>(kod));
@@ -119,12 +143,15 @@ std::string winhttpNedeni(DWORD kod) {
 httpIc::Tur turu(DWORD kod, bool yanitGeldi) {
     switch (kod) {
         case ERROR_WINHTTP_TIMEOUT:
-        case WSAETIMEDOUT: return httpIc::Tur::ZamanAsimi;
-        case ERROR_WINHTTP_CANNOT_CONNECT: return httpIc::Tur::Baglanti;
+        case WSAETIMEDOUT:
+            return httpIc::Tur::ZamanAsimi;
+        case ERROR_WINHTTP_CANNOT_CONNECT:
+            return httpIc::Tur::Baglanti;
         case ERROR_WINHTTP_CONNECTION_ERROR:
         case ERROR_WINHTTP_INVALID_SERVER_RESPONSE:
             return yanitGeldi ? httpIc::Tur::Yarida : httpIc::Tur::Baglanti;
-        case ERROR_WINHTTP_NAME_NOT_RESOLVED: return httpIc::Tur::Ad;
+        case ERROR_WINHTTP_NAME_NOT_RESOLVED:
+            return httpIc::Tur::Ad;
         case ERROR_WINHTTP_SECURE_FAILURE:
         case ERROR_WINHTTP_SECURE_CERT_DATE_INVALID:
         case ERROR_WINHTTP_SECURE_CERT_CN_INVALID:
@@ -133,9 +160,12 @@ httpIc::Tur turu(DWORD kod, bool yanitGeldi) {
         case ERROR_WINHTTP_SECURE_CHANNEL_ERROR:
         case ERROR_WINHTTP_SECURE_INVALID_CERT:
         case ERROR_WINHTTP_SECURE_CERT_REVOKED:
-        case ERROR_WINHTTP_CLIENT_AUTH_CERT_NEEDED: return httpIc::Tur::Guvenli;
-        case ERROR_WINHTTP_REDIRECT_FAILED: return httpIc::Tur::Yonlendirme;
-        default: return yanitGeldi ? httpIc::Tur::Yarida : httpIc::Tur::Diger;
+        case ERROR_WINHTTP_CLIENT_AUTH_CERT_NEEDED:
+            return httpIc::Tur::Guvenli;
+        case ERROR_WINHTTP_REDIRECT_FAILED:
+            return httpIc::Tur::Yonlendirme;
+        default:
+            return yanitGeldi ? httpIc::Tur::Yarida : httpIc::Tur::Diger;
     }
 }
 
@@ -174,9 +204,7 @@ private:
         std::lock_guard k(b->kilit);
         return b->deger;
     }
-    Hata zamanAsimi() {
-        return Hata(httpIc::hataMetni(httpIc::Tur::ZamanAsimi, "WinHTTP", istek.zamanAsimi));
-    }
+    Hata zamanAsimi() { return Hata(httpIc::hataMetni(httpIc::Tur::ZamanAsimi, "WinHTTP", istek.zamanAsimi)); }
     Hata sistemHatasi(DWORD kod) {
         std::string ayrinti = winhttpNedeni(kod);
         DWORD guvenlik;
@@ -296,13 +324,13 @@ Sonuc<HttpYanit> cagri::calistir(const BaslikAlici& basAlici, const GovdeAlici& 
 
     HttpYanit yanit;
     DWORD durum = 0, boy = sizeof durum;
-    if (!WinHttpQueryHeaders(istekH, WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER, WINHTTP_HEADER_NAME_BY_INDEX,
-                             &durum, &boy, WINHTTP_NO_HEADER_INDEX))
+    if (!WinHttpQueryHeaders(istekH, WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER,
+                             WINHTTP_HEADER_NAME_BY_INDEX, &durum, &boy, WINHTTP_NO_HEADER_INDEX))
         return hataDon(sistemHatasi(GetLastError()));
     yanit.durum = static_cast<int>(durum);
     boy = 0;
-    WinHttpQueryHeaders(istekH, WINHTTP_QUERY_RAW_HEADERS_CRLF, WINHTTP_HEADER_NAME_BY_INDEX, WINHTTP_NO_OUTPUT_BUFFER, &boy,
-                        WINHTTP_NO_HEADER_INDEX);
+    WinHttpQueryHeaders(istekH, WINHTTP_QUERY_RAW_HEADERS_CRLF, WINHTTP_HEADER_NAME_BY_INDEX, WINHTTP_NO_OUTPUT_BUFFER,
+                        &boy, WINHTTP_NO_HEADER_INDEX);
     if (GetLastError() == ERROR_INSUFFICIENT_BUFFER && boy > 0) {
         std::wstring ham(boy / sizeof(wchar_t) + 1, L'\0');
         if (WinHttpQueryHeaders(istekH, WINHTTP_QUERY_RAW_HEADERS_CRLF, WINHTTP_HEADER_NAME_BY_INDEX, ham.data(), &boy,
@@ -317,7 +345,8 @@ Sonuc<HttpYanit> cagri::calistir(const BaslikAlici& basAlici, const GovdeAlici& 
 
     // WinHTTP ends a body of known length quietly when the peer closes early: count it.
     long long beklenen = -1;
-    if (yanit.baslik("transfer-encoding").empty() && istek.yontem != "HEAD" && yanit.durum != 204 && yanit.durum != 304) {
+    if (yanit.baslik("transfer-encoding").empty() && istek.yontem != "HEAD" && yanit.durum != 204 &&
+        yanit.durum != 304) {
         auto uz = kirp(yanit.baslik("content-length"));
         long long n = 0;
         auto [son, hata] = std::from_chars(uz.data(), uz.data() + uz.size(), n);
@@ -344,7 +373,8 @@ Sonuc<HttpYanit> cagri::calistir(const BaslikAlici& basAlici, const GovdeAlici& 
         }
     }
     if (beklenen >= 0 && toplam < beklenen)
-        return hataDon(httpIc::hataMetni(httpIc::Tur::Yarida, bicim("%d / %d bayt geldi", toplam, beklenen), istek.zamanAsimi));
+        return hataDon(
+            httpIc::hataMetni(httpIc::Tur::Yarida, bicim("%d / %d bayt geldi", toplam, beklenen), istek.zamanAsimi));
     return yanit;
 }
 

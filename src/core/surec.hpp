@@ -25,6 +25,9 @@ struct SurecSonucu {
     std::string hataCikti;
 };
 
+// Safe to use from several threads: one may wait while others kill or ask. Destroying it leaves
+// the child running (an installer outlives the program); a background task then drains the
+// captured pipes and, on Linux, reaps the child when it ends, so that no zombie stays.
 class Surec {
 public:
     virtual ~Surec() = default;
@@ -42,8 +45,8 @@ public:
 
 Sonuc<std::unique_ptr<Surec>> surecBaslat(const SurecAyar& ayar);
 
-// Starts, feeds standard input, captures, waits. Error only when it cannot start;
-// the exit status is in the result.
+// Starts, feeds standard input, captures (the streams ayar asks for), waits. Error only when it
+// cannot start; the exit status is in the result (-1 after a signal).
 Sonuc<SurecSonucu> komutCalistir(const SurecAyar& ayar);
 
 // Full path of a program found on PATH (and PATHEXT on Windows); empty when not found.

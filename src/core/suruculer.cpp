@@ -3,6 +3,7 @@
 #include <chrono>
 #include <thread>
 
+#include "console/api.hpp"
 #include "console/guncelle.hpp"
 #include "console/sihirbaz.hpp"
 #include "core/dosya.hpp"
@@ -77,6 +78,8 @@ void yazmaIstegiIzle(std::string taban) {
 std::string lunetYaz(const std::string& taban, const std::string& metin) { return taban + "posta?yaz=" + sorguKacir(metin); }
 
 void yerelCalistir() {
+    // PHP learns of an open service sign-in at every start, also before any console opened.
+    yerelSunucu.servisAcikMiAyarla(servisAcik);
     arkaPlanGuncellemeDenetimi();
     if (phpYolu().empty() || !varMi(configDosyasi())) {
         if (!sihirbazAc("kurulum")) return;

@@ -44,6 +44,6 @@ Sonuc<PhpPaketi> phpSurumSec(std::string_view liste);
 // by Microsoft); the error says why not. Tests replace it for their stand-in installer.
 extern std::function<HataVar(const std::string& yol)> vcImzaDenetle;
 
-// Platform part of the swap: makes the unpacked PHP program runnable where the system needs
+// Platform step after the swap: makes the unpacked PHP program runnable where the system needs
 // an execute permission that the archive does not give.
 void phpCalistirilabilirYap(const std::string& yol);

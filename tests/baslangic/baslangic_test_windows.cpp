@@ -21,7 +21,9 @@ TEST(WindowsTekOrnek, AdlandirilmisMutexUrunuIkinciYapar) {
 
     CloseHandle(m);
     c = urunCalistir("lunet", {}, ortam);
-    EXPECT_EQ(gunlukSatirlari(veri).size(), 1u) << "a closed mutex lets the product start";
+    size_t baslangic = 0;
+    for (const auto& s : gunlukSatirlari(veri)) baslangic += s.find(" başlatıldı (") != std::string::npos;
+    EXPECT_EQ(baslangic, 1u) << "a closed mutex lets the product start";
 }
 
 TEST(WindowsKlasor, VeriKokuVePhp) {

@@ -31,11 +31,13 @@ inline std::vector<std::string> urunOrtami(const std::vector<std::string>& ekler
     return ortamBirlestir(ortamBirlestir(taban, {"QUORVIN_SUNUCU=http://127.0.0.1:9"}), ekler);
 }
 
-// Linux: a search path without any browser, so that a console opened by "--servis" fails at
-// once to show its window instead of starting one (Windows under Wine has none anyway).
+// An environment in which no browser is found, so that a console opened by "--servis" fails at
+// once to show its window instead of starting one.
 inline std::vector<std::string> tarayicisizOrtam(const GeciciKlasor& tmp) {
-    if (!calistirilabilirEki().empty()) return {};
     klasorOlustur(tmp / "bos-yol", 0700);
+    // Windows looks under the program folders; Linux on the search path.
+    if (!calistirilabilirEki().empty())
+        return {"ProgramFiles(x86)=" + tmp / "bos-yol", "ProgramFiles=" + tmp / "bos-yol"};
     return {"PATH=" + tmp / "bos-yol"};
 }
 

@@ -88,7 +88,8 @@ private:
 inline std::string konsolIstegi(int port, std::string_view jeton, std::string_view yol, std::string_view govde,
                                 std::string_view ek = {}) {
     std::string s = "POST " + std::string(yol) + " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) +
-                    "\r\nX-Jeton: " + std::string(jeton) + "\r\nContent-Type: application/json\r\nContent-Length: " +
-                    std::to_string(govde.size()) + "\r\n" + std::string(ek) + "\r\n";
+                    "\r\nX-Jeton: " + std::string(jeton) +
+                    "\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string(govde.size()) + "\r\n" +
+                    std::string(ek) + "\r\n";
     return s + std::string(govde);
 }

@@ -103,12 +103,15 @@ public:
 // Answers with the body it read (at most `sinir` bytes), or "-" when the body broke.
 std::string sur(const std::string& girdi, size_t parca, size_t sinir = 1 << 20) {
     BellekAkisi a(girdi, parca);
-    baglantiyiSur(a, [&](const IstekBasi& b, GovdeOkuyucu& g) {
-        Yanit y;
-        auto m = b.yontem == "POST" ? g.oku(sinir) : std::optional<std::string>("");
-        y.govde = m ? b.yol + "=" + *m : std::string("-");
-        return y;
-    }, SunucuAyari{});
+    baglantiyiSur(
+        a,
+        [&](const IstekBasi& b, GovdeOkuyucu& g) {
+            Yanit y;
+            auto m = b.yontem == "POST" ? g.oku(sinir) : std::optional<std::string>("");
+            y.govde = m ? b.yol + "=" + *m : std::string("-");
+            return y;
+        },
+        SunucuAyari{});
     return a.cikti;
 }
 
@@ -128,14 +131,15 @@ TEST(HttpBaglantisi, GovdelerVeSiralar) {
     const std::string girdi =
         "\r\n"
         "POST /a HTTP/1.1\r\nHost: h\r\nContent-Length: 5\r\n\r\nabcde"
-        "POST /b HTTP/1.1\r\nHost: h\r\nTransfer-Encoding: chunked\r\n\r\n3;x=y\r\nabc\r\nA\r\n0123456789\r\n0\r\nT: 1\r\n\r\n"
+        "POST /b HTTP/1.1\r\nHost: h\r\nTransfer-Encoding: chunked\r\n\r\n3;x=y\r\nabc\r\nA\r\n0123456789\r\n0\r\nT: "
+        "1\r\n\r\n"
         "GET /c HTTP/1.1\r\nHost: h\r\n\r\n"
         "POST /d HTTP/1.1\r\nHost: h\r\nContent-Length: 0\r\n\r\n"
         "POST /e HTTP/1.1\r\nHost: h\r\nContent-Length: 10\r\n\r\n0123456789"
         "POST /f HTTP/1.1\r\nHost: h\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nabcde\r\n0\r\n\r\n"
         "GET /g HTTP/1.1\r\nHost: h\r\n\r\n";
-    const std::vector<std::string> beklenen = {"/a=abcde", "/b=abc0123456789", "/c=", "/d=", "/e=0123456789",
-                                              "/f=abcde", "/g="};
+    const std::vector<std::string> beklenen = {
+        "/a=abcde", "/b=abc0123456789", "/c=", "/d=", "/e=0123456789", "/f=abcde", "/g="};
     // However the bytes are cut into reads, the answers are the same; a body longer than what
     // the handler read is dropped so that the next request is found.
     const std::vector<std::string> dortBayt = {"/a=abcd", "/b=abc0", "/c=", "/d=", "/e=0123", "/f=abcd", "/g="};
@@ -147,8 +151,10 @@ TEST(HttpBaglantisi, BozukVeEksikGovde) {
     // A chunk line that is not hex, a chunk without its line end, a body cut short: the handler
     // learns it, and nothing after it is served.
     const std::string durumlar[] = {
-        "POST /a HTTP/1.1\r\nHost: h\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\nab\r\n0\r\n\r\nGET /x HTTP/1.1\r\nHost: h\r\n\r\n",
-        "POST /a HTTP/1.1\r\nHost: h\r\nTransfer-Encoding: chunked\r\n\r\n2\r\nabX\r\n0\r\n\r\nGET /x HTTP/1.1\r\nHost: h\r\n\r\n",
+        "POST /a HTTP/1.1\r\nHost: h\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\nab\r\n0\r\n\r\nGET /x "
+        "HTTP/1.1\r\nHost: h\r\n\r\n",
+        "POST /a HTTP/1.1\r\nHost: h\r\nTransfer-Encoding: chunked\r\n\r\n2\r\nabX\r\n0\r\n\r\nGET /x "
+        "HTTP/1.1\r\nHost: h\r\n\r\n",
         "POST /a HTTP/1.1\r\nHost: h\r\nTransfer-Encoding: chunked\r\n\r\n" + std::string(5000, '1') + "\r\n",
         "POST /a HTTP/1.1\r\nHost: h\r\nContent-Length: 10\r\n\r\nabc",
     };

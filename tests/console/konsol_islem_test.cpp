@@ -68,8 +68,8 @@ TEST_F(KonsolIslemTest, BilesenHazirlamaArkadaKosar) {
 TEST_F(KonsolIslemTest, KioskTercihi) {
     servisDonemi(true);
     const std::pair<std::string, bool> durumlar[] = {
-        {R"({"acik":true})", true}, {R"({"acik":"true"})", false}, {R"({"acik":true})", true},
-        {"{}", false},              {R"({"acik":1})", false},      {R"({"acik":null})", false},
+        {R"({"acik":true})", true}, {R"({"acik":"true"})", false}, {R"({"acik":true})", true}, {"{}", false},
+        {R"({"acik":1})", false},   {R"({"acik":null})", false},
     };
     for (const auto& [govde, acik] : durumlar) {
         auto y = islem("/kiosk", govde);
@@ -130,12 +130,8 @@ TEST(KonsolGunlukleri, KuyrukVeSonGunluk) {
     std::string son120;
     for (int i = 381; i <= 500; ++i) son120 += "satır " + std::to_string(i) + (i < 500 ? "\n" : "");
     const std::pair<std::string, std::string> durumlar[] = {
-        {uzun + "\n\n", son120},
-        {"a\r\nb\r\n", "a\r\nb\r"},
-        {"", ""},
-        {"\n\n\n", ""},
-        {"tek", "tek"},
-        {"\nilk boş\n", "\nilk boş"},
+        {uzun + "\n\n", son120}, {"a\r\nb\r\n", "a\r\nb\r"},   {"", ""}, {"\n\n\n", ""},
+        {"tek", "tek"},          {"\nilk boş\n", "\nilk boş"},
     };
     for (const auto& [icerik, beklenen] : durumlar) {
         ASSERT_FALSE(dosyaYaz(k / "x.log", icerik));
@@ -157,8 +153,11 @@ TEST(KonsolGunlukleri, KuyrukVeSonGunluk) {
 
 TEST_F(KonsolIslemTest, FirmaKurGirdiKurallari) {
     const std::string red = "Firma, yönetici adı, geçerli e-posta ve en az 8 karakterli parola gerekli.";
-    const json gecerli{{"firma", "Köşe Bakkal"}, {"ad", "Ayşe Yılmaz"}, {"eposta", "ayse@example.com"},
-                       {"parola", "gizli-parola"}, {"telefon", "0212 000 00 00"}};
+    const json gecerli{{"firma", "Köşe Bakkal"},
+                       {"ad", "Ayşe Yılmaz"},
+                       {"eposta", "ayse@example.com"},
+                       {"parola", "gizli-parola"},
+                       {"telefon", "0212 000 00 00"}};
     struct Durum {
         std::string ad;
         std::string alan;
@@ -179,12 +178,16 @@ TEST_F(KonsolIslemTest, FirmaKurGirdiKurallari) {
     };
     for (const auto& d : durumlar) {
         json alanlar = gecerli;
-        if (d.deger.is_null()) alanlar.erase(d.alan);
-        else alanlar[d.alan] = d.deger;
+        if (d.deger.is_null())
+            alanlar.erase(d.alan);
+        else
+            alanlar[d.alan] = d.deger;
         auto y = islemAlan("/firma-kur", alanlar);
         // An accepted form goes on to the hosted application, which is not installed here.
-        if (d.kabul) EXPECT_NE(y.value("mesaj", ""), red) << d.ad;
-        else EXPECT_EQ(y, json({{"ok", false}, {"mesaj", red}})) << d.ad;
+        if (d.kabul)
+            EXPECT_NE(y.value("mesaj", ""), red) << d.ad;
+        else
+            EXPECT_EQ(y, json({{"ok", false}, {"mesaj", red}})) << d.ad;
     }
     kur();
     EXPECT_EQ(islemAlan("/firma-kur", gecerli), json({{"ok", true}, {"mesaj", "Kurulum zaten yapılmış."}}));
@@ -261,7 +264,8 @@ TEST_F(KonsolIslemTest, VeriAktarCanliyiDegistirir) {
     ASSERT_EQ(kopyalar.size(), 1u);
     EXPECT_EQ(dosyaAdi(kopyalar[0]).size(), std::string("aktarim-oncesi-20250307-143005.sqlite").size());
     std::string mesaj = y["mesaj"];
-    EXPECT_EQ(mesaj.substr(0, mesaj.find('\n') + 1), "Eski veri aktarıldı. Önceki veri yedeklendi: " + kopyalar[0] + "\n");
+    EXPECT_EQ(mesaj.substr(0, mesaj.find('\n') + 1),
+              "Eski veri aktarıldı. Önceki veri yedeklendi: " + kopyalar[0] + "\n");
     EXPECT_EQ(dosyaOku(canli()).value_or(""), sqliteBasi + "YENI");
     EXPECT_EQ(dosyaOku(kopyalar[0]).value_or(""), sqliteBasi + "ESKI");
     EXPECT_FALSE(varMi(canli() + "-wal"));

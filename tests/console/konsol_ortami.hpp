@@ -23,20 +23,36 @@ inline Sinyal* bekleyenIslemSinyali = nullptr;
 
 inline void denemeIslemleriniEkle() {
     // Echoes its fields: shows what the console made of a body.
-    islemEkle("deneme-yanki", [](const json& a, const IslemBaglami&) { return json{{"ok", true}, {"alanlar", a}}; },
-              false);
-    islemEkle("deneme-korumali", [](const json&, const IslemBaglami&) {
-        ++korumaliCalisma;
-        return json{{"ok", true}};
-    }, true);
+    islemEkle(
+        "deneme-yanki",
+        [](const json& a, const IslemBaglami&) {
+            return json{{"ok", true}, {"alanlar", a}};
+        },
+        false);
+    islemEkle(
+        "deneme-korumali",
+        [](const json&, const IslemBaglami&) {
+            ++korumaliCalisma;
+            return json{{"ok", true}};
+        },
+        true);
     // Holds its request until the test lets it go.
-    islemEkle("deneme-bekle", [](const json&, const IslemBaglami&) {
-        if (bekleyenIslemSinyali) bekleyenIslemSinyali->bekle(std::chrono::seconds(20));
-        return json{{"ok", true}};
-    }, false);
-    islemEkle("deneme-metin", [](const json& a, const IslemBaglami&) {
-        return json{{"ok", true}, {"metin", a.value("metin", std::string())}, {"bozuk", std::string("a\xff" "b")}};
-    }, false);
+    islemEkle(
+        "deneme-bekle",
+        [](const json&, const IslemBaglami&) {
+            if (bekleyenIslemSinyali) bekleyenIslemSinyali->bekle(std::chrono::seconds(20));
+            return json{{"ok", true}};
+        },
+        false);
+    islemEkle(
+        "deneme-metin",
+        [](const json& a, const IslemBaglami&) {
+            return json{{"ok", true},
+                        {"metin", a.value("metin", std::string())},
+                        {"bozuk", std::string("a\xff"
+                                              "b")}};
+        },
+        false);
 }
 
 // Opens or closes the service sign-in period through the state file, as a sign-in would.

@@ -16,8 +16,11 @@ namespace {
 using namespace std::chrono_literals;
 
 const json kurulumAlanlari(std::string firma) {
-    return json{{"firma", std::move(firma)}, {"ad", "  Ayşe Yılmaz "}, {"eposta", "ayse@example.com"},
-                {"parola", "Çok-gizli-parola-9"}, {"telefon", "0212 000 00 00"}};
+    return json{{"firma", std::move(firma)},
+                {"ad", "  Ayşe Yılmaz "},
+                {"eposta", "ayse@example.com"},
+                {"parola", "Çok-gizli-parola-9"},
+                {"telefon", "0212 000 00 00"}};
 }
 
 class KonsolPhpTest : public KonsolOrtami {
@@ -35,7 +38,8 @@ protected:
     std::string firmaAdi(const std::string& vt) {
         SurecAyar a;
         a.program = phpYolu();
-        a.argumanlar = {"-r", "echo (new PDO('sqlite:' . $argv[1]))->query('SELECT ad FROM firma')->fetchColumn();", vt};
+        a.argumanlar = {"-r", "echo (new PDO('sqlite:' . $argv[1]))->query('SELECT ad FROM firma')->fetchColumn();",
+                        vt};
         a.ciktiYakala = true;
         auto s = komutCalistir(a);
         return s ? s->cikti : std::string("(çalışmadı)");
@@ -56,7 +60,8 @@ TEST_F(KonsolPhpTest, KurulumYedekVeDenetim) {
     EXPECT_EQ(k["mesaj"], "Kurulum tamamlandı: Köşe Bakkal. Yönetici girişi: ayse@example.com");
     EXPECT_TRUE(varMi(configDosyasi()));
     EXPECT_EQ(firmaAdi(canli()), "Köşe Bakkal");
-    EXPECT_EQ(islemAlan("/firma-kur", kurulumAlanlari("Başka")), json({{"ok", true}, {"mesaj", "Kurulum zaten yapılmış."}}));
+    EXPECT_EQ(islemAlan("/firma-kur", kurulumAlanlari("Başka")),
+              json({{"ok", true}, {"mesaj", "Kurulum zaten yapılmış."}}));
     EXPECT_EQ(islem("/baslat"), json({{"ok", true}}));
 
     auto y = islem("/yedek");
@@ -143,10 +148,14 @@ TEST_F(KonsolPhpTest, VeriIslemleriSirayla_PhpVekiliyle) {
     ASSERT_FALSE(dosyaYaz(vekil,
                           "#!/bin/sh\n"
                           "for son; do :; done\n"
-                          "echo \"bas $son\" >> '" + kayit + "'\n"
-                          "sleep 0.2\n"
-                          "echo \"son $son\" >> '" + kayit + "'\n"
-                          "echo '{\"ok\":true,\"mesaj\":\"vekil\"}'\n",
+                          "echo \"bas $son\" >> '" +
+                              kayit +
+                              "'\n"
+                              "sleep 0.2\n"
+                              "echo \"son $son\" >> '" +
+                              kayit +
+                              "'\n"
+                              "echo '{\"ok\":true,\"mesaj\":\"vekil\"}'\n",
                           0700));
     ASSERT_FALSE(dosyaYaz(configDosyasi(), "<?php return [];"));
     servisDonemi(true);

@@ -183,7 +183,8 @@ TEST_F(KonsolSunucuTest, GovdeyiAlanlaraCevirme) {
         {"sayı", "42", json::object()},
         {"yarım", R"({"a":1,"b":)", json::object()},
         {"bozuk", "{a:1}", json::object()},
-        {"nesne", R"({"a":1,"b":"x","c":true,"d":null,"e":[1]})", json{{"a", 1}, {"b", "x"}, {"c", true}, {"d", nullptr}, {"e", {1}}}},
+        {"nesne", R"({"a":1,"b":"x","c":true,"d":null,"e":[1]})",
+         json{{"a", 1}, {"b", "x"}, {"c", true}, {"d", nullptr}, {"e", {1}}}},
         {"önde boşluk", " \r\n\t{\"a\":true}", json{{"a", true}}},
         {"ardından çöp", R"({"a":1} çöp {"b":2})", json{{"a", 1}}},
         {"1 MiB'ı aşan nesne", R"({"a":")" + buyukMetin + R"("})", json::object()},
@@ -214,7 +215,8 @@ TEST_F(KonsolSunucuTest, BuyukGovdedenSonraBaglantiSurer) {
 TEST_F(KonsolSunucuTest, ParcaliGovdeVeDevamBeklentisi) {
     HamIstemci c(port);
     std::string bas = "POST /deneme-yanki HTTP/1.1\r\nHost: " + host() + "\r\nX-Jeton: " + jeton + "\r\n";
-    ASSERT_TRUE(c.gonder(bas + "Transfer-Encoding: chunked\r\n\r\n5;uzanti=1\r\n{\"a\":\r\n3\r\n\"b\"\r\n1\r\n}\r\n0\r\nIz: x\r\n\r\n"));
+    ASSERT_TRUE(c.gonder(
+        bas + "Transfer-Encoding: chunked\r\n\r\n5;uzanti=1\r\n{\"a\":\r\n3\r\n\"b\"\r\n1\r\n}\r\n0\r\nIz: x\r\n\r\n"));
     auto y = c.yanit();
     ASSERT_TRUE(y);
     EXPECT_EQ(jsonCoz(y->govde).value_or(json())["alanlar"], json({{"a", "b"}}));
@@ -256,7 +258,10 @@ TEST_F(KonsolSunucuTest, CevapSiraliVeHtmlIcinGuvenli) {
     // A text that is not valid UTF-8 (a log, a file name) is answered, not dropped.
     auto b = ham(konsolIstegi(port, jeton, "/deneme-metin", "{}"));
     EXPECT_EQ(b.durum, 200);
-    EXPECT_NE(b.govde.find("\"bozuk\":\"a\xEF\xBF\xBD" "b\""), std::string::npos) << b.govde;
+    EXPECT_NE(b.govde.find("\"bozuk\":\"a\xEF\xBF\xBD"
+                           "b\""),
+              std::string::npos)
+        << b.govde;
 }
 
 TEST_F(KonsolSunucuTest, IslemAdiKurali) {
@@ -266,15 +271,25 @@ TEST_F(KonsolSunucuTest, IslemAdiKurali) {
         bool calisir;
     };
     const Durum durumlar[] = {
-        {"/deneme-yanki", true},        {"/deneme-yanki/", true},     {"//deneme-yanki//", true},
-        {"/deneme-yanki?x=1", true},    {"/deneme%2Dyanki", true},    {"/Deneme-yanki", false},
-        {"/DENEME-YANKI", false},       {"/", false},                 {"//", false},
-        {"/deneme-yanki/x", false},     {"/deneme-yanki.", false},    {"/x/deneme-yanki", false},
+        {"/deneme-yanki", true},
+        {"/deneme-yanki/", true},
+        {"//deneme-yanki//", true},
+        {"/deneme-yanki?x=1", true},
+        {"/deneme%2Dyanki", true},
+        {"/Deneme-yanki", false},
+        {"/DENEME-YANKI", false},
+        {"/", false},
+        {"//", false},
+        {"/deneme-yanki/x", false},
+        {"/deneme-yanki.", false},
+        {"/x/deneme-yanki", false},
     };
     for (const auto& d : durumlar) {
         auto y = islem(d.yol, "{}");
-        if (d.calisir) EXPECT_EQ(y, json({{"ok", true}, {"alanlar", json::object()}})) << d.yol;
-        else EXPECT_EQ(y, bilinmeyen) << d.yol;
+        if (d.calisir)
+            EXPECT_EQ(y, json({{"ok", true}, {"alanlar", json::object()}})) << d.yol;
+        else
+            EXPECT_EQ(y, bilinmeyen) << d.yol;
     }
     auto g = islem("//bilgi//");
     EXPECT_EQ(g["ok"], true);

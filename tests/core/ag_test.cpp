@@ -1,3 +1,5 @@
+#include "core/ag.hpp"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -5,8 +7,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-#include "core/ag.hpp"
 
 using namespace std::chrono_literals;
 using Saat = std::chrono::steady_clock;

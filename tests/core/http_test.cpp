@@ -1,3 +1,5 @@
+#include "core/http.hpp"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -9,7 +11,6 @@
 #include <vector>
 
 #include "core/ag.hpp"
-#include "core/http.hpp"
 #include "ortak/test_http_sunucu.hpp"
 
 using namespace std::chrono_literals;
@@ -35,7 +36,8 @@ bool iceriyor(const std::string& metin, const std::string& parca) { return metin
 TEST(http, GetGovdeyiVeBasliklariVerir) {
     TestHttpSunucu sunucu;
     sunucu.rota("/merhaba", [](const TestIstek& i, TestYanit& y) {
-        y.gonder(200, "merhaba dünya " + i.Sorgu, {{"Content-Type", "text/plain; charset=utf-8"}, {"X-Ozel", "bir"}, {"X-Ozel", "iki"}});
+        y.gonder(200, "merhaba dünya " + i.Sorgu,
+                 {{"Content-Type", "text/plain; charset=utf-8"}, {"X-Ozel", "bir"}, {"X-Ozel", "iki"}});
     });
     int basSayisi = 0;
     auto y = httpGonder(istekYap(sunucu.adres("/merhaba?a=1&b=%C3%BC")), [&](const HttpYanit& b) {
@@ -193,7 +195,8 @@ TEST(http, OncekiCagrininBaglantisiKullanilmaz) {
 
 TEST(http, HataDurumlariSonuctur) {
     TestHttpSunucu sunucu;
-    sunucu.varsayilan([](const TestIstek& i, TestYanit& y) { y.gonder(std::stoi(i.Yol.substr(1)), "durum " + i.Yol.substr(1)); });
+    sunucu.varsayilan(
+        [](const TestIstek& i, TestYanit& y) { y.gonder(std::stoi(i.Yol.substr(1)), "durum " + i.Yol.substr(1)); });
     for (int durum : {204, 400, 404, 500, 503}) {
         SCOPED_TRACE(durum);
         int gorulen = 0;

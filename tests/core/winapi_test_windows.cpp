@@ -1,11 +1,12 @@
-#include <windows.h>
+// clang-format off
+#include <windows.h>  // before the other system headers, which need its types
 #include <dwmapi.h>
+#include <hidsdi.h>  // before hidpi.h, which needs the usage types it brings
+#include <hidpi.h>
 #include <objbase.h>
 #include <setupapi.h>
 #include <shellapi.h>
-#include <hidsdi.h>
-#include <hidpi.h>
-
+// clang-format on
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -140,9 +141,13 @@ constexpr bool parametreUyar() {
     } else if constexpr (std::is_pointer_v<A> && std::is_pointer_v<B>) {
         using a = std::remove_cv_t<std::remove_pointer_t<A>>;
         using b = std::remove_cv_t<std::remove_pointer_t<B>>;
-        if constexpr (std::is_void_v<a> || std::is_void_v<b>) return true;
-        else if constexpr (std::is_pointer_v<a> && std::is_pointer_v<b>) return true;
-        else return sizeof(a) == sizeof(b) && std::is_const_v<std::remove_pointer_t<A>> == std::is_const_v<std::remove_pointer_t<B>>;
+        if constexpr (std::is_void_v<a> || std::is_void_v<b>)
+            return true;
+        else if constexpr (std::is_pointer_v<a> && std::is_pointer_v<b>)
+            return true;
+        else
+            return sizeof(a) == sizeof(b) &&
+                   std::is_const_v<std::remove_pointer_t<A>> == std::is_const_v<std::remove_pointer_t<B>>;
     } else {
         return false;
     }
@@ -153,8 +158,10 @@ struct imza;
 template <class R1, class... A1, class R2, class... A2>
 struct imza<R1(WINAPI*)(A1...), R2(WINAPI*)(A2...)> {
     static constexpr bool uyar() {
-        if constexpr (sizeof...(A1) != sizeof...(A2)) return false;
-        else return parametreUyar<R1, R2>() && (parametreUyar<A1, A2>() && ...);
+        if constexpr (sizeof...(A1) != sizeof...(A2))
+            return false;
+        else
+            return parametreUyar<R1, R2>() && (parametreUyar<A1, A2>() && ...);
     }
 };
 
@@ -220,10 +227,10 @@ IMZA(DwmSetWindowAttribute);
 
 TEST(winapi, HerIslevDllsindeBulunur) {
     // A misspelt export name would make every call fail quietly; each must bind here.
-#define BULUNUR(islev)                                  \
-    do {                                                \
-        EXPECT_TRUE(winapi::islev.var()) << #islev;     \
-        EXPECT_STREQ(winapi::islev.ad(), #islev);       \
+#define BULUNUR(islev)                              \
+    do {                                            \
+        EXPECT_TRUE(winapi::islev.var()) << #islev; \
+        EXPECT_STREQ(winapi::islev.ad(), #islev);   \
     } while (0)
     BULUNUR(SetupDiGetClassDevsW);
     BULUNUR(SetupDiEnumDeviceInterfaces);

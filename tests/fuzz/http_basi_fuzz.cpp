@@ -35,22 +35,25 @@ std::string sur(std::string_view girdi, size_t parca, size_t sinir) {
     SunucuAyari ayar;
     ayar.basSiniri = 4096;  // small, so that the refusal of long heads is reached too
     ayar.ortakBasliklar = {{"X-Frame-Options", "DENY"}};
-    baglantiyiSur(a, [sinir](const IstekBasi& b, GovdeOkuyucu& g) {
-        Yanit y;
-        if (b.yontem == "POST") {
-            auto m = g.oku(sinir);
-            if (!m) {
-                y.durum = 400;
-                return y;
+    baglantiyiSur(
+        a,
+        [sinir](const IstekBasi& b, GovdeOkuyucu& g) {
+            Yanit y;
+            if (b.yontem == "POST") {
+                auto m = g.oku(sinir);
+                if (!m) {
+                    y.durum = 400;
+                    return y;
+                }
+                y.govde = ilkJsonNesnesi(*m).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
             }
-            y.govde = ilkJsonNesnesi(*m).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-        }
-        y.govde += b.yol;
-        if (auto j = b.baslik("x-jeton")) y.govde += *j;
-        // A HEAD answer carries its length but no body; the output check cannot tell it apart.
-        if (b.yontem == "HEAD") y.govde.clear();
-        return y;
-    }, ayar);
+            y.govde += b.yol;
+            if (auto j = b.baslik("x-jeton")) y.govde += *j;
+            // A HEAD answer carries its length but no body; the output check cannot tell it apart.
+            if (b.yontem == "HEAD") y.govde.clear();
+            return y;
+        },
+        ayar);
     return a.cikti;
 }
 

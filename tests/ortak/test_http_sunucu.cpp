@@ -14,27 +14,48 @@ constexpr size_t enFazlaBas = 1 << 20;
 
 const char* durumAdi(int d) {
     switch (d) {
-        case 100: return "Continue";
-        case 200: return "OK";
-        case 201: return "Created";
-        case 204: return "No Content";
-        case 206: return "Partial Content";
-        case 301: return "Moved Permanently";
-        case 302: return "Found";
-        case 303: return "See Other";
-        case 304: return "Not Modified";
-        case 307: return "Temporary Redirect";
-        case 308: return "Permanent Redirect";
-        case 400: return "Bad Request";
-        case 401: return "Unauthorized";
-        case 403: return "Forbidden";
-        case 404: return "Not Found";
-        case 405: return "Method Not Allowed";
-        case 413: return "Content Too Large";
-        case 500: return "Internal Server Error";
-        case 502: return "Bad Gateway";
-        case 503: return "Service Unavailable";
-        default: return "Durum";
+        case 100:
+            return "Continue";
+        case 200:
+            return "OK";
+        case 201:
+            return "Created";
+        case 204:
+            return "No Content";
+        case 206:
+            return "Partial Content";
+        case 301:
+            return "Moved Permanently";
+        case 302:
+            return "Found";
+        case 303:
+            return "See Other";
+        case 304:
+            return "Not Modified";
+        case 307:
+            return "Temporary Redirect";
+        case 308:
+            return "Permanent Redirect";
+        case 400:
+            return "Bad Request";
+        case 401:
+            return "Unauthorized";
+        case 403:
+            return "Forbidden";
+        case 404:
+            return "Not Found";
+        case 405:
+            return "Method Not Allowed";
+        case 413:
+            return "Content Too Large";
+        case 500:
+            return "Internal Server Error";
+        case 502:
+            return "Bad Gateway";
+        case 503:
+            return "Service Unavailable";
+        default:
+            return "Durum";
     }
 }
 
@@ -175,9 +196,7 @@ void TestYanit::uzunluksuz(int durum, std::string_view govde, const TestBaslikla
     yaz(govde);
 }
 
-void TestYanit::yonlendir(int durum, std::string_view konum) {
-    gonder(durum, {}, {{"Location", std::string(konum)}});
-}
+void TestYanit::yonlendir(int durum, std::string_view konum) { gonder(durum, {}, {{"Location", std::string(konum)}}); }
 
 void TestYanit::parca(std::string_view veri) {
     if (veri.empty()) return;  // an empty chunk would end the body
@@ -233,9 +252,7 @@ TestHttpSunucu::TestHttpSunucu() {
 
 TestHttpSunucu::~TestHttpSunucu() { durdur(); }
 
-std::string TestHttpSunucu::adres(std::string_view yol) const {
-    return bicim("http://127.0.0.1:%d%s", port_, yol);
-}
+std::string TestHttpSunucu::adres(std::string_view yol) const { return bicim("http://127.0.0.1:%d%s", port_, yol); }
 
 void TestHttpSunucu::rota(const std::string& yol, TestRota r) {
     std::lock_guard k(kilit);

@@ -43,14 +43,14 @@
 using TestBasliklar = std::vector<std::pair<std::string, std::string>>;
 
 struct TestIstek {
-    std::string Yontem;                           // "GET", "POST", ...
-    std::string Hedef;                            // the request target as sent: "/yol?a=1"
-    std::string Yol;                              // Hedef without the query
-    std::string Sorgu;                            // the query without "?"
-    std::string Surum;                            // "HTTP/1.1"
-    std::map<std::string, std::string> Basliklar; // names in lower case; a repeated name keeps the last
-    std::string Govde;                            // the whole body (Content-Length or chunked)
-    int Baglanti = 0;                             // number of the connection it came on (1, 2, ...)
+    std::string Yontem;                            // "GET", "POST", ...
+    std::string Hedef;                             // the request target as sent: "/yol?a=1"
+    std::string Yol;                               // Hedef without the query
+    std::string Sorgu;                             // the query without "?"
+    std::string Surum;                             // "HTTP/1.1"
+    std::map<std::string, std::string> Basliklar;  // names in lower case; a repeated name keeps the last
+    std::string Govde;                             // the whole body (Content-Length or chunked)
+    int Baglanti = 0;                              // number of the connection it came on (1, 2, ...)
 
     std::string baslik(const std::string& adKucuk) const {
         auto it = Basliklar.find(adKucuk);

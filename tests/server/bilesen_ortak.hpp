@@ -16,10 +16,16 @@
 #include "server/hazirlik.hpp"
 #include "zip_yazici.hpp"
 
+enum class PhpVekili {
+    Calisan,           // prints its version and " sqlite"
+    SqliteYok,         // prints its version and " SQLITE-YOK"
+    UyariliSqliteYok,  // the same after a start-up warning on standard error that names pdo_sqlite
+};
+
 // The files of a PHP package whose program answers the self-check: on Linux a script that runs
 // Debian's php (with its SQLite module, or with every ini file left out so that it has none),
 // on Windows the stand-in php_vekil_denetim (PHP for Windows cannot run here).
-std::vector<std::pair<std::string, std::string>> phpProgramDosyalari(bool sqliteVar);
+std::vector<std::pair<std::string, std::string>> phpProgramDosyalari(PhpVekili tur);
 
 struct Adim {
     std::string metin;
@@ -89,9 +95,9 @@ public:
     }
 
     // A PHP package with the stand-in program, two extension libraries and a nested file.
-    std::string paket(bool sqliteVar = true) {
+    std::string paket(PhpVekili tur = PhpVekili::Calisan) {
         ZipYazici z;
-        for (auto& [ad, icerik] : phpProgramDosyalari(sqliteVar)) z.ekle(ad, icerik);
+        for (auto& [ad, icerik] : phpProgramDosyalari(tur)) z.ekle(ad, icerik);
         z.ekle("ext/php_pdo_sqlite.dll", "MZ pdo_sqlite");
         z.ekle("ext/php_curl.dll", "MZ curl");
         z.ekle("lib/enchant/README.txt", "belge");

@@ -1,5 +1,6 @@
 #include <atomic>
 #include <functional>
+#include <chrono>
 #include <condition_variable>
 #include <filesystem>
 #include <thread>
@@ -162,6 +163,8 @@ struct BasarisizlikDurumu {
     bool yeniKalir = false;
 };
 
+void PrintTo(const BasarisizlikDurumu& d, std::ostream* o) { *o << d.ad; }
+
 class BasarisizHazirlik : public BilesenTest, public ::testing::WithParamInterface<BasarisizlikDurumu> {};
 
 std::string crcBozukPaket() {
@@ -194,6 +197,9 @@ TEST_P(BasarisizHazirlik, HataMetniVeSonAdimKalir) {
     EXPECT_NE(gunlukMetni().find("bileşen hazırlığı başarısız: " + durum.hataMetni), std::string::npos);
     EXPECT_FALSE(varMi(yolBirlestir(veri, "php-indirilen.zip")));
     EXPECT_EQ(varMi(yolBirlestir(veri, "php.yeni")), d.yeniKalir);
+    // Standard error is collected with the output into the text.
+    if (std::string(d.ad) == "UyariliSqliteYok")
+        EXPECT_NE(durum.hataMetni.find("Unable to load dynamic library 'pdo_sqlite'"), std::string::npos) << durum.hataMetni;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -221,12 +227,15 @@ INSTANTIATE_TEST_SUITE_P(
         // The downloaded package is deleted, the staging folder stays behind.
         BasarisizlikDurumu{"BozukPaket", [](BilesenTest& t) { t.listeVePaketSun(crcBozukPaket()); },
                            "zip arşivi bozuk: …", {"PHP açılıyor", 85}, true},
-        BasarisizlikDurumu{"SqliteYok", [](BilesenTest& t) { t.listeVePaketSun(t.paket(false)); },
+        BasarisizlikDurumu{"SqliteYok", [](BilesenTest& t) { t.listeVePaketSun(t.paket(PhpVekili::SqliteYok)); },
+                           "PHP çalıştırılamadı: …", {"PHP denetleniyor", 95}},
+        // A start-up warning that names the module does not count as SQLite support.
+        BasarisizlikDurumu{"UyariliSqliteYok", [](BilesenTest& t) { t.listeVePaketSun(t.paket(PhpVekili::UyariliSqliteYok)); },
                            "PHP çalıştırılamadı: …", {"PHP denetleniyor", 95}}),
     [](const ::testing::TestParamInfo<BasarisizlikDurumu>& i) { return std::string(i.param.ad); });
 
 TEST_F(BilesenTest, DenetimiGecemeyenPhpIkinciHazirliktaHazirSayilir) {
-    listeVePaketSun(paket(false));
+    listeVePaketSun(paket(PhpVekili::SqliteYok));
     bilesenHazirlaIle(phpPaketiKur);
     auto d = hazirlik.oku();
     ASSERT_TRUE(d.hataMetni.starts_with("PHP çalıştırılamadı: ")) << d.hataMetni;
@@ -256,7 +265,8 @@ TEST_F(BilesenTest, AyniAndaIkinciHazirlikBaslamaz) {
         std::unique_lock k(m);
         basladi = true;
         kv.notify_all();
-        kv.wait(k, [&] { return birak; });
+        // Bounded, so that a second run started by mistake fails the test instead of hanging it.
+        kv.wait_for(k, std::chrono::seconds(10), [&] { return birak; });
         return Hata("denemede başarısız");
     };
     std::thread ilk([&] { bilesenHazirlaIle(kur); });

@@ -2,12 +2,15 @@
 #include "core/ortam.hpp"
 #include "core/surec.hpp"
 
-std::vector<std::pair<std::string, std::string>> phpProgramDosyalari(bool sqliteVar) {
+std::vector<std::pair<std::string, std::string>> phpProgramDosyalari(PhpVekili tur) {
     std::string php = yolundaBul("php");
     EXPECT_FALSE(php.empty()) << "php-cli gerekli";
-    return {{"php", "#!/bin/sh\n"
-                    "[ -n \"$PHP_DENETIM_KAYIT\" ] && printf 'klasor=%s\\n' \"$(pwd)\" > \"$PHP_DENETIM_KAYIT\"\n"
-                    "exec '" + php + "'" + (sqliteVar ? "" : " -n") + " \"$@\"\n"}};
+    std::string betik = "#!/bin/sh\n"
+                        "[ -n \"$PHP_DENETIM_KAYIT\" ] && printf 'klasor=%s\\n' \"$(pwd)\" > \"$PHP_DENETIM_KAYIT\"\n";
+    if (tur == PhpVekili::UyariliSqliteYok)
+        betik += "echo \"PHP Warning:  PHP Startup: Unable to load dynamic library 'pdo_sqlite'\" >&2\n";
+    betik += "exec '" + php + "'" + (tur == PhpVekili::Calisan ? "" : " -n") + " \"$@\"\n";
+    return {{"php", betik}};
 }
 
 namespace {

@@ -1,11 +1,12 @@
 #include "bilesen_ortak.hpp"
 #include "core/ortam.hpp"
 
-std::vector<std::pair<std::string, std::string>> phpProgramDosyalari(bool sqliteVar) {
+std::vector<std::pair<std::string, std::string>> phpProgramDosyalari(PhpVekili tur) {
     auto exe = dosyaOku(fiksturYolu("php_vekil_denetim"));
     EXPECT_TRUE(exe) << "php_vekil_denetim yok";
     std::vector<std::pair<std::string, std::string>> dosyalar = {{"php.exe", exe.value_or("")}};
-    if (!sqliteVar) dosyalar.push_back({"vekil_kip.txt", "sqlite-yok"});
+    if (tur == PhpVekili::SqliteYok) dosyalar.push_back({"vekil_kip.txt", "sqlite-yok"});
+    if (tur == PhpVekili::UyariliSqliteYok) dosyalar.push_back({"vekil_kip.txt", "uyarili"});
     return dosyalar;
 }
 
