@@ -36,6 +36,17 @@ foreach(f IN LISTS FIKSTURLER)
   list(APPEND FIKSTUR_HEDEFLERI ${ad})
 endforeach()
 
+# One test executable of a room from the given files.
+function(test_yurutulebilir hedef)
+  add_executable(${hedef} ${ARGN})
+  target_link_libraries(${hedef} PRIVATE test_ortak GTest::gtest_main)
+  set_target_properties(${hedef} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${TEST_KLASORU})
+  if(FIKSTUR_HEDEFLERI)
+    add_dependencies(${hedef} ${FIKSTUR_HEDEFLERI})
+  endif()
+  add_dependencies(${hedef} ${URUNLER})
+endfunction()
+
 file(GLOB TEST_ODALARI LIST_DIRECTORIES true ${CMAKE_SOURCE_DIR}/tests/*)
 foreach(oda IN LISTS TEST_ODALARI)
   if(NOT IS_DIRECTORY ${oda})
@@ -44,19 +55,25 @@ foreach(oda IN LISTS TEST_ODALARI)
   get_filename_component(ad ${oda} NAME)
   file(GLOB dosyalar CONFIGURE_DEPENDS ${oda}/*_test.cpp ${oda}/*_test_linux.cpp ${oda}/*_test_windows.cpp)
   platform_suz(dosyalar)
-  if(NOT dosyalar)
-    continue()
+  # End-to-end files (NAME_uctan_test*.cpp) run the real product executables: their own
+  # executable, labelled "uctan" (ctest -L uctan / -LE uctan).
+  set(uctan ${dosyalar})
+  list(FILTER uctan INCLUDE REGEX "_uctan_test(_linux|_windows)?\\.cpp$")
+  list(FILTER dosyalar EXCLUDE REGEX "_uctan_test(_linux|_windows)?\\.cpp$")
+  set(ortam "QUORVIN_TEST_KLASORU=${TEST_KLASORU};QUORVIN_BUILD_KLASORU=${CMAKE_BINARY_DIR}")
+  if(dosyalar)
+    test_yurutulebilir(test_${ad} ${dosyalar})
+    gtest_discover_tests(test_${ad} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120 TEST_PREFIX "${ad}."
+      WORKING_DIRECTORY ${TEST_KLASORU}
+      PROPERTIES ENVIRONMENT "${ortam}")
   endif()
-  add_executable(test_${ad} ${dosyalar})
-  target_link_libraries(test_${ad} PRIVATE test_ortak GTest::gtest_main)
-  set_target_properties(test_${ad} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${TEST_KLASORU})
-  if(FIKSTUR_HEDEFLERI)
-    add_dependencies(test_${ad} ${FIKSTUR_HEDEFLERI})
+  if(uctan)
+    test_yurutulebilir(test_${ad}_uctan ${uctan})
+    gtest_discover_tests(test_${ad}_uctan DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120 TEST_PREFIX "${ad}."
+      WORKING_DIRECTORY ${TEST_KLASORU}
+      # LABELS first: gtest_discover_tests flattens the list value of ENVIRONMENT.
+      PROPERTIES LABELS uctan ENVIRONMENT "${ortam}")
   endif()
-  add_dependencies(test_${ad} ${URUNLER})
-  gtest_discover_tests(test_${ad} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120 TEST_PREFIX "${ad}."
-    WORKING_DIRECTORY ${TEST_KLASORU}
-    PROPERTIES ENVIRONMENT "QUORVIN_TEST_KLASORU=${TEST_KLASORU};QUORVIN_BUILD_KLASORU=${CMAKE_BINARY_DIR}")
 endforeach()
 
 # Script tests (Linux only): tests/**/NAME_test.sh, run with bash from the source folder.

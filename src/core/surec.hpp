@@ -51,3 +51,8 @@ Sonuc<SurecSonucu> komutCalistir(const SurecAyar& ayar);
 
 // Full path of a program found on PATH (and PATHEXT on Windows); empty when not found.
 std::string yolundaBul(std::string_view ad);
+
+// This process's id.
+long long surecKimligim();
+// Kills a process by id (a process that has ended is no failure).
+HataVar kimlikleOldur(long long kimlik);

@@ -316,3 +316,11 @@ std::string yolundaBul(std::string_view ad) {
     }
     return {};
 }
+
+long long surecKimligim() { return ::getpid(); }
+
+HataVar kimlikleOldur(long long kimlik) {
+    if (kimlik <= 0) return Hata("geçersiz süreç");
+    if (::kill(static_cast<pid_t>(kimlik), SIGKILL) != 0 && errno != ESRCH) return Hata("süreç sonlandırılamadı");
+    return std::nullopt;
+}

@@ -351,3 +351,14 @@ std::string yolundaBul(std::string_view ad) {
     }
     return {};
 }
+
+long long surecKimligim() { return static_cast<long long>(GetCurrentProcessId()); }
+
+HataVar kimlikleOldur(long long kimlik) {
+    HANDLE h = OpenProcess(PROCESS_TERMINATE, FALSE, static_cast<DWORD>(kimlik));
+    if (!h) return std::nullopt;  // gone already
+    BOOL ok = TerminateProcess(h, 1);
+    CloseHandle(h);
+    if (!ok) return Hata("süreç sonlandırılamadı");
+    return std::nullopt;
+}

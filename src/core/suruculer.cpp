@@ -46,7 +46,10 @@ void bekciCalistir(Sinyal& kapanis) {
         if (hangisi == 1) {
             cikisIstegi.cek();
             k.unlock();
-            pencereKapat();
+            // A request queued before the start is taken before the window is up, when a
+            // single close would find nothing to close: close until the driver saw it go.
+            do pencereKapat();
+            while (!kapanis.bekle(std::chrono::milliseconds(100)));
             break;
         }
         tik.tuket();

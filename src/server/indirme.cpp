@@ -25,8 +25,8 @@ long long uzunlukOku(const HttpYanit& y) {
 
 }  // namespace
 
-HataVar indir(std::string_view adres, std::string_view hedef, std::string_view sha, std::string_view ad,
-              int bas, int son, std::chrono::milliseconds sure) {
+HataVar indir(std::string_view adres, std::string_view hedef, std::string_view sha, std::string_view ad, int bas,
+              int son, std::chrono::milliseconds sure) {
     HttpIstek istek;
     istek.url = std::string(adres);
     istek.zamanAsimi = sure;

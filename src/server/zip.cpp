@@ -87,7 +87,8 @@ Sonuc<std::vector<ZipGirdisi>> merkeziDizin(Arsiv& arsiv) {
     uint64_t sayi = oku16(d + 10);
     uint64_t dizinBoyu = oku32(d + 12);
     uint64_t dizinKonumu = oku32(d + 16);
-    if (dizinKonumu > sonKonum || dizinBoyu > sonKonum - dizinKonumu) return hataDon(bozuk("merkezi dizin dosyanın dışında"));
+    if (dizinKonumu > sonKonum || dizinBoyu > sonKonum - dizinKonumu)
+        return hataDon(bozuk("merkezi dizin dosyanın dışında"));
 
     std::vector<unsigned char> dizin(static_cast<size_t>(dizinBoyu));
     if (!arsiv.oku(dizinKonumu, dizin.data(), dizin.size())) return hataDon(bozuk("merkezi dizin okunamadı"));
@@ -100,7 +101,8 @@ Sonuc<std::vector<ZipGirdisi>> merkeziDizin(Arsiv& arsiv) {
             return hataDon(bozuk("merkezi dizin kaydı geçersiz"));
         const unsigned char* p = dizin.data() + i;
         size_t adBoyu = oku16(p + 28), ekBoyu = oku16(p + 30), notBoyu = oku16(p + 32);
-        if (dizin.size() - i - merkeziBoy < adBoyu + ekBoyu + notBoyu) return hataDon(bozuk("merkezi dizin kaydı geçersiz"));
+        if (dizin.size() - i - merkeziBoy < adBoyu + ekBoyu + notBoyu)
+            return hataDon(bozuk("merkezi dizin kaydı geçersiz"));
         ZipGirdisi g;
         uint16_t yapan = oku16(p + 4);
         g.bayraklar = oku16(p + 8);
@@ -116,11 +118,16 @@ Sonuc<std::vector<ZipGirdisi>> merkeziDizin(Arsiv& arsiv) {
         bool sonAyirici = !g.ad.empty() && (g.ad.back() == '/' || g.ad.back() == '\\');
         switch (yapan >> 8) {
             case 3:  // Unix: the mode in the high half
-            case 19: g.klasor = ((nitelik >> 16) & 0170000) == 0040000; break;
+            case 19:
+                g.klasor = ((nitelik >> 16) & 0170000) == 0040000;
+                break;
             case 0:  // MS-DOS, VFAT, NTFS: the directory attribute
             case 11:
-            case 14: g.klasor = (nitelik & 0x10) != 0; break;
-            default: break;
+            case 14:
+                g.klasor = (nitelik & 0x10) != 0;
+                break;
+            default:
+                break;
         }
         g.klasor = g.klasor || sonAyirici;
         girdiler.push_back(std::move(g));
@@ -173,8 +180,10 @@ HataVar icerikKopyala(Arsiv& arsiv, const ZipGirdisi& g, uint64_t veriKonumu, Ya
             z.next_out = acik.data();
             z.avail_out = static_cast<uInt>(acik.size());
             int r = inflate(&z, Z_NO_FLUSH);
-            if (r == Z_STREAM_END) bitti = true;
-            else if (r != Z_OK && r != Z_BUF_ERROR) return bozuk(bicim("%s girdisi açılamadı", g.ad));
+            if (r == Z_STREAM_END)
+                bitti = true;
+            else if (r != Z_OK && r != Z_BUF_ERROR)
+                return bozuk(bicim("%s girdisi açılamadı", g.ad));
             size_t uretilen = acik.size() - z.avail_out;
             if (uretilen > 0)
                 if (auto h = disari(acik.data(), uretilen)) return h;
@@ -188,7 +197,8 @@ HataVar icerikKopyala(Arsiv& arsiv, const ZipGirdisi& g, uint64_t veriKonumu, Ya
 // Checks the local header and gives the offset of the entry's data.
 Sonuc<uint64_t> girdiAc(Arsiv& arsiv, const ZipGirdisi& g) {
     if (g.bayraklar & 1) return hataDon(hata("şifreli zip girdileri desteklenmiyor: %s", g.ad));
-    if (g.yontem != 0 && g.yontem != 8) return hataDon(hata("desteklenmeyen zip sıkıştırma yöntemi %d: %s", g.yontem, g.ad));
+    if (g.yontem != 0 && g.yontem != 8)
+        return hataDon(hata("desteklenmeyen zip sıkıştırma yöntemi %d: %s", g.yontem, g.ad));
     unsigned char yerel[yerelBoy];
     if (!arsiv.oku(g.yerelBaslik, yerel, yerelBoy) || oku32(yerel) != yerelImza)
         return hataDon(bozuk(bicim("%s girdisinin yerel başlığı geçersiz", g.ad)));
@@ -215,8 +225,7 @@ Sonuc<std::string> zipHedefYolu(std::string_view hedef, std::string_view girdiAd
         size_t son = ad.find('/', bas);
         if (son == std::string::npos) son = ad.size();
         std::string_view parca(ad.data() + bas, son - bas);
-        if (!parca.empty() && parca != "." && parca != ".." &&
-            parca.find_first_not_of(". ") == std::string_view::npos)
+        if (!parca.empty() && parca != "." && parca != ".." && parca.find_first_not_of(". ") == std::string_view::npos)
             return hataDon(gecersiz);
         bas = son + 1;
     }

@@ -3,6 +3,7 @@
 #include "core/dosya.hpp"
 #include "core/metin.hpp"
 #include "core/ortam.hpp"
+#include "core/surec.hpp"
 
 TarayiciVekili::TarayiciVekili() {
     ortamAyarla("QUORVIN_VEKIL_KAYIT", kayitDosyasi());
@@ -10,7 +11,14 @@ TarayiciVekili::TarayiciVekili() {
     vekilYerlestir(klasor.yol(), eskiDeger);
 }
 
-TarayiciVekili::~TarayiciVekili() { vekilGeriAl(eskiDeger); }
+TarayiciVekili::~TarayiciVekili() {
+    // A program killed by the test leaves its browser behind; under Wine such a process would
+    // also keep the test runner's output open.
+    if (auto m = dosyaOku(kayitDosyasi() + ".pid"))
+        for (const auto& s : bol(*m, '\n'))
+            if (!s.empty()) kimlikleOldur(std::stoll(s));
+    vekilGeriAl(eskiDeger);
+}
 
 void TarayiciVekili::cikisKodu(int kod) { ortamAyarla("QUORVIN_VEKIL_CIKIS", std::to_string(kod)); }
 

@@ -33,7 +33,9 @@ struct Adim {
     bool operator==(const Adim&) const = default;
 };
 
-inline std::ostream& operator<<(std::ostream& o, const Adim& a) { return o << "{\"" << a.metin << "\", " << a.yuzde << "}"; }
+inline std::ostream& operator<<(std::ostream& o, const Adim& a) {
+    return o << "{\"" << a.metin << "\", " << a.yuzde << "}";
+}
 
 // Fresh program and data folders, a loopback host for downloads, an empty progress record that
 // records every step.
@@ -107,9 +109,11 @@ public:
     // Serves a release list whose 8.3 build is `arsiv`, at the path the list names.
     void listeVePaketSun(const std::string& arsiv, std::string sha = {}) {
         if (sha.empty()) sha = sha256Hex(arsiv);
-        std::string liste = R"({"8.3": {"version": "8.3.14", "nts-vs16-x64": {"zip": {"path": "php-8.3.14-nts-Win32-vs16-x64.zip", "sha256": ")" +
-                            sha + R"("}}, "ts-vs16-x64": {"zip": {"path": "yanlis.zip", "sha256": "00"}}}})";
-        sunucu.rota("/downloads/releases/releases.json", [liste](const TestIstek&, TestYanit& y) { y.gonder(200, liste); });
+        std::string liste =
+            R"({"8.3": {"version": "8.3.14", "nts-vs16-x64": {"zip": {"path": "php-8.3.14-nts-Win32-vs16-x64.zip", "sha256": ")" +
+            sha + R"("}}, "ts-vs16-x64": {"zip": {"path": "yanlis.zip", "sha256": "00"}}}})";
+        sunucu.rota("/downloads/releases/releases.json",
+                    [liste](const TestIstek&, TestYanit& y) { y.gonder(200, liste); });
         sunucu.rota("/downloads/releases/php-8.3.14-nts-Win32-vs16-x64.zip",
                     [arsiv](const TestIstek&, TestYanit& y) { y.gonder(200, arsiv); });
     }

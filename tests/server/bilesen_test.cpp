@@ -1,8 +1,8 @@
 #include <atomic>
-#include <functional>
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
+#include <functional>
 #include <thread>
 
 #include "bilesen_ortak.hpp"
@@ -25,11 +25,13 @@ TEST(PhpSurumSecimi, DalSirasiVeYapiAnahtariKurali) {
         return std::string(R"({"zip": {"path": ")") + yol + R"(", "sha256": ")" + sha + R"("}})";
     };
     const std::vector<Durum> durumlar = {
-        {"8.3 once gelir", R"({"8.4": {"nts-vs17-x64": )" + yapi("p84.zip", "aa") + R"(}, "8.3": {"nts-vs16-x64": )" +
-                               yapi("p83.zip", "bb") + "}}",
+        {"8.3 once gelir",
+         R"({"8.4": {"nts-vs17-x64": )" + yapi("p84.zip", "aa") + R"(}, "8.3": {"nts-vs16-x64": )" +
+             yapi("p83.zip", "bb") + "}}",
          "p83.zip"},
-        {"8.3 yoksa 8.4", R"({"8.4": {"nts-vs17-x64": )" + yapi("p84.zip", "aa") + R"(}, "8.2": {"nts-vs16-x64": )" +
-                              yapi("p82.zip", "cc") + "}}",
+        {"8.3 yoksa 8.4",
+         R"({"8.4": {"nts-vs17-x64": )" + yapi("p84.zip", "aa") + R"(}, "8.2": {"nts-vs16-x64": )" +
+             yapi("p82.zip", "cc") + "}}",
          "p84.zip"},
         {"yalniz 8.2", R"({"8.2": {"nts-vs16-x64": )" + yapi("p82.zip", "cc") + "}}", "p82.zip"},
         {"yalniz eski dallar", R"({"8.1": {"nts-vs16-x64": )" + yapi("p81.zip", "dd") + R"(}, "7.4": {}})",
@@ -37,13 +39,16 @@ TEST(PhpSurumSecimi, DalSirasiVeYapiAnahtariKurali) {
         // Thread-safe, 32-bit and incomplete builds are passed over, and the branch after them is taken.
         {"uygun olmayan yapilar",
          R"({"8.3": {"ts-vs16-x64": )" + yapi("ts.zip", "11") + R"(, "nts-vs16-x86": )" + yapi("x86.zip", "22") +
-             R"(, "nts-vs16-x64-debug": )" + yapi("debug.zip", "33") + R"(, "nts-a-x64": {"zip": {"path": "shasiz.zip"}},
-                "nts-b-x64": )" + yapi("", "44") + R"(, "nts-c-x64": )" + yapi("bosozet.zip", "") +
+             R"(, "nts-vs16-x64-debug": )" + yapi("debug.zip", "33") +
+             R"(, "nts-a-x64": {"zip": {"path": "shasiz.zip"}},
+                "nts-b-x64": )" +
+             yapi("", "44") + R"(, "nts-c-x64": )" + yapi("bosozet.zip", "") +
              R"(, "nts-d-x64": {"zip": "metin"}, "nts-e-x64": 5, "version": "8.3.14"},
-              "8.4": {"nts-vs17-x64": )" + yapi("p84.zip", "aa") + "}}",
+              "8.4": {"nts-vs17-x64": )" +
+             yapi("p84.zip", "aa") + "}}",
          "p84.zip"},
-        {"dalda nesne olmayan uyeler", R"({"8.3": {"version": "8.3.14", "date": null, "nts-vs16-x64": )" + yapi("p83.zip", "bb") + "}}",
-         "p83.zip"},
+        {"dalda nesne olmayan uyeler",
+         R"({"8.3": {"version": "8.3.14", "date": null, "nts-vs16-x64": )" + yapi("p83.zip", "bb") + "}}", "p83.zip"},
         {"ust duzeyde nesne olmayan uye", R"({"comment": "x", "8.3": {"nts-vs16-x64": )" + yapi("p83.zip", "bb") + "}}",
          "PHP sürüm listesi okunamadı", true},
         {"json degil", "<html>bakım</html>", "PHP sürüm listesi okunamadı", true},
@@ -67,7 +72,9 @@ TEST(PhpSurumSecimi, DalSirasiVeYapiAnahtariKurali) {
 
 TEST_F(BilesenTest, SurumListesiIndirmeSunucusundanOkunur) {
     sunucu.rota("/downloads/releases/releases.json", [](const TestIstek&, TestYanit& y) {
-        y.gonder(200, R"({"8.3": {"nts-vs16-x64": {"zip": {"path": "php-8.3.14-nts-Win32-vs16-x64.zip", "sha256": "AB12"}}}})");
+        y.gonder(
+            200,
+            R"({"8.3": {"nts-vs16-x64": {"zip": {"path": "php-8.3.14-nts-Win32-vs16-x64.zip", "sha256": "AB12"}}}})");
     });
     auto s = phpSurumBul();
     ASSERT_TRUE(s) << s.error().metin;
@@ -107,9 +114,9 @@ TEST_F(BilesenTest, KurulumPaketindenHazirlanirIkinciCagriBirSeyYapmaz) {
     EXPECT_TRUE(d.tamam);
     EXPECT_FALSE(d.calisiyor);
     EXPECT_EQ(adimListesi(), (std::vector<Adim>{{"PHP paketi kurulum dosyasından alınıyor", 20},
-                                                 {"PHP açılıyor", 85},
-                                                 {"PHP denetleniyor", 95},
-                                                 {hazir, 100}}));
+                                                {"PHP açılıyor", 85},
+                                                {"PHP denetleniyor", 95},
+                                                {hazir, 100}}));
     std::string php = yolBirlestir(veri, "php");
     EXPECT_TRUE(varMi(yolBirlestir(php, phpProgramAdi())));
     EXPECT_TRUE(varMi(yolBirlestir(php, "lib", "enchant", "README.txt")));
@@ -139,10 +146,10 @@ TEST_F(BilesenTest, SurumListesindenIndirilirIndirilenSilinir) {
     EXPECT_EQ(d.hataMetni, "");
     EXPECT_TRUE(d.tamam);
     EXPECT_EQ(ozetAdimlar(), (std::vector<Adim>{{"PHP sürümü denetleniyor", 2},
-                                                 {"PHP indiriliyor (…)", 80},
-                                                 {"PHP açılıyor", 85},
-                                                 {"PHP denetleniyor", 95},
-                                                 {hazir, 100}}));
+                                                {"PHP indiriliyor (…)", 80},
+                                                {"PHP açılıyor", 85},
+                                                {"PHP denetleniyor", 95},
+                                                {hazir, 100}}));
     auto adimlar = adimListesi();
     EXPECT_EQ(adimlar[1].metin, indirmeAdimi("PHP indiriliyor", 0, arsiv.size()));
     EXPECT_EQ(adimlar[adimlar.size() - 4], (Adim{indirmeAdimi("PHP indiriliyor", arsiv.size(), arsiv.size()), 80}));
@@ -199,39 +206,53 @@ TEST_P(BasarisizHazirlik, HataMetniVeSonAdimKalir) {
     EXPECT_EQ(varMi(yolBirlestir(veri, "php.yeni")), d.yeniKalir);
     // Standard error is collected with the output into the text.
     if (std::string(d.ad) == "UyariliSqliteYok")
-        EXPECT_NE(durum.hataMetni.find("Unable to load dynamic library 'pdo_sqlite'"), std::string::npos) << durum.hataMetni;
+        EXPECT_NE(durum.hataMetni.find("Unable to load dynamic library 'pdo_sqlite'"), std::string::npos)
+            << durum.hataMetni;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Durumlar, BasarisizHazirlik,
     ::testing::Values(
-        BasarisizlikDurumu{"SunucuYok", [](BilesenTest& t) { t.sunucu.durdur(); },
+        BasarisizlikDurumu{"SunucuYok",
+                           [](BilesenTest& t) { t.sunucu.durdur(); },
                            "PHP indirme sunucusuna ulaşılamadı. İnternet bağlantısını denetleyin.",
                            {"PHP sürümü denetleniyor", 2}},
         BasarisizlikDurumu{"UygunSurumYok",
                            [](BilesenTest& t) {
                                t.sunucu.rota("/downloads/releases/releases.json", [](const TestIstek&, TestYanit& y) {
-                                   y.gonder(200, R"({"8.1": {"nts-vs16-x64": {"zip": {"path": "a.zip", "sha256": "aa"}}}})");
+                                   y.gonder(200,
+                                            R"({"8.1": {"nts-vs16-x64": {"zip": {"path": "a.zip", "sha256": "aa"}}}})");
                                });
                            },
-                           "Uygun PHP sürümü bulunamadı", {"PHP sürümü denetleniyor", 2}},
-        BasarisizlikDurumu{"OzetTutmadi", [](BilesenTest& t) { t.listeVePaketSun(t.paket(), sha256Hex("başka")); },
-                           "PHP indiriliyor: dosya doğrulanamadı (SHA-256 tutmadı)", {"PHP indiriliyor (…)", 80}},
+                           "Uygun PHP sürümü bulunamadı",
+                           {"PHP sürümü denetleniyor", 2}},
+        BasarisizlikDurumu{"OzetTutmadi",
+                           [](BilesenTest& t) { t.listeVePaketSun(t.paket(), sha256Hex("başka")); },
+                           "PHP indiriliyor: dosya doğrulanamadı (SHA-256 tutmadı)",
+                           {"PHP indiriliyor (…)", 80}},
         BasarisizlikDurumu{"PaketYok",
                            [](BilesenTest& t) {
                                t.listeVePaketSun(t.paket());
                                t.sunucu.rota("/downloads/releases/php-8.3.14-nts-Win32-vs16-x64.zip",
                                              [](const TestIstek&, TestYanit& y) { y.gonder(404, "yok"); });
                            },
-                           "PHP indiriliyor: sunucu 404 döndürdü", {"PHP sürümü denetleniyor", 2}},
+                           "PHP indiriliyor: sunucu 404 döndürdü",
+                           {"PHP sürümü denetleniyor", 2}},
         // The downloaded package is deleted, the staging folder stays behind.
-        BasarisizlikDurumu{"BozukPaket", [](BilesenTest& t) { t.listeVePaketSun(crcBozukPaket()); },
-                           "zip arşivi bozuk: …", {"PHP açılıyor", 85}, true},
-        BasarisizlikDurumu{"SqliteYok", [](BilesenTest& t) { t.listeVePaketSun(t.paket(PhpVekili::SqliteYok)); },
-                           "PHP çalıştırılamadı: …", {"PHP denetleniyor", 95}},
+        BasarisizlikDurumu{"BozukPaket",
+                           [](BilesenTest& t) { t.listeVePaketSun(crcBozukPaket()); },
+                           "zip arşivi bozuk: …",
+                           {"PHP açılıyor", 85},
+                           true},
+        BasarisizlikDurumu{"SqliteYok",
+                           [](BilesenTest& t) { t.listeVePaketSun(t.paket(PhpVekili::SqliteYok)); },
+                           "PHP çalıştırılamadı: …",
+                           {"PHP denetleniyor", 95}},
         // A start-up warning that names the module does not count as SQLite support.
-        BasarisizlikDurumu{"UyariliSqliteYok", [](BilesenTest& t) { t.listeVePaketSun(t.paket(PhpVekili::UyariliSqliteYok)); },
-                           "PHP çalıştırılamadı: …", {"PHP denetleniyor", 95}}),
+        BasarisizlikDurumu{"UyariliSqliteYok",
+                           [](BilesenTest& t) { t.listeVePaketSun(t.paket(PhpVekili::UyariliSqliteYok)); },
+                           "PHP çalıştırılamadı: …",
+                           {"PHP denetleniyor", 95}}),
     [](const ::testing::TestParamInfo<BasarisizlikDurumu>& i) { return std::string(i.param.ad); });
 
 TEST_F(BilesenTest, DenetimiGecemeyenPhpIkinciHazirliktaHazirSayilir) {

@@ -5,8 +5,9 @@
 std::vector<std::pair<std::string, std::string>> phpProgramDosyalari(PhpVekili tur) {
     std::string php = yolundaBul("php");
     EXPECT_FALSE(php.empty()) << "php-cli gerekli";
-    std::string betik = "#!/bin/sh\n"
-                        "[ -n \"$PHP_DENETIM_KAYIT\" ] && printf 'klasor=%s\\n' \"$(pwd)\" > \"$PHP_DENETIM_KAYIT\"\n";
+    std::string betik =
+        "#!/bin/sh\n"
+        "[ -n \"$PHP_DENETIM_KAYIT\" ] && printf 'klasor=%s\\n' \"$(pwd)\" > \"$PHP_DENETIM_KAYIT\"\n";
     if (tur == PhpVekili::UyariliSqliteYok)
         betik += "echo \"PHP Warning:  PHP Startup: Unable to load dynamic library 'pdo_sqlite'\" >&2\n";
     betik += "exec '" + php + "'" + (tur == PhpVekili::Calisan ? "" : " -n") + " \"$@\"\n";
@@ -45,7 +46,8 @@ TEST_F(BilesenTest, LinuxtaPhpYoksaNasilKurulacagiSoylenir) {
     bilesenHazirla();
     auto d = hazirlik.oku();
     EXPECT_FALSE(d.tamam);
-    EXPECT_EQ(d.hataMetni, "PHP bulunamadı. Lütfen PHP'yi SQLite desteğiyle kurun: sudo apt-get install php-cli php-sqlite3");
+    EXPECT_EQ(d.hataMetni,
+              "PHP bulunamadı. Lütfen PHP'yi SQLite desteğiyle kurun: sudo apt-get install php-cli php-sqlite3");
     EXPECT_TRUE(adimListesi().empty());
     EXPECT_FALSE(varMi(yolBirlestir(veri, "php")));
 

@@ -26,8 +26,8 @@ public:
 
     void SetUp() override {
         BilesenTest::SetUp();
-        for (const char* ad : {"SystemRoot", "TMP", "TEMP", "QUORVIN_VC_VEKIL_KAYIT", "QUORVIN_VC_VEKIL_KOD",
-                               "QUORVIN_VC_VEKIL_SISTEM"})
+        for (const char* ad :
+             {"SystemRoot", "TMP", "TEMP", "QUORVIN_VC_VEKIL_KAYIT", "QUORVIN_VC_VEKIL_KOD", "QUORVIN_VC_VEKIL_SISTEM"})
             eskiOrtam.emplace_back(ad, ortamVarsa(ad));
         ortamAyarla("SystemRoot", sistem.yol());
         ortamAyarla("TMP", gecici.yol());
@@ -48,8 +48,10 @@ public:
     void TearDown() override {
         vcImzaDenetle = eskiDenetim;
         for (auto& [ad, deger] : eskiOrtam) {
-            if (deger) ortamAyarla(ad, *deger);
-            else ortamSil(ad);
+            if (deger)
+                ortamAyarla(ad, *deger);
+            else
+                ortamSil(ad);
         }
         BilesenTest::TearDown();
     }
@@ -108,7 +110,8 @@ TEST_F(VcTest, GuvenilmeyenKurulumCalistirilmazVeSilinir) {
     vcImzaDenetle = [](const std::string&) -> HataVar { return Hata("imzalayan Microsoft değil: Başka Şirket"); };
     auto h = vcRuntimeDenetle();
     ASSERT_TRUE(h);
-    EXPECT_EQ(h->metin, "Visual C++ kurulum dosyası doğrulanamadı (imzalayan Microsoft değil: Başka Şirket); dosya silindi.");
+    EXPECT_EQ(h->metin,
+              "Visual C++ kurulum dosyası doğrulanamadı (imzalayan Microsoft değil: Başka Şirket); dosya silindi.");
     EXPECT_FALSE(varMi(kurulum));
     EXPECT_FALSE(varMi(kayit));
     auto adimlar = ozetAdimlar();

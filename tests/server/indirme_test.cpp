@@ -1,3 +1,5 @@
+#include "server/indirme.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -14,7 +16,6 @@
 #include "ortak/test_http_sunucu.hpp"
 #include "ortak/yardimci.hpp"
 #include "server/hazirlik.hpp"
-#include "server/indirme.hpp"
 
 namespace {
 

@@ -1,3 +1,5 @@
+#include "server/phpini.hpp"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -5,11 +7,12 @@
 
 #include "core/dosya.hpp"
 #include "ortak/yardimci.hpp"
-#include "server/phpini.hpp"
 
 namespace {
 
-const std::string bas = "; QUORVIN masa\xC3\xBC" "st\xC3\xBC \xE2\x80\x94 \xC3\xBCretilen php.ini\r\nextension_dir = \"ext\"\r\n";
+const std::string bas =
+    "; QUORVIN masa\xC3\xBC"
+    "st\xC3\xBC \xE2\x80\x94 \xC3\xBCretilen php.ini\r\nextension_dir = \"ext\"\r\n";
 const std::string ayarlar =
     "memory_limit = 512M\r\n"
     "upload_max_filesize = 64M\r\n"
@@ -30,7 +33,8 @@ struct Durum {
 
 TEST(PhpIni, YalnizcaBulunanEklentilerListeSirasiylaYazilir) {
     const std::vector<Durum> durumlar = {
-        {"bazilari", {"php_opcache.dll", "php_pdo_sqlite.dll", "php_curl.dll", "php_xdebug.dll"},
+        {"bazilari",
+         {"php_opcache.dll", "php_pdo_sqlite.dll", "php_curl.dll", "php_xdebug.dll"},
          bas + "extension=curl\r\nextension=pdo_sqlite\r\n" + ayarlar + "zend_extension=opcache\r\n"},
         {"ext yok", {}, bas + ayarlar},
         {"hepsi",
@@ -42,13 +46,16 @@ TEST(PhpIni, YalnizcaBulunanEklentilerListeSirasiylaYazilir) {
              "extension=exif\r\n" +
              ayarlar},
         // Any entry of the library's name counts, whatever its kind.
-        {"klasor da sayilir", {"php_gd.dll/", "php_opcache.dll/"}, bas + "extension=gd\r\n" + ayarlar + "zend_extension=opcache\r\n"},
+        {"klasor da sayilir",
+         {"php_gd.dll/", "php_opcache.dll/"},
+         bas + "extension=gd\r\n" + ayarlar + "zend_extension=opcache\r\n"},
     };
     for (const auto& d : durumlar) {
         SCOPED_TRACE(d.ad);
         GeciciKlasor k;
         for (const auto& ad : d.ext) {
-            if (ad.back() == '/') ASSERT_EQ(klasorOlustur(yolBirlestir(k.yol(), "ext", ad.substr(0, ad.size() - 1))), std::nullopt);
+            if (ad.back() == '/')
+                ASSERT_EQ(klasorOlustur(yolBirlestir(k.yol(), "ext", ad.substr(0, ad.size() - 1))), std::nullopt);
             else {
                 ASSERT_EQ(klasorOlustur(k / "ext"), std::nullopt);
                 ASSERT_EQ(dosyaYaz(yolBirlestir(k.yol(), "ext", ad), "MZ"), std::nullopt);

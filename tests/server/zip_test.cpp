@@ -1,3 +1,5 @@
+#include "server/zip.hpp"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -5,7 +7,6 @@
 
 #include "core/dosya.hpp"
 #include "ortak/yardimci.hpp"
-#include "server/zip.hpp"
 #include "zip_yazici.hpp"
 
 namespace {
@@ -143,9 +144,24 @@ TEST_F(ZipTest, YorumluArsivinSonKaydiBulunur) {
 // written outside it.
 TEST_F(ZipTest, DisariCikanYollarReddedilir) {
     const std::vector<std::string> adlar = {
-        "../x",        "a/../../x", "/etc/x",   "C:\\x",       "C:x",   "\\\\server\\share\\x", "..\\x",
-        ".",           "./",        "a/..",     "a\\..\\..\\x", "c:/x",  "//server/share/x",     "\\x",
-        "a/b/../../../x", "a/.../x", "... /x",  "dosya:akis",
+        "../x",
+        "a/../../x",
+        "/etc/x",
+        "C:\\x",
+        "C:x",
+        "\\\\server\\share\\x",
+        "..\\x",
+        ".",
+        "./",
+        "a/..",
+        "a\\..\\..\\x",
+        "c:/x",
+        "//server/share/x",
+        "\\x",
+        "a/b/../../../x",
+        "a/.../x",
+        "... /x",
+        "dosya:akis",
     };
     for (const auto& ad : adlar) {
         SCOPED_TRACE(ad);

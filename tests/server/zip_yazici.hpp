@@ -11,23 +11,31 @@ class ZipYazici {
 public:
     struct Secenek {
         bool sikistir = true;
-        bool yanlisCrc = false;       // the directory's CRC-32 differs from the content's
-        bool veriyiBoz = false;       // flips bytes inside the stored data
-        uint16_t yontem = 0xFFFF;     // forces a method number (0xFFFF: from sikistir)
-        uint32_t dizinNitelik = 0;    // external attributes in the central directory
-        uint16_t yapanSurum = 20;     // "version made by" (high byte: the host system)
+        bool yanlisCrc = false;     // the directory's CRC-32 differs from the content's
+        bool veriyiBoz = false;     // flips bytes inside the stored data
+        uint16_t yontem = 0xFFFF;   // forces a method number (0xFFFF: from sikistir)
+        uint32_t dizinNitelik = 0;  // external attributes in the central directory
+        uint16_t yapanSurum = 20;   // "version made by" (high byte: the host system)
     };
 
     void ekle(const std::string& ad, const std::string& icerik) { ekle(ad, icerik, Secenek{}); }
     void ekle(const std::string& ad, const std::string& icerik, const Secenek& s) {
-        uint32_t crc = static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(icerik.data()), static_cast<uInt>(icerik.size())));
+        uint32_t crc = static_cast<uint32_t>(
+            crc32(0, reinterpret_cast<const Bytef*>(icerik.data()), static_cast<uInt>(icerik.size())));
         std::string veri = s.sikistir ? sikistir(icerik) : icerik;
         uint16_t yontem = s.yontem != 0xFFFF ? s.yontem : (s.sikistir ? 8 : 0);
         if (s.veriyiBoz && !veri.empty())
-            for (size_t i = veri.size() / 3; i < veri.size() && i < veri.size() / 3 + 8; ++i) veri[i] = static_cast<char>(veri[i] ^ 0x5A);
+            for (size_t i = veri.size() / 3; i < veri.size() && i < veri.size() / 3 + 8; ++i)
+                veri[i] = static_cast<char>(veri[i] ^ 0x5A);
         if (s.yanlisCrc) crc ^= 0x01020304;
-        Girdi g{ad, crc, static_cast<uint32_t>(veri.size()), static_cast<uint32_t>(icerik.size()),
-                static_cast<uint32_t>(arsiv.size()), yontem, s.dizinNitelik, s.yapanSurum};
+        Girdi g{ad,
+                crc,
+                static_cast<uint32_t>(veri.size()),
+                static_cast<uint32_t>(icerik.size()),
+                static_cast<uint32_t>(arsiv.size()),
+                yontem,
+                s.dizinNitelik,
+                s.yapanSurum};
         yaz32(arsiv, 0x04034b50);
         yaz16(arsiv, 20);
         yaz16(arsiv, 0x0800);  // UTF-8 names
