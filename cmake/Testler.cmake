@@ -20,6 +20,12 @@ add_library(test_ortak STATIC ${ORTAK_TEST})
 target_include_directories(test_ortak PUBLIC ${CMAKE_SOURCE_DIR}/tests ${CMAKE_SOURCE_DIR}/src)
 target_link_libraries(test_ortak PUBLIC quorvin GTest::gtest GTest::gmock)
 target_compile_definitions(test_ortak PUBLIC QUORVIN_KAYNAK_KLASORU="${KAYNAK_YOLU}")
+# Test code gains nothing from heavy optimisation and dominates the build time.
+target_compile_options(test_ortak PUBLIC -O1)
+# One precompiled header for every test executable (same flags, so it can be reused).
+target_precompile_headers(test_ortak PRIVATE
+  <gtest/gtest.h> <gmock/gmock.h> <algorithm> <chrono> <functional> <map> <memory> <mutex> <optional>
+  <string> <string_view> <thread> <vector> <nlohmann/json.hpp>)
 
 # Fixtures: tests/fixtures/NAME.cpp, NAME_linux.cpp or NAME_windows.cpp -> executable NAME,
 # built as the product "nakro".
@@ -40,6 +46,7 @@ endforeach()
 function(test_yurutulebilir hedef)
   add_executable(${hedef} ${ARGN})
   target_link_libraries(${hedef} PRIVATE test_ortak GTest::gtest_main)
+  target_precompile_headers(${hedef} REUSE_FROM test_ortak)
   set_target_properties(${hedef} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${TEST_KLASORU})
   if(FIKSTUR_HEDEFLERI)
     add_dependencies(${hedef} ${FIKSTUR_HEDEFLERI})

@@ -1,5 +1,6 @@
 // Stand-in for the maker's API service: the one outside party the console talks to.
 // Loopback only; answers from the test's scenario and records what it was sent.
+import crypto from 'node:crypto';
 import http from 'node:http';
 
 export async function apiVekilBaslat(ayar = {}) {
@@ -29,7 +30,13 @@ export async function apiVekilBaslat(ayar = {}) {
         return gonder(200, Array.isArray(s) ? s[Math.min(surumSayisi++, s.length - 1)] : s);
       }
       case '/api/surum-indir':
-        // Never an installer: a refusal, which the console must pass on.
+        // The installer's bytes when the scenario gives them, else a refusal that the console
+        // must pass on.
+        if (ayar.kurulum) {
+          const sha = crypto.createHash('sha256').update(ayar.kurulum).digest('hex');
+          yanit.writeHead(200, { 'Content-Type': 'application/octet-stream', 'X-Content-SHA256': sha });
+          return yanit.end(ayar.kurulum);
+        }
         return gonder(200, { ok: false, mesaj: ayar.indirmeRet ?? 'Bu sürüm şu an indirilemiyor.' });
       default:
         return gonder(404, { ok: false, mesaj: 'Bilinmeyen uç.' });
@@ -39,6 +46,7 @@ export async function apiVekilBaslat(ayar = {}) {
   return {
     adres: `http://127.0.0.1:${sunucu.address().port}`,
     istekler,
+    kurulumBoyu: ayar.kurulum?.length ?? 0,
     kapat: () => new Promise((tamam) => { sunucu.closeAllConnections(); sunucu.close(tamam); }),
   };
 }

@@ -41,11 +41,10 @@ export function durumYaz(veriKlasoru, durum) {
   fs.renameSync(yol + '.tmp', yol);
 }
 
-// Lays out a data folder: company setup done or not, an open sign-in period,
-// a kiosk preference and the hosted application's logs.
+// Lays out a data folder: an open sign-in period, a kiosk preference and the hosted
+// application's logs. (The company setup is each console's own business.)
 export function veriKlasoruHazirla(veriKlasoru, s) {
   for (const k of ['depo/logs', 'yedekler', 'gunluk']) fs.mkdirSync(path.join(veriKlasoru, k), { recursive: true });
-  if (s.kurulu) fs.writeFileSync(path.join(veriKlasoru, 'config.php'), "<?php\nreturn ['firma' => 'Deneme'];\n");
   const durum = {};
   if (s.servisAcik) durum.servis_bitis = yerelZaman(new Date(Date.now() + 4 * 3600 * 1000));
   if (typeof s.kiosk === 'boolean') durum.kiosk = s.kiosk;

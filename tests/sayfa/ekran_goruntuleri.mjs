@@ -1,11 +1,10 @@
 // Renders the console for the docs: node ekran_goruntuleri.mjs [folder]
-// (default: the repository's docs/). Always uses the stand-in console server.
+// (default: the repository's docs/), from the real program of $QUORVIN_BUILD_KLASORU
+// (default build/linux), as the page tests open it.
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
-
-process.env.KONSOL_SUNUCU = 'vekil';
-const { konsolAc } = await import('./konsol_sunucu.mjs');
-const { tarayiciBaslat, MASAUSTU, DAR } = await import('./yardimci.mjs');
+import { konsolAc } from './konsol_sunucu.mjs';
+import { tarayiciBaslat, MASAUSTU, DAR } from './yardimci.mjs';
 
 const burasi = path.dirname(fileURLToPath(import.meta.url));
 const hedef = path.resolve(process.argv[2] ?? path.join(burasi, '../../docs'));
@@ -21,7 +20,12 @@ const goruntuler = [
     },
   },
   {
-    ad: 'konsol-bilesenler', senaryo: { kip: 'kurulum', bilesenHazir: false, hazirliklar: [[{ adim: 'PHP indiriliyor 12.4 / 30.1 MB', yuzde: 44 }, ...Array(40).fill({ adim: 'PHP indiriliyor 12.4 / 30.1 MB', yuzde: 44 })]] },
+    // The download under way exists only in the Windows build's preparation: the stand-in plays it.
+    ad: 'konsol-bilesenler',
+    senaryo: {
+      kip: 'kurulum', bilesenHazir: false, vekil: 'the PHP download with its progress is the Windows build\'s',
+      hazirliklar: [[{ adim: 'PHP indiriliyor 12.4 / 30.1 MB', yuzde: 44 }, ...Array(40).fill({ adim: 'PHP indiriliyor 12.4 / 30.1 MB', yuzde: 44 })]],
+    },
     hazirla: async (s) => { await s.waitForFunction(() => document.getElementById('cubuk').style.width === '44%'); await s.waitForTimeout(700); },
   },
   {

@@ -1,21 +1,29 @@
 // Opens a console for a page test and says where it is.
-//   KONSOL_SUNUCU=vekil  (default) the loopback stand-in of konsol_vekil_sunucu.mjs
-//   KONSOL_SUNUCU=gercek the real program: $QUORVIN_BUILD_KLASORU/nakro, in setup mode
-//                        (no argument) or with --servis
-// Either way the data folder and the vendor API (a loopback stand-in) are arranged
-// the same, so one scenario means the same to both.
+//   KONSOL_SUNUCU=gercek (default) the real program: $QUORVIN_BUILD_KLASORU/nakro (default
+//                        build/linux of this checkout) in setup mode (no argument) or with
+//                        --servis, with the sample hosted application and the real PHP
+//   KONSOL_SUNUCU=vekil  the loopback stand-in of konsol_vekil_sunucu.mjs for every test
+// A scenario that only the stand-in can play names why in `vekil` and always gets it.
+// Either way the data folder and the vendor API (a loopback stand-in) are arranged the same,
+// so one scenario means the same to both.
 import { spawn } from 'node:child_process';
 import fs from 'node:fs';
+import net from 'node:net';
 import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { apiVekilBaslat } from './api_vekil_sunucu.mjs';
 import { vekilKonsolBaslat } from './konsol_vekil_sunucu.mjs';
-import { veriKlasoruHazirla } from './dunya.mjs';
+import { veriKlasoruHazirla, durumOku, durumYaz } from './dunya.mjs';
 
 const burasi = path.dirname(fileURLToPath(import.meta.url));
-export const SUNUCU_TURU = process.env.KONSOL_SUNUCU || 'vekil';
+const KOK = path.resolve(burasi, '../..');
+const BUILD = path.resolve(process.env.QUORVIN_BUILD_KLASORU || path.join(KOK, 'build/linux'));
+export const SUNUCU_TURU = process.env.KONSOL_SUNUCU || 'gercek';
 if (!['vekil', 'gercek'].includes(SUNUCU_TURU)) throw new Error(`KONSOL_SUNUCU must be vekil or gercek, not ${SUNUCU_TURU}`);
+
+// The company that a scenario with `kurulu` gets, created through the real console.
+export const FIRMA = { firma: 'Deneme Market', ad: 'Ayşe Yılmaz', telefon: '0555 111 22 33', eposta: 'ayse@example.com', parola: 'gizli-parola' };
 
 // Names under which the program may look for a browser on PATH; all lead to the stand-in.
 const TARAYICI_ADLARI = ['microsoft-edge', 'microsoft-edge-stable', 'google-chrome', 'google-chrome-stable',
@@ -25,40 +33,65 @@ const TARAYICI_ADLARI = ['microsoft-edge', 'microsoft-edge-stable', 'google-chro
 export class DuzenlenemezHata extends Error {}
 
 const bekle = (ms) => new Promise((r) => setTimeout(r, ms));
-const yasiyor = (pid) => { try { process.kill(pid, 0); return true; } catch { return false; } };
 
-function pathtaVar(ad) {
-  return (process.env.PATH || '').split(':').some((k) => k && fs.existsSync(path.join(k, ad)));
+// Programs still running, ended when this process ends whatever the way.
+const calisanlar = new Set();
+process.on('exit', () => { for (const oldur of calisanlar) oldur(); });
+
+function yolda(ad) {
+  for (const k of (process.env.PATH || '').split(':')) {
+    const yol = k && path.join(k, ad);
+    if (yol && fs.existsSync(yol)) return yol;
+  }
+  return '';
+}
+
+function bosPort() {
+  return new Promise((tamam, hata) => {
+    const s = net.createServer();
+    s.once('error', hata);
+    s.listen(0, '127.0.0.1', () => { const { port } = s.address(); s.close(() => tamam(port)); });
+  });
 }
 
 /**
  * senaryo:
  *   kip            "kurulum" | "servis"
- *   bilesenHazir   the PHP runtime is there (default true)
- *   hazirliklar    scripted preparation attempts (stand-in only)
- *   kurulu         config.php exists
+ *   vekil          why only the stand-in can play this scenario (it is then always used)
+ *   bilesenHazir   the PHP runtime is there (default true); the real program without it
+ *                  finds no php on PATH
+ *   hazirliklar    the stand-in's scripted preparation attempts (the real program prepares
+ *                  on its own)
+ *   kurulu         the company is set up (the real program: through its console's firma-kur)
  *   servisAcik     a sign-in period is open
  *   kiosk          stored kiosk preference
  *   gunlukler      {php, uygulama}: the hosted application's logs
  *   api            vendor API stand-in settings (codes, update answer)
- *   firmaKurulabilir the test needs a company setup that succeeds
+ *   kurulumVekili  the update download is the stand-in installer of the build, which
+ *                  records its switches (real program only: the stand-in console never
+ *                  starts an installer)
  *   bilgiGecikmesi delay of every status answer (stand-in only)
  *   cihaz, isletim names the stand-in reports; the real program reports its own,
  *                  so tests compare with the returned cihaz
- * Returns { adres, cihaz, veriKlasoru, api, tamamlandi(ms), kapat() }.
+ * Returns { adres, cihaz, tur, veriKlasoru, api, tamamlandi(ms), uygulamaAdresi(ms),
+ *           phpYerlestir(), kurulumArgumanlari(), mesajKutulari(), kapat() }.
  */
 export async function konsolAc(senaryo = {}) {
   const s = { kip: 'kurulum', bilesenHazir: true, ...senaryo };
-  if (SUNUCU_TURU === 'gercek') gercekteOlurMu(s);
+  const tur = s.vekil ? 'vekil' : SUNUCU_TURU;
+  if (tur === 'gercek') gercekteOlurMu(s);
+  else if (s.kurulumVekili) throw new DuzenlenemezHata('the stand-in console never starts an installer');
+  if (s.kurulumVekili) s.api = { ...s.api, kurulum: fs.readFileSync(path.join(BUILD, 'testler', 'kurulum_vekil')) };
   const kok = fs.mkdtempSync(path.join(os.tmpdir(), 'konsol-sayfa-'));
   const veriKlasoru = path.join(kok, 'veri');
   veriKlasoruHazirla(veriKlasoru, s);
   const api = await apiVekilBaslat(s.api);
   const temizle = () => fs.rmSync(kok, { recursive: true, force: true });
   try {
-    const k = SUNUCU_TURU === 'gercek' ? await gercekAc(s, kok, veriKlasoru, api) : await vekilAc(s, veriKlasoru, api);
+    const k = tur === 'gercek' ? await gercekAc(s, kok, veriKlasoru, api) : await vekilAc(s, veriKlasoru, api);
     return {
       ...k,
+      tur,
       veriKlasoru,
       api,
       kapat: async () => { await k.kapat(); await api.kapat(); temizle(); },
@@ -72,6 +105,7 @@ export async function konsolAc(senaryo = {}) {
 
 async function vekilAc(s, veriKlasoru, api) {
   const cihaz = s.cihaz ?? 'KASA-01';
+  if (s.kurulu) fs.writeFileSync(path.join(veriKlasoru, 'config.php'), "<?php\nreturn ['firma' => 'Deneme'];\n");
   const v = await vekilKonsolBaslat({
     veriKlasoru, sunucu: api.adres, kip: s.kip, bilesenHazir: s.bilesenHazir, hazirliklar: s.hazirliklar,
     cihaz, isletim: s.isletim, bilgiGecikmesi: s.bilgiGecikmesi,
@@ -80,80 +114,124 @@ async function vekilAc(s, veriKlasoru, api) {
     adres: v.adres,
     cihaz,
     tamamlandi: (ms) => Promise.race([v.tamamlandi, bekle(ms).then(() => false)]),
+    uygulamaAdresi: async () => null,  // the stand-in starts no application
+    phpYerlestir: () => {},            // its preparation is scripted
+    kurulumArgumanlari: () => null,
+    mesajKutulari: () => '',
     kapat: v.kapat,
   };
 }
 
 function gercekteOlurMu(s) {
-  if (s.hazirliklar || s.bilgiGecikmesi) {
-    throw new DuzenlenemezHata('scripted preparation and delays exist only in the stand-in');
-  }
-  if (s.kip === 'kurulum' && !s.bilesenHazir) {
-    // The real preparation would reach for the PHP download host.
-    throw new DuzenlenemezHata('missing components would make the real program download PHP');
-  }
-  if (s.kip === 'kurulum' && s.kurulu) {
-    throw new DuzenlenemezHata('once set up, the real program starts the application instead of the console');
-  }
-  if (s.kip === 'kurulum' && !pathtaVar('php')) throw new DuzenlenemezHata('no php on PATH');
-  if (s.firmaKurulabilir && !process.env.QUORVIN_UYGULAMA) {
-    throw new DuzenlenemezHata('QUORVIN_UYGULAMA must name a hosted application for a company setup');
-  }
+  if (s.bilgiGecikmesi) throw new DuzenlenemezHata('delayed status answers exist only in the stand-in');
 }
 
 async function gercekAc(s, kok, veriKlasoru, api) {
-  const build = process.env.QUORVIN_BUILD_KLASORU;
-  if (!build) throw new Error('KONSOL_SUNUCU=gercek needs QUORVIN_BUILD_KLASORU');
-  const program = path.resolve(build, 'nakro');
-  const bin = path.join(kok, 'bin');
-  const kayit = path.join(kok, 'tarayici');
-  const programKlasoru = path.join(kok, 'program');
-  for (const k of [bin, kayit, programKlasoru]) fs.mkdirSync(k, { recursive: true });
-  for (const ad of TARAYICI_ADLARI) fs.symlinkSync(path.join(burasi, 'tarayici_vekil.sh'), path.join(bin, ad));
+  const program = path.join(BUILD, 'nakro');
+  if (!fs.existsSync(program)) throw new Error(`no program at ${program}: build it first (cmake --preset linux)`);
+  const php = yolda('php');
+  if (!php) throw new DuzenlenemezHata('no php on PATH');
 
-  const env = {
-    ...process.env,
-    PATH: `${bin}:${process.env.PATH}`,
+  const k = (ad) => path.join(kok, ad);
+  for (const ad of ['bin', 'yol', 'tarayici', 'program', 'calisma']) fs.mkdirSync(k(ad), { recursive: true, mode: 0o700 });
+  for (const ad of TARAYICI_ADLARI) fs.symlinkSync(path.join(burasi, 'tarayici_vekil.sh'), path.join(k('bin'), ad));
+  // PHP is the only other program on PATH, and only when the components are to be there.
+  fs.symlinkSync(php, path.join(k('yol'), 'php'));
+  // A port of this console's own: parallel tests never reach for the product's fixed one together.
+  durumYaz(veriKlasoru, { ...durumOku(veriKlasoru), port: await bosPort() });
+
+  const env = Object.fromEntries(Object.entries(process.env).filter(([a]) => !a.startsWith('QUORVIN_') && a !== 'LOCALAPPDATA'));
+  Object.assign(env, {
+    PATH: s.bilesenHazir ? `${k('bin')}:${k('yol')}` : k('bin'),
     QUORVIN_VERI: veriKlasoru,
-    QUORVIN_PROGRAM: programKlasoru,
+    QUORVIN_PROGRAM: k('program'),
     QUORVIN_SUNUCU: api.adres,
+    QUORVIN_UYGULAMA: path.join(KOK, 'uygulama'),
     QUORVIN_TARAYICI: '1',
-    KONSOL_TARAYICI_KAYIT: kayit,
-  };
+    QUORVIN_TEST_MESAJ: k('mesaj.txt'),
+    XDG_RUNTIME_DIR: k('calisma'),  // a single-instance lock of its own
+    KONSOL_TARAYICI_KAYIT: k('tarayici'),
+    QUORVIN_VEKIL_KURULUM: k('kurulum.txt'),  // read by the stand-in installer
+  });
   const cikti = [];
   const cocuk = spawn(program, s.kip === 'servis' ? ['--servis'] : [], { env, detached: true, stdio: ['ignore', 'pipe', 'pipe'] });
   cocuk.stdout.on('data', (d) => cikti.push(d));
   cocuk.stderr.on('data', (d) => cikti.push(d));
   let bitti = null;
-  cocuk.on('exit', (kod, sinyal) => { bitti = sinyal ?? `status ${kod}`; });
+  const bitis = new Promise((tamam) => cocuk.on('exit', (kod, sinyal) => { bitti = sinyal ?? `status ${kod}`; tamam(); }));
 
-  const tarayicilar = () => fs.readdirSync(kayit).filter((a) => a.endsWith('.args')).map((a) => ({
+  // Every browser window that the program opened, by the stand-in's pid.
+  const pencereler = () => fs.readdirSync(k('tarayici')).filter((a) => a.endsWith('.args')).map((a) => ({
     pid: Number(a.slice(0, -5)),
-    argumanlar: fs.readFileSync(path.join(kayit, a), 'utf8').split('\0').slice(1, -1),
+    argumanlar: fs.readFileSync(path.join(k('tarayici'), a), 'utf8').split('\0').slice(1, -1),
   }));
+  const profilli = (profil) => pencereler().find((p) => p.argumanlar.includes(`--user-data-dir=${path.join(veriKlasoru, `pencere-${profil}`)}`));
+  const pencereBekle = async (profil, ms) => {
+    let p;
+    for (const son = Date.now() + ms; !(p = profilli(profil)) && Date.now() < son && !bitti; await bekle(50));
+    return p ?? profilli(profil);
+  };
+  // The program, its PHP server and the stand-in windows share its process group.
   const oldur = () => {
     try { process.kill(-cocuk.pid, 'SIGKILL'); } catch { /* gone */ }
-    for (const t of tarayicilar()) { try { process.kill(t.pid, 'SIGKILL'); } catch { /* gone */ } }
+    for (const p of pencereler()) { try { process.kill(p.pid, 'SIGKILL'); } catch { /* gone */ } }
   };
+  calisanlar.add(oldur);
+  const ciktisi = () => Buffer.concat(cikti).toString();
 
-  // The console window is the browser started with the console's own profile.
-  let pencere;
-  for (const son = Date.now() + 20000; !pencere && Date.now() < son && !bitti; await bekle(50)) {
-    pencere = tarayicilar().find((t) => t.argumanlar.some((a) => a.startsWith('--user-data-dir=') && a.endsWith('pencere-sihirbaz')));
-  }
-  if (!pencere) {
+  try {
+    // The console window is the browser started with the console's own profile.
+    const pencere = await pencereBekle('sihirbaz', 20000);
+    if (!pencere) throw new Error(`the program opened no console window, ${bitti ? `it ended (${bitti})` : 'within 20 s'}; its output:\n${ciktisi()}`);
+    const adres = pencere.argumanlar.find((a) => a.startsWith('--app=')).slice('--app='.length);
+    if (s.kurulu) await firmaKur(adres);
+    return {
+      adres,
+      cihaz: os.hostname(),
+      tamamlandi: async (ms) => {
+        for (const son = Date.now() + ms; Date.now() < son; await bekle(50)) if (!yasiyor(pencere.pid)) return true;
+        return false;
+      },
+      // The application window that the program opens after "baslat".
+      uygulamaAdresi: async (ms) => (await pencereBekle('uygulama', ms))?.argumanlar.find((a) => a.startsWith('--app='))?.slice('--app='.length) ?? null,
+      // The user installs PHP: where the program looks for it first, in its data folder.
+      phpYerlestir: () => {
+        fs.mkdirSync(path.join(veriKlasoru, 'php'), { recursive: true });
+        fs.symlinkSync(php, path.join(veriKlasoru, 'php', 'php'));
+      },
+      // The switches that the stand-in installer was started with; null before it ran.
+      kurulumArgumanlari: () => { try { return fs.readFileSync(k('kurulum.txt'), 'utf8').split('\n').filter(Boolean); } catch { return null; } },
+      mesajKutulari: () => { try { return fs.readFileSync(k('mesaj.txt'), 'utf8'); } catch { return ''; } },
+      kapat: async () => {
+        oldur();
+        calisanlar.delete(oldur);
+        await Promise.race([bitis, bekle(5000)]);
+      },
+    };
+  } catch (e) {
     oldur();
-    const nasil = bitti ? `it ended (${bitti})` : 'within 20 s';
-    throw new Error(`the program opened no console window, ${nasil}; its output:\n${Buffer.concat(cikti).toString()}`);
+    calisanlar.delete(oldur);
+    throw e;
   }
-  const app = pencere.argumanlar.find((a) => a.startsWith('--app='));
-  return {
-    adres: app.slice('--app='.length),
-    cihaz: os.hostname(),
-    tamamlandi: async (ms) => {
-      for (const son = Date.now() + ms; Date.now() < son; await bekle(50)) if (!yasiyor(pencere.pid)) return true;
-      return false;
-    },
-    kapat: async () => { oldur(); await bekle(50); },
-  };
+}
+
+function yasiyor(pid) {
+  try {
+    // A killed stand-in stays a zombie until the program reaps it.
+    return !/^\d+ \(.*\) Z/.test(fs.readFileSync(`/proc/${pid}/stat`, 'utf8'));
+  } catch {
+    return false;
+  }
+}
+
+// The company through the real console's own operation, as its page would send it.
+async function firmaKur(adres) {
+  const sayfa = await (await fetch(adres)).text();
+  const jeton = /const JETON = "([A-Za-z0-9_-]+)"/.exec(sayfa)?.[1];
+  if (!jeton) throw new Error('no token in the console page');
+  const y = await fetch(new URL('/firma-kur', adres), {
+    method: 'POST', headers: { 'Content-Type': 'application/json', 'X-Jeton': jeton }, body: JSON.stringify(FIRMA),
+  });
+  const cevap = await y.json();
+  if (cevap.ok !== true) throw new Error(`the company setup failed: ${JSON.stringify(cevap)}`);
 }

@@ -4,6 +4,7 @@ import assert from 'node:assert/strict';
 import { tarayiciBaslat, konsolSayfasi, mesajBekle, bolumBekle, adimDurumlari, ozetSatirlari, dugme } from './yardimci.mjs';
 
 const RET = 'Firma, yönetici adı, geçerli e-posta ve en az 8 karakterli parola gerekli.';
+const PHP_YOK = "PHP bulunamadı. Lütfen PHP'yi SQLite desteğiyle kurun: sudo apt-get install php-cli php-sqlite3";
 let tarayici;
 before(async () => { tarayici = await tarayiciBaslat(); });
 after(() => tarayici?.close());
@@ -45,6 +46,15 @@ test('with components present: refused form keeps its values, Enter completes, r
   assert.equal(await sayfa.locator('body').innerText(), 'NAKRO açılıyor…');
   assert.equal(await sayfa.locator('.acilis').evaluate((e) => getComputedStyle(e).fontSize), '20px');
   assert.equal(await konsol.tamamlandi(10000), true, 'the console was finished');
+
+  // The real program goes on: its window shows the company just made, served by the real PHP.
+  const uygulama = await konsol.uygulamaAdresi(15000);
+  if (konsol.tur === 'gercek') {
+    assert.match(uygulama ?? '', /^http:\/\/127\.0\.0\.1:\d+\/$/);
+    const giris = await (await fetch(uygulama)).text();
+    assert.match(giris, /<h1>Giriş<\/h1>/);
+    assert.match(giris, /Deneme Market/);
+  }
 });
 
 test('update check from the ready step', async (t) => {
@@ -74,7 +84,10 @@ test('with components missing: polls every 800 ms after each answer until the co
     { adim: 'PHP açılıyor', yuzde: 85 },
     { adim: 'PHP denetleniyor', yuzde: 95 },
   ];
-  const s = await konsolSayfasi(t, tarayici, { kip: 'kurulum', bilesenHazir: false, hazirliklar: [adimlar], bilgiGecikmesi: 250 });
+  const s = await konsolSayfasi(t, tarayici, {
+    kip: 'kurulum', bilesenHazir: false, hazirliklar: [adimlar], bilgiGecikmesi: 250,
+    vekil: 'the Linux program has no preparation steps to show: it finds PHP or fails at once; the stepped PHP download is the Windows build\'s',
+  });
   if (!s) return;
   const { sayfa } = s;
   await bolumBekle(sayfa, 0);
@@ -97,25 +110,30 @@ test('with components missing: polls every 800 ms after each answer until the co
   }
 });
 
-test('a preparation error stops polling and offers Tekrar dene, which hides itself and polls again', async (t) => {
-  const HATA = 'PHP indirme sunucusuna ulaşılamadı. İnternet bağlantısını denetleyin.';
+test('missing PHP: the error and Tekrar dene; once PHP is installed it polls on to the company step', async (t) => {
   const s = await konsolSayfasi(t, tarayici, {
     kip: 'kurulum', bilesenHazir: false,
-    hazirliklar: [[{ adim: 'PHP sürümü denetleniyor', yuzde: 2 }, { hata: HATA }], [{ adim: 'PHP açılıyor', yuzde: 85 }]],
+    hazirliklar: [[{ hata: PHP_YOK }], []],  // what the stand-in plays; the real program finds no php on PATH
   });
   if (!s) return;
-  const { sayfa } = s;
-  assert.equal(await mesajBekle(sayfa, 'hata'), HATA);
+  const { sayfa, konsol } = s;
+  await bolumBekle(sayfa, 0);
+  assert.deepEqual(await adimDurumlari(sayfa), ['etkin', '', '']);
+  assert.equal(await mesajBekle(sayfa, 'hata'), PHP_YOK);
   const tekrar = dugme(sayfa, 'Tekrar dene');
   await tekrar.waitFor();
-  assert.equal(await sayfa.locator('#hzAdim').innerText(), 'PHP sürümü denetleniyor', 'the last step stays visible');
+  assert.equal(await sayfa.locator('#hzAdim').innerText(), 'Başlatılıyor…');
+  assert.deepEqual(s.islemler().slice(0, 2), ['bilgi', 'bilesen-hazirla']);
   const sayi = s.istekler.length;
   await sayfa.waitForTimeout(1300);
   assert.equal(s.istekler.length, sayi, 'no polling after the error');
 
+  konsol.phpYerlestir();
   await tekrar.click();
   assert.equal(await sayfa.locator('#hzTekrar').isVisible(), false);
   assert.equal(await sayfa.locator('#mesaj').isVisible(), false);
   await bolumBekle(sayfa, 1);
+  assert.deepEqual(await adimDurumlari(sayfa), ['bitti', 'etkin', '']);
   assert.equal(s.istekler[sayi].islem, 'bilesen-hazirla');
+  assert.deepEqual(s.islemler().slice(sayi + 1), Array(s.istekler.length - sayi - 1).fill('bilgi'));
 });

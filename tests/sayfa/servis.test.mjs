@@ -97,6 +97,29 @@ test('update box: found, install refused, confirmation cancelled, then no update
   assert.equal(await kutu.locator('.rozet:not(.kirmizi)').innerText(), 'Program güncel');
 });
 
+test('an update found is downloaded, verified and its installer started silently', async (t) => {
+  const s = await konsolSayfasi(t, tarayici, {
+    kip: 'servis', kurulu: true, servisAcik: true, kurulumVekili: true,
+    api: { surum: { ok: true, guncelleme: true, surum: '2.3.0', baslik: 'Bahar sürümü' } },
+  });
+  if (!s) return;
+  const { sayfa, konsol } = s;
+  await sekme(sayfa, 'Güncelleme').click();
+  await dugme(sayfa, 'Denetle').click();
+  const uygula = sayfa.locator('#gnUygula');
+  await uygula.waitFor();
+  sayfa.once('dialog', (d) => d.accept());
+  await uygula.click();
+  assert.equal(await mesajBekle(sayfa, 'iyi'), 'Güncelleme kuruluyor; program yeniden açılacak.');
+  const indirme = konsol.api.istekler.filter((i) => i.yol === '/api/surum-indir');
+  assert.equal(indirme.length, 1);
+  assert.equal(indirme[0].govde.surum, '2.3.0');
+  for (const son = Date.now() + 5000; !konsol.kurulumArgumanlari() && Date.now() < son;) await sayfa.waitForTimeout(50);
+  assert.deepEqual(konsol.kurulumArgumanlari(), ['/S', '/GUNCELLEME']);
+  const kurulum = path.join(konsol.veriKlasoru, 'guncelleme-2.3.0.exe');
+  assert.equal(fs.statSync(kurulum).size, konsol.api.kurulumBoyu);
+});
+
 test('update box without a title names the version', async (t) => {
   const s = await konsolSayfasi(t, tarayici, { kip: 'servis', kurulu: true, servisAcik: true, api: { surum: { ok: true, guncelleme: true, surum: '2.3.1' } } });
   if (!s) return;

@@ -17,7 +17,8 @@ export function tarayiciBaslat() {
 /**
  * Opens a console in the scenario and the page in a fresh browser context.
  * Returns null (the test is skipped) when the chosen console cannot be put into it.
- * The page must end without script errors and content-security violations.
+ * The page must end without script errors and content-security violations, and the program
+ * without a message box.
  */
 export async function konsolSayfasi(t, tarayici, senaryo, gorunum = MASAUSTU) {
   let konsol;
@@ -50,9 +51,11 @@ export async function konsolSayfasi(t, tarayici, senaryo, gorunum = MASAUSTU) {
     kapandi = true;
     const ihlaller = await sayfa.evaluate(() => window.__ihlaller).catch(() => []);
     await baglam.close();
+    const kutular = konsol.mesajKutulari();
     await konsol.kapat();
     assert.deepEqual(hatalar, [], 'script errors on the page');
     assert.deepEqual(ihlaller, [], 'content security policy violations');
+    assert.equal(kutular, '', 'message boxes of the program');
   };
   t.after(kapat);
   const yanit = await sayfa.goto(konsol.adres);
@@ -61,11 +64,16 @@ export async function konsolSayfasi(t, tarayici, senaryo, gorunum = MASAUSTU) {
 
 export const gorunur = (sayfa, secici) => sayfa.locator(secici).isVisible();
 
-/** Waits for the message box in the given style and returns its text. */
+/**
+ * Waits for the message box in the given style and returns its text. A text ending in "…"
+ * says that an action is still running (in the waiting style too): its answer replaces it.
+ */
 export async function mesajBekle(sayfa, tur) {
-  const kutu = sayfa.locator(`#mesaj.${tur}`);
-  await kutu.waitFor({ state: 'visible' });
-  return kutu.innerText();
+  await sayfa.waitForFunction((t) => {
+    const k = document.getElementById('mesaj');
+    return k.classList.contains(t) && k.checkVisibility() && !k.textContent.endsWith('…');
+  }, tur);
+  return sayfa.locator('#mesaj').innerText();
 }
 
 export async function bolumBekle(sayfa, s) {

@@ -17,6 +17,7 @@
 #include "core/ozet.hpp"
 #include "ortak/tarayici_vekil.hpp"
 #include "ortak/test_http_sunucu.hpp"
+#include "server/sunucu.hpp"
 
 using namespace std::chrono_literals;
 
@@ -134,6 +135,11 @@ protected:
     }
 
     void baslat(std::string_view kod, std::vector<std::string> argumanlar, std::vector<std::string> ekler = {}) {
+        // A server port of this test's own: parallel tests never reach for the product's fixed
+        // port together (one PHP would fail on it while the other's answers).
+        klasorOlustur(veri, 0700);
+        auto durum = yolBirlestir(veri, "durum.json");
+        if (!varMi(durum)) dosyaYaz(durum, json{{"port", bosPort()}}.dump());
         auto a = urunAyari(kod, std::move(argumanlar), ortam(std::move(ekler)));
         a.hataYakala = true;
         auto s = surecBaslat(a);
@@ -213,6 +219,14 @@ struct Konsol {
         auto j = jsonCoz(y->govde);
         return j.value_or(json{{"ok", false}, {"ham", y->govde}});
     }
+
+    // "baslat" ends the console, whose server closes its connections at once without waiting
+    // for answers in progress: a cut answer is a start too.
+    bool baslat() const {
+        auto y = islem("baslat");
+        EXPECT_TRUE(y == json({{"ok", true}}) || y.contains("aktarim")) << y;
+        return y.value("ok", false) || y.contains("aktarim");
+    }
 };
 
 const json firmaAlanlari{{"firma", "Köşe Bakkal"},
@@ -241,7 +255,7 @@ TEST_F(UctanTest, YerelUrunIlkAcilistanPencereKapanisina) {
     EXPECT_EQ(k["mesaj"], "Kurulum tamamlandı: Köşe Bakkal. Yönetici girişi: ayse@example.com");
     EXPECT_TRUE(phpSunuculari().empty()) << "no server before the start";
 
-    EXPECT_EQ(konsol.islem("baslat"), json({{"ok", true}}));
+    ASSERT_TRUE(konsol.baslat());
     // The shell closes the console window itself, then opens the application's.
     EXPECT_TRUE(bekleKadar([&] { return !yasiyor(konsolPenceresi->pid); }, 5s)) << "console window still open";
     auto uygulama = pencereBekle("uygulama");
@@ -337,7 +351,7 @@ TEST_F(UctanTest, GuncellemeSonrasiCikisIstegiPencereyiKapatir) {
         EXPECT_TRUE(bekleKadar([&] { return varMi(kurulumKaydi); }, 5s));
         EXPECT_EQ(dosyaOku(kurulumKaydi).value_or(""), "/S\n/GUNCELLEME\n");
         std::this_thread::sleep_for(bekleme);
-        ASSERT_EQ(konsol.islem("baslat"), json({{"ok", true}}));
+        ASSERT_TRUE(konsol.baslat());
 
         // The stand-in lives 90 s unless killed: an end in time means the shell closed it.
         EXPECT_EQ(bitisBekle(10s), 0) << cikti();
