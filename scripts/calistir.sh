@@ -5,6 +5,6 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/kur.sh
 cmake --preset linux >/dev/null
-cmake --build --preset linux -j "$(nproc)"
+cmake --build --preset linux -j "$(nproc)" --target nakro
 export QUORVIN_UYGULAMA="$PWD/uygulama"
 exec build/linux/nakro "$@"
