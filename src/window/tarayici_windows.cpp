@@ -1,10 +1,10 @@
 #include <windows.h>
-#include <shellapi.h>
 
 #include "core/dosya.hpp"
 #include "core/klasor.hpp"
 #include "core/ortam.hpp"
 #include "core/urun.hpp"
+#include "core/winapi_windows.hpp"
 #include "window/tarayici.hpp"
 
 std::string tarayiciBul() {
@@ -27,7 +27,7 @@ std::vector<std::string> tarayiciEkArgumanlari() { return {}; }
 void disAc(const std::string& adres) {
     auto a = w(adres);
     if (!a.ptr()) return;
-    ShellExecuteW(nullptr, L"open", reinterpret_cast<LPCWSTR>(a.ptr()), nullptr, nullptr, SW_SHOWNORMAL);
+    winapi::ShellExecuteW(nullptr, L"open", reinterpret_cast<LPCWSTR>(a.ptr()), nullptr, nullptr, SW_SHOWNORMAL);
 }
 
 HataVar yerlesikCalistir(const PencereAyar&) {

@@ -8,7 +8,6 @@
 #include <fstream>
 #include <map>
 #include <regex>
-#include <set>
 
 #include "baslangic/calistirma.hpp"
 #include "core/ag.hpp"
@@ -201,8 +200,7 @@ struct Konsol {
         EXPECT_TRUE(sayfa && sayfa->durum == 200) << (sayfa ? sayfa->govde : sayfa.error().metin);
         std::smatch m;
         std::string govde = sayfa ? sayfa->govde : std::string();
-        if (std::regex_search(govde, m, std::regex("const JETON = \"([A-Za-z0-9_-]+)\"")))
-            k.jeton = m[1];
+        if (std::regex_search(govde, m, std::regex("const JETON = \"([A-Za-z0-9_-]+)\""))) k.jeton = m[1];
         EXPECT_EQ(k.jeton.size(), 24u) << "no token in the page";
         return k;
     }
@@ -303,7 +301,8 @@ TEST_F(UctanTest, YerelUrunIlkAcilistanPencereKapanisina) {
     for (const auto& g : gunlukler())
         for (const char* o : {"uygulama açıldı", "yerel sunucu yeniden başlatılıyor", "pencere kapatıldı"})
             if (basliyor(g, o)) sira.push_back(o);
-    EXPECT_EQ(sira, (std::vector<std::string>{"uygulama açıldı", "yerel sunucu yeniden başlatılıyor", "pencere kapatıldı"}));
+    EXPECT_EQ(sira,
+              (std::vector<std::string>{"uygulama açıldı", "yerel sunucu yeniden başlatılıyor", "pencere kapatıldı"}));
 }
 
 // The vendor API stand-in offering version 2.3.0 and the stand-in installer as its download.
@@ -377,13 +376,22 @@ struct BulutDurumu {
 TEST_F(UctanTest, BulutUrunleriAdresleriniAcar) {
     const std::vector<BulutDurumu> durumlar = {
         {"ravik", "ravik", {}, "", "https://kasa.ravik.quorvin.com.tr/giris"},
-        {"ravik with an override, taken as it is", "ravik", {}, "http://127.0.0.1:9/ozel/yol?a=1&b=%41",
+        {"ravik with an override, taken as it is",
+         "ravik",
+         {},
+         "http://127.0.0.1:9/ozel/yol?a=1&b=%41",
          "http://127.0.0.1:9/ozel/yol?a=1&b=%41"},
         {"lunet", "lunet", {}, "", "https://posta.lunet.quorvin.com.tr/posta"},
-        {"lunet with mailto", "lunet", {"mailto:ayse@example.com?subject=Toplantı notu"}, "",
+        {"lunet with mailto",
+         "lunet",
+         {"mailto:ayse@example.com?subject=Toplantı notu"},
+         "",
          "https://posta.lunet.quorvin.com.tr/posta?yaz=mailto%3Aayse%40example.com%3Fsubject%3DToplant%C4%B1+notu"},
-        {"lunet with mailto after a switch, and an override", "lunet", {"--pencere", "MAILTO:x@y.z"},
-         "http://127.0.0.1:9/lunet/", "http://127.0.0.1:9/lunet/posta?yaz=MAILTO%3Ax%40y.z"},
+        {"lunet with mailto after a switch, and an override",
+         "lunet",
+         {"--pencere", "MAILTO:x@y.z"},
+         "http://127.0.0.1:9/lunet/",
+         "http://127.0.0.1:9/lunet/posta?yaz=MAILTO%3Ax%40y.z"},
     };
     tarayici.cikisKodu(0);
     for (const auto& d : durumlar) {
