@@ -1,5 +1,8 @@
 #include "console/sihirbaz.hpp"
 
+#include <chrono>
+#include <thread>
+
 #include "console/http_sunucu.hpp"
 #include "console/islemler.hpp"
 #include "console/sihirbaz_sunucu.hpp"
@@ -235,6 +238,8 @@ bool sihirbazCalistir(std::string_view kip, const SihirbazAyari& ayar) {
         int i = ilkiniBekle(k, {&t->bitti, &kayit->hazir}, sure);
         k.unlock();
         if (i != 1) return;
+        // Let the answer to "baslat" reach the page before the window and the server go.
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
         t->tamam.kapat();
         if (kapat) kapat();
     });
