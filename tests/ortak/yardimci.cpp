@@ -2,7 +2,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <random>
 
+#include "core/ag.hpp"
 #include "core/dosya.hpp"
 #include "core/ortam.hpp"
 #include "core/urun.hpp"
@@ -43,3 +45,14 @@ GeciciKlasor::GeciciKlasor() {
 GeciciKlasor::~GeciciKlasor() { agacSil(yol_); }
 
 std::string GeciciKlasor::operator/(std::string_view ad) const { return yolBirlestir(yol_, ad); }
+
+int sakinPort() {
+    static std::mt19937 uret{std::random_device{}()};
+    std::uniform_int_distribution<int> aralik(15000, 32000);
+    for (int i = 0; i < 100; ++i) {
+        int p = aralik(uret);
+        if (Dinleyici::dinle("127.0.0.1", p)) return p;
+    }
+    auto d = Dinleyici::dinle("127.0.0.1", 0);
+    return d ? d->port() : 0;
+}

@@ -15,6 +15,10 @@ std::string kaynakYolu(std::string_view goreli);
 // Name suffix of executables on this platform ("" or ".exe").
 std::string_view calistirilabilirEki();
 
+// A free loopback port below the system's range for port 0: tests running beside this one bind
+// port 0, so they are never handed it, and a listener found on it can only be the test's own.
+int sakinPort();
+
 // A fresh temporary folder, removed with everything in it at the end of the scope.
 class GeciciKlasor {
 public:

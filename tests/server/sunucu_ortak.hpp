@@ -52,6 +52,7 @@ bool bekleKadar(F kosul, std::chrono::milliseconds sure) {
 }
 
 // A fresh data folder and application folder for the product "nakro", no PHP yet.
+
 class YerelSunucuTest : public ::testing::Test {
 protected:
     GeciciKlasor veri;

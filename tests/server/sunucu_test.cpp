@@ -73,7 +73,7 @@ TEST_F(YerelSunucuTest, PortHazirMiDenemeleriVeButcesi) {
     EXPECT_TRUE(portHazirMi(acik->port(), 300ms));
     EXPECT_LT(std::chrono::steady_clock::now() - t0, 300ms);
 
-    int kapali = bosPort();
+    int kapali = sakinPort();
     ASSERT_GT(kapali, 0);
     t0 = std::chrono::steady_clock::now();
     EXPECT_FALSE(portHazirMi(kapali, 300ms));
@@ -82,7 +82,7 @@ TEST_F(YerelSunucuTest, PortHazirMiDenemeleriVeButcesi) {
     EXPECT_LT(gecen, 1500ms);
 
     // A listener that comes late is found by a later attempt.
-    int gec = bosPort();
+    int gec = sakinPort();
     ASSERT_GT(gec, 0);
     std::optional<Dinleyici> gelen;
     std::thread acan([&] {
@@ -138,7 +138,7 @@ TEST_F(YerelSunucuTest, PhpYokken) {
     } geriKoy;
     ortamAyarla("PATH", "");
     ASSERT_EQ(phpYolu(), "");
-    portSakla(bosPort());
+    portSakla(sakinPort());
     auto a = yerelSunucu.baslat(false);
     ASSERT_FALSE(a);
     EXPECT_EQ(a.error().metin, "PHP hazır değil");
@@ -203,7 +203,7 @@ TEST_F(YerelSunucuTest, CliGirdisiKlasoruVeOrtami) {
 TEST_F(YerelSunucuTest, BaslatDenetleOldurYenidenBaslat) {
     ortamAyarla("QUORVIN_UYGULAMA", kaynakYolu("uygulama"));
     phpKur(veri.yol());
-    int p = bosPort();
+    int p = sakinPort();
     ASSERT_GT(p, 0);
     portSakla(p);
     const std::string adres = bicim("http://127.0.0.1:%d/", p);

@@ -113,7 +113,7 @@ TEST_F(YerelSunucuTest, SunucuSureciKomutSatiriKlasoruOrtamiVeAkislari) {
     ortamAyarla("QUORVIN_UYGULAMA", app);
     ortamAyarla("DOVEL_URUN", "yanlis");
     phpKur(veri.yol());
-    int p = bosPort();
+    int p = sakinPort();
     portSakla(p);
 
     auto a = yerelSunucu.baslat(false);
@@ -167,7 +167,7 @@ TEST_F(YerelSunucuTest, HazirOlmayanSunucu) {
     ASSERT_FALSE(klasorOlustur(veri / "php"));
     auto betik = yolBirlestir(veri.yol(), "php", phpProgramAdi());
     ASSERT_FALSE(dosyaYaz(betik, "#!/bin/sh\necho $$ > \"$PHP_ASILI_PID\"\nexec sleep 60\n", 0755));
-    portSakla(bosPort());
+    portSakla(sakinPort());
     auto pidOku = [&] { return std::atoll(kirp(dosyaOku(pidDosyasi).value_or("0")).c_str()); };
 
     // The first start: the process must not outlive the failure.

@@ -69,7 +69,7 @@ bool yasiyor(long long pid) {
 
 TEST_F(YerelSunucuVekilTest, GizliBaslarKomutSatiriKlasoruVeOrtamiDogru) {
     ortamAyarla("DOVEL_URUN", "yanlis");
-    int p = bosPort();
+    int p = sakinPort();
     portSakla(p);
 
     auto a = yerelSunucu.baslat(false);
@@ -94,7 +94,7 @@ TEST_F(YerelSunucuVekilTest, GizliBaslarKomutSatiriKlasoruVeOrtamiDogru) {
 }
 
 TEST_F(YerelSunucuVekilTest, BitisDurumuKaydedilir) {
-    int p = bosPort();
+    int p = sakinPort();
     portSakla(p);
 
     // Ends by itself with status 5.
@@ -126,7 +126,7 @@ TEST_F(YerelSunucuVekilTest, BitisDurumuKaydedilir) {
 
 TEST_F(YerelSunucuVekilTest, HazirOlmayanIlkBaslatmaSureciOldurur) {
     ortamAyarla("PHP_VEKIL_DINLEME", "0");
-    portSakla(bosPort());
+    portSakla(sakinPort());
 
     auto a = yerelSunucu.baslat(false);
     ASSERT_FALSE(a);

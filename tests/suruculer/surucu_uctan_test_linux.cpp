@@ -138,7 +138,7 @@ protected:
         // port together (one PHP would fail on it while the other's answers).
         klasorOlustur(veri, 0700);
         auto durum = yolBirlestir(veri, "durum.json");
-        if (!varMi(durum)) dosyaYaz(durum, json{{"port", bosPort()}}.dump());
+        if (!varMi(durum)) dosyaYaz(durum, json{{"port", sakinPort()}}.dump());
         auto a = urunAyari(kod, std::move(argumanlar), ortam(std::move(ekler)));
         a.hataYakala = true;
         auto s = surecBaslat(a);
