@@ -22,9 +22,12 @@ fi
 # Wine: services started once, detached from every pipe, and no window-manager stalls.
 export WINEDEBUG=-all WINEDLLOVERRIDES=winedbg.exe=d
 wine_hazirla() {
+  # A fresh machine makes its Wine prefix here (10-20 s); without a display no dialog can wait.
+  [ -d "${WINEPREFIX:-$HOME/.wine}" ] ||
+    env -u DISPLAY WINEDLLOVERRIDES="mscoree,mshtml=" timeout 300 wineboot -i </dev/null >/dev/null 2>&1
   wineserver -p </dev/null >/dev/null 2>&1
-  wine cmd /c exit </dev/null >/dev/null 2>&1
-  wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f </dev/null >/dev/null 2>&1
+  timeout 120 wine cmd /c exit </dev/null >/dev/null 2>&1
+  timeout 120 wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f </dev/null >/dev/null 2>&1
 }
 
 calistir() {
