@@ -7,4 +7,7 @@ bash scripts/kur.sh
 cmake --preset linux >/dev/null
 cmake --build --preset linux -j "$(nproc)" --target nakro
 export QUORVIN_UYGULAMA="$PWD/uygulama"
+# The maker's API service is not reached from the demo: a closed loopback port stands for it
+# (the update check then says it cannot reach the service). Set QUORVIN_SUNUCU to use another.
+export QUORVIN_SUNUCU="${QUORVIN_SUNUCU:-http://127.0.0.1:9}"
 exec build/linux/nakro "$@"
