@@ -56,3 +56,12 @@ int sakinPort() {
     auto d = Dinleyici::dinle("127.0.0.1", 0);
     return d ? d->port() : 0;
 }
+
+namespace {
+// No test may reach the maker's real API service: unless a test names its own stand-in, the
+// address is a closed loopback port (children of the test inherit it).
+const bool apiYerelde = [] {
+    if (ortamDegeri("QUORVIN_SUNUCU").empty()) ortamAyarla("QUORVIN_SUNUCU", "http://127.0.0.1:9");
+    return true;
+}();
+}  // namespace
