@@ -4,6 +4,7 @@
 #include <chrono>
 #include <mutex>
 
+#include "console/islemler.hpp"
 #include "core/durum.hpp"
 #include "core/gunluk.hpp"
 #include "core/http.hpp"
@@ -25,8 +26,6 @@ std::string buyukHarf(std::string s) {
         if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
     return s;
 }
-
-json hataYaniti(const std::string& metin) { return json{{"ok", false}, {"mesaj", metin}}; }
 
 }  // namespace
 
@@ -91,7 +90,7 @@ json servisGiris(const json& istek) {
     if (istek.is_object() && istek.contains("kod") && istek["kod"].is_string()) kod = istek["kod"];
     kod = buyukHarf(kirp(kod));
     auto yanit = api("/api/servis-dogrula", json{{"kod", kod}});
-    if (!yanit) return hataYaniti(yanit.error().metin);
+    if (!yanit) return konsol::hata(yanit.error().metin);
     if (yanit->contains("ok") && (*yanit)["ok"] == true) {
         servisKoduAyarla(kod);
         auto bitis = rfc3339(std::chrono::system_clock::now() + std::chrono::hours(4));

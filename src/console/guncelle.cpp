@@ -3,6 +3,7 @@
 #include <thread>
 
 #include "console/api.hpp"
+#include "console/islemler.hpp"
 #include "core/dosya.hpp"
 #include "core/durum.hpp"
 #include "core/gunluk.hpp"
@@ -19,17 +20,10 @@ std::chrono::milliseconds guncellemeIndirmeSuresi = std::chrono::minutes(30);
 
 namespace {
 
-std::string metinAl(const json& j, const char* ad) {
-    auto it = j.find(ad);
-    return it != j.end() && it->is_string() ? it->get<std::string>() : std::string();
-}
-
 bool dogruMu(const json& j, const char* ad) {
     auto it = j.find(ad);
     return it != j.end() && it->is_boolean() && it->get<bool>();
 }
-
-json hataYaniti(const std::string& metin) { return json{{"ok", false}, {"mesaj", metin}}; }
 
 }  // namespace
 
@@ -62,14 +56,14 @@ Sonuc<GuncellemeBilgisi> guncellemeDenetle() {
     auto yanit = api("/api/surum", guncellemeIstegi());
     if (!yanit) return std::unexpected(yanit.error());
     const json& j = *yanit;
-    if (!dogruMu(j, "ok")) return hataDon(metinAl(j, "mesaj"));
+    if (!konsol::ok(j)) return hataDon(konsol::metin(j, "mesaj"));
     GuncellemeBilgisi b;
     b.Var = dogruMu(j, "guncelleme");
-    b.Surum = metinAl(j, "surum");
-    b.Baslik = metinAl(j, "baslik");
-    b.Notlar = metinAl(j, "notlar");
-    b.Mesaj = metinAl(j, "mesaj");
-    b.Sha256 = metinAl(j, "sha256");
+    b.Surum = konsol::metin(j, "surum");
+    b.Baslik = konsol::metin(j, "baslik");
+    b.Notlar = konsol::metin(j, "notlar");
+    b.Mesaj = konsol::metin(j, "mesaj");
+    b.Sha256 = konsol::metin(j, "sha256");
     b.Zorunlu = dogruMu(j, "zorunlu");
     auto simdi = rfc3339();
     durumDegistir([&](Durum& d) { d.SonGuncelleme = simdi; });
@@ -107,7 +101,6 @@ HataVar guncellemeUygula() {
     std::optional<Hata> dosyaHatasi;
     YazmaDosyasi dosya;
     Sha256 ozet;
-    bool govdeBasladi = false;
 
     auto basAlici = [&](const HttpYanit& b) {
         bas = b;
@@ -126,7 +119,6 @@ HataVar guncellemeUygula() {
             if (retGovde.size() < 1024 * 1024) retGovde.append(v, n);
             return true;
         }
-        govdeBasladi = true;
         if (dosya.yaz(v, n)) return false;
         ozet.ekle(v, n);
         return true;
@@ -136,12 +128,11 @@ HataVar guncellemeUygula() {
     if (!bas) return Hata("Güncelleme indirilemedi: bağlantı yok.");
     if (ret) {
         auto j = jsonCoz(retGovde);
-        std::string mesaj = j && j->is_object() ? metinAl(*j, "mesaj") : std::string();
+        std::string mesaj = j ? konsol::metin(*j, "mesaj") : std::string();
         return hata("Güncelleme indirilemedi: %s", mesaj);
     }
     auto kapanis = dosya.kapat();
     if (!yanit || kapanis) return Hata("Güncelleme indirme yarıda kesildi.");
-    (void)govdeBasladi;
 
     std::string beklenen = kirp(bas->baslik("x-content-sha256"));
     if (beklenen.empty()) beklenen = bilgi->Sha256;
@@ -165,12 +156,12 @@ HataVar guncellemeUygula() {
 
 json guncelleDenetleIslemi(const json&) {
     auto b = guncellemeDenetle();
-    if (!b) return hataYaniti(b.error().metin);
+    if (!b) return konsol::hata(b.error().metin);
     return json{{"ok", true}, {"guncelleme", guncellemeJson(*b)}};
 }
 
 json guncelleUygulaIslemi(const json&) {
-    if (auto h = guncellemeUygula()) return hataYaniti(h->metin);
+    if (auto h = guncellemeUygula()) return konsol::hata(h->metin);
     arkaPlanda([] {
         std::this_thread::sleep_for(std::chrono::milliseconds(1500));
         cikisIstegi.koy(Bos{});

@@ -11,6 +11,7 @@
 #include "core/klasor.hpp"
 #include "core/platform.hpp"
 #include "core/urun.hpp"
+#include "ortak/ortam_korumasi.hpp"
 
 using namespace std::chrono_literals;
 
@@ -99,25 +100,8 @@ TEST(LinuxMesaj, MasaustuYoksaStandartHatada) {
 
 class LinuxOrtam : public ::testing::Test {
 protected:
-    void SetUp() override {
-        for (const char* d : {"LOCALAPPDATA", "XDG_DATA_HOME", "HOME", "PATH"}) eski.emplace_back(d, ortamVarsa(d));
-        eskiDegerler = {programKlasoru, veriKlasoru};
-    }
-    void TearDown() override {
-        for (const auto& [ad, deger] : eski) {
-            if (deger)
-                ortamAyarla(ad, *deger);
-            else
-                ortamSil(ad);
-        }
-        programKlasoru = eskiDegerler[0];
-        veriKlasoru = eskiDegerler[1];
-    }
+    OrtamKorumasi koruma{"LOCALAPPDATA", "XDG_DATA_HOME", "HOME", "PATH"};
     GeciciKlasor tmp;
-
-private:
-    std::vector<std::pair<std::string, std::optional<std::string>>> eski;
-    std::vector<std::string> eskiDegerler;
 };
 
 TEST_F(LinuxOrtam, VeriKoku) {

@@ -8,36 +8,19 @@
 #include "core/dosya.hpp"
 #include "core/ortam.hpp"
 #include "core/urun.hpp"
+#include "ortak/ortam_korumasi.hpp"
 
 namespace {
-
-const char* const degiskenler[] = {"QUORVIN_PROGRAM", "QUORVIN_VERI",  "QUORVIN_SUNUCU", "QUORVIN_UYGULAMA",
-                                   "LOCALAPPDATA",    "XDG_DATA_HOME", "HOME",           "USERPROFILE"};
 
 // Every test leaves the environment and the folder values as it found them.
 class Klasor : public ::testing::Test {
 protected:
+    OrtamKorumasi koruma{"QUORVIN_PROGRAM", "QUORVIN_VERI", "QUORVIN_SUNUCU", "QUORVIN_UYGULAMA",
+                         "LOCALAPPDATA",    "XDG_DATA_HOME", "HOME",          "USERPROFILE"};
     void SetUp() override {
-        for (const char* d : degiskenler) eski.emplace_back(d, ortamVarsa(d));
         for (const char* d : {"QUORVIN_PROGRAM", "QUORVIN_VERI", "QUORVIN_SUNUCU", "QUORVIN_UYGULAMA"}) ortamSil(d);
-        eskiDegerler = {programKlasoru, veriKlasoru, sunucuAdresi};
-    }
-    void TearDown() override {
-        for (const auto& [ad, deger] : eski) {
-            if (deger)
-                ortamAyarla(ad, *deger);
-            else
-                ortamSil(ad);
-        }
-        programKlasoru = eskiDegerler[0];
-        veriKlasoru = eskiDegerler[1];
-        sunucuAdresi = eskiDegerler[2];
     }
     GeciciKlasor tmp;
-
-private:
-    std::vector<std::pair<std::string, std::optional<std::string>>> eski;
-    std::vector<std::string> eskiDegerler;
 };
 
 TEST_F(Klasor, VarsayilanlarVeGecersizKilmalar) {
