@@ -18,7 +18,7 @@ file(GLOB ORTAK_TEST CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/ortak/*.cpp)
 platform_suz(ORTAK_TEST)
 add_library(test_ortak STATIC ${ORTAK_TEST})
 target_include_directories(test_ortak PUBLIC ${CMAKE_SOURCE_DIR}/tests ${CMAKE_SOURCE_DIR}/src)
-target_link_libraries(test_ortak PUBLIC quorvin GTest::gtest GTest::gmock)
+target_link_libraries(test_ortak PUBLIC quorvin_core GTest::gtest GTest::gmock)
 target_compile_definitions(test_ortak PUBLIC QUORVIN_KAYNAK_KLASORU="${KAYNAK_YOLU}")
 # Test code gains nothing from heavy optimisation and dominates the build time.
 target_compile_options(test_ortak PUBLIC -O1)
@@ -35,17 +35,32 @@ set(FIKSTUR_HEDEFLERI)
 foreach(f IN LISTS FIKSTURLER)
   get_filename_component(ad ${f} NAME_WE)
   string(REGEX REPLACE "_(linux|windows)$" "" ad ${ad})
-  add_executable(${ad} ${f} ${CMAKE_SOURCE_DIR}/src/core/urun_kodu.cpp)
+  add_executable(${ad} ${f} ${CMAKE_SOURCE_DIR}/src/program/urun_kodu.cpp)
   target_compile_definitions(${ad} PRIVATE QUORVIN_URUN_KODU="nakro")
-  target_link_libraries(${ad} PRIVATE quorvin)
+  target_link_libraries(${ad} PRIVATE quorvin_server)
   set_target_properties(${ad} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${TEST_KLASORU})
   list(APPEND FIKSTUR_HEDEFLERI ${ad})
 endforeach()
 
-# One test executable of a room from the given files.
-function(test_yurutulebilir hedef)
+# The room each folder of tests/ tests: its executable links that room alone (and what the
+# room itself needs).
+set(TEST_ODASI_core quorvin_core)
+set(TEST_ODASI_baslangic quorvin_program)
+set(TEST_ODASI_suruculer quorvin_program)
+set(TEST_ODASI_server quorvin_server)
+set(TEST_ODASI_window quorvin_window)
+set(TEST_ODASI_bridge quorvin_bridge)
+set(TEST_ODASI_console quorvin_console)
+set(TEST_ODASI_kaynaklar quorvin_kaynaklar)
+
+# One test executable of a room from the given files; the product code is "nakro" unless the
+# room's tests say otherwise.
+function(test_yurutulebilir hedef oda)
+  if(NOT DEFINED TEST_ODASI_${oda})
+    message(FATAL_ERROR "tests/${oda}: no room named for it in cmake/Testler.cmake")
+  endif()
   add_executable(${hedef} ${ARGN})
-  target_link_libraries(${hedef} PRIVATE test_ortak GTest::gtest_main)
+  target_link_libraries(${hedef} PRIVATE ${TEST_ODASI_${oda}} test_ortak GTest::gtest_main)
   target_precompile_headers(${hedef} REUSE_FROM test_ortak)
   set_target_properties(${hedef} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${TEST_KLASORU})
   if(FIKSTUR_HEDEFLERI)
@@ -69,13 +84,13 @@ foreach(oda IN LISTS TEST_ODALARI)
   list(FILTER dosyalar EXCLUDE REGEX "_uctan_test(_linux|_windows)?\\.cpp$")
   set(ortam "QUORVIN_TEST_KLASORU=${TEST_KLASORU};QUORVIN_BUILD_KLASORU=${CMAKE_BINARY_DIR}")
   if(dosyalar)
-    test_yurutulebilir(test_${ad} ${dosyalar})
+    test_yurutulebilir(test_${ad} ${ad} ${dosyalar})
     gtest_discover_tests(test_${ad} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120 TEST_PREFIX "${ad}."
       WORKING_DIRECTORY ${TEST_KLASORU}
       PROPERTIES ENVIRONMENT "${ortam}")
   endif()
   if(uctan)
-    test_yurutulebilir(test_${ad}_uctan ${uctan})
+    test_yurutulebilir(test_${ad}_uctan ${ad} ${uctan})
     gtest_discover_tests(test_${ad}_uctan DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120 TEST_PREFIX "${ad}."
       WORKING_DIRECTORY ${TEST_KLASORU}
       # LABELS first: gtest_discover_tests flattens the list value of ENVIRONMENT.

@@ -1,6 +1,5 @@
 #include "core/platform.hpp"
 
-#include "core/baslangic.hpp"
 #include "core/dosya.hpp"
 #include "core/durum.hpp"
 #include "core/metin.hpp"
@@ -39,6 +38,13 @@ std::string komutCikti(std::string_view program, const std::vector<std::string>&
     auto s = komutCalistir(ayar);
     if (!s || s->cikisKodu != 0) return {};
     return kirp(s->cikti);
+}
+
+bool anahtarVar(const std::vector<std::string>& argumanlar, std::string_view anahtar) {
+    auto aranan = harfKatla(anahtar);
+    for (const auto& a : argumanlar)
+        if (harfKatla(a) == aranan) return true;
+    return false;
 }
 
 bool kioskKarari(const std::vector<std::string>& argumanlar, std::optional<bool> kayitli, bool urunVarsayilani) {

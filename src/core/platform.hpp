@@ -33,6 +33,9 @@ void gizliKomut(SurecAyar& ayar);
 // The platform's end hook, called once just before the entry point returns.
 void bitis();
 
+// Whether a switch is present, compared whole with Unicode simple case folding.
+bool anahtarVar(const std::vector<std::string>& argumanlar, std::string_view anahtar);
+
 // Whether the application window opens in kiosk mode.
 bool kioskAcik();
 // The rule behind kioskAcik: "--kiosk", then "--pencere", then the stored preference, then the

@@ -7,16 +7,15 @@ void pencereKapat() { tarayiciKapat(); }
 bool pencereKapatildiMi() { return tarayiciKapatildiMi(); }
 void pencereOne() {}
 
-std::mutex betikKilit;
-std::function<void(const std::string&)> betikCalistir;
-
-bool betikCalistirVarsa(const std::string& betik) {
-    std::function<void(const std::string&)> f;
-    {
-        std::lock_guard k(betikKilit);
-        f = betikCalistir;
-    }
-    if (!f) return false;
-    f(betik);
-    return true;
+namespace {
+SayfaBaglantisi& baglanti() {
+    static SayfaBaglantisi b;
+    return b;
 }
+}  // namespace
+
+void sayfaBaglantisiKur(SayfaBaglantisi b) { baglanti() = std::move(b); }
+const SayfaBaglantisi& sayfaBaglantisi() { return baglanti(); }
+
+void bildirimGoster(const std::string&, const std::string&) {}
+void okunmamisGoster(int) {}

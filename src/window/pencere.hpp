@@ -6,6 +6,7 @@
 
 #include "core/hata.hpp"
 #include "core/pencere_ayar.hpp"
+#include "core/sayfa.hpp"
 
 // Shows the window and blocks until it closes; an error when it cannot be shown.
 HataVar uygulamaPenceresi(const PencereAyar& ayar);
@@ -16,8 +17,25 @@ bool pencereKapatildiMi();
 // Brings the open embedded window to the front; nothing when none is open.
 void pencereOne();
 
-// The page-script runner, published by an embedded window while it is open (under betikKilit).
-extern std::mutex betikKilit;
-extern std::function<void(const std::string&)> betikCalistir;
-// Runs a script in the page when an embedded window has published its runner; false otherwise.
-bool betikCalistirVarsa(const std::string& betik);
+// What the embedded window needs of the page bridge. The bridge is a room beside this one, so the
+// program wires it once at start; with nothing wired (tests of the window alone) no script is
+// injected and page messages go nowhere.
+struct SayfaBaglantisi {
+    // The bridge script added at document start of every page.
+    std::function<std::string()> betik;
+    // One web message: its text, the address of the document that posted it, the window's settings,
+    // and this window's full-screen toggle and close action. Called on the UI thread: it must hand
+    // the work to a background task and return at once.
+    std::function<void(const std::string& ileti, const std::string& kaynak, const PencereAyar& ayar,
+                       std::function<void()> tamEkranDegistir, std::function<void()> kapat)>
+        ileti;
+    // Called once when an embedded window ends, after the page-script runner has been cleared.
+    std::function<void()> bitti;
+};
+void sayfaBaglantisiKur(SayfaBaglantisi baglanti);
+const SayfaBaglantisi& sayfaBaglantisi();
+
+// A desktop notification (Windows: a tray balloon) and the unread count; safe from any thread,
+// nothing when no embedded window is open.
+void bildirimGoster(const std::string& baslik, const std::string& govde);
+void okunmamisGoster(int sayi);

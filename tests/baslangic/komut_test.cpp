@@ -1,7 +1,7 @@
 // The command-line rules and the naming rule of the operating system.
 #include <gtest/gtest.h>
 
-#include "core/baslangic.hpp"
+#include "program/baslangic.hpp"
 #include "core/platform.hpp"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "core/suruculer.hpp"
+#include "program/suruculer.hpp"
 
 #include <chrono>
 #include <thread>

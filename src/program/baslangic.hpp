@@ -5,6 +5,3 @@
 // The entry point's work: picks this process's role from the arguments after the program name
 // and returns the exit status.
 int girisNoktasi(const std::vector<std::string>& argumanlar);
-
-// Whether a switch is present, compared whole with Unicode simple case folding.
-bool anahtarVar(const std::vector<std::string>& argumanlar, std::string_view anahtar);

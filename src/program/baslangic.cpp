@@ -1,8 +1,9 @@
-#include "core/baslangic.hpp"
+#include "program/baslangic.hpp"
 
 #include <chrono>
 #include <thread>
 
+#include "bridge/kopru.hpp"
 #include "console/sihirbaz.hpp"
 #include "core/bicim.hpp"
 #include "core/dosya.hpp"
@@ -11,16 +12,10 @@
 #include "core/klasor.hpp"
 #include "core/metin.hpp"
 #include "core/platform.hpp"
-#include "core/suruculer.hpp"
+#include "program/suruculer.hpp"
 #include "core/urun.hpp"
 #include "window/pencere.hpp"
-
-bool anahtarVar(const std::vector<std::string>& argumanlar, std::string_view anahtar) {
-    auto aranan = harfKatla(anahtar);
-    for (const auto& a : argumanlar)
-        if (harfKatla(a) == aranan) return true;
-    return false;
-}
+#include "window/tarayici.hpp"
 
 namespace {
 // The first instance's watcher of a second start's "one.istek". It keeps its own copy of the
@@ -35,10 +30,25 @@ void istekIzle(std::string istek) {
         }
     }
 }
+
+// The window and the page bridge are rooms beside each other; this is where they meet.
+void odalariBagla() {
+    sayfaBaglantisiKur({
+        .betik = kopruBetigiUret,
+        .ileti =
+            [](const std::string& ileti, const std::string& kaynak, const PencereAyar& ayar,
+               std::function<void()> tamEkranDegistir, std::function<void()> kapat) {
+                sayfaIletisi(ileti, kaynak, ayar.Adres, std::move(tamEkranDegistir), std::move(kapat));
+            },
+        .bitti = seriHepsiniKapat,
+    });
+    kopruEylemleriKur({.bildirim = bildirimGoster, .okunmamis = okunmamisGoster, .disAc = disAc});
+}
 }  // namespace
 
 int girisNoktasi(const std::vector<std::string>& argumanlar) {
     const Urun u = urun();
+    odalariBagla();
     if (anahtarVar(argumanlar, "--surum") || anahtarVar(argumanlar, "-v")) {
         standartCiktiyaYaz(bicim("%s %s\n", u.Ad, programSurumu));
         return 0;
