@@ -8,6 +8,7 @@ struct PencereAyar {
     std::string Baslik;  // empty: the product's Ad
     bool TamEkr = false;
     bool Kiosk = false;
-    int Genislik = 0;    // 0: 1366 x 820
+    int Genislik = 0;  // 0: 1366 x 820
     int Yukseklik = 0;
+    int HazirSuresi = 25000;  // ms the embedded window waits for its engine
 };

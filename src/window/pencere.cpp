@@ -1,11 +1,7 @@
 #include "window/pencere.hpp"
 
 #include "window/tarayici.hpp"
-
-// Until the embedded window exists, every window is a browser window.
-void pencereKapat() { tarayiciKapat(); }
-bool pencereKapatildiMi() { return tarayiciKapatildiMi(); }
-void pencereOne() {}
+#include "window/yerlesik_platform.hpp"
 
 namespace {
 SayfaBaglantisi& baglanti() {
@@ -14,8 +10,15 @@ SayfaBaglantisi& baglanti() {
 }
 }  // namespace
 
+void pencereKapat() {
+    yerlesikKapat();
+    tarayiciKapat();
+}
+bool pencereKapatildiMi() { return yerlesikKapatildiMi() || tarayiciKapatildiMi(); }
+void pencereOne() { yerlesikOne(); }
+
 void sayfaBaglantisiKur(SayfaBaglantisi b) { baglanti() = std::move(b); }
 const SayfaBaglantisi& sayfaBaglantisi() { return baglanti(); }
 
-void bildirimGoster(const std::string&, const std::string&) {}
-void okunmamisGoster(int) {}
+void bildirimGoster(const std::string& baslik, const std::string& govde) { yerlesikBildirim(baslik, govde); }
+void okunmamisGoster(int sayi) { yerlesikOkunmamis(sayi); }

@@ -30,6 +30,11 @@ void disAc(const std::string& adres) {
     winapi::ShellExecuteW(nullptr, L"open", reinterpret_cast<LPCWSTR>(a.ptr()), nullptr, nullptr, SW_SHOWNORMAL);
 }
 
+const Hata& yerlesikCokmesi() {
+    static const Hata h("Uygulama penceresi beklenmedik biçimde kapandı.", &h);
+    return h;
+}
+
 HataVar yerlesikCalistir(const PencereAyar&) {
     // The loader and its export must be there before anything is created.
     auto yol = yolBirlestir(programKlasoru, "WebView2Loader.dll");
