@@ -42,6 +42,11 @@ foreach(f IN LISTS FIKSTURLER)
   list(APPEND FIKSTUR_HEDEFLERI ${ad})
 endforeach()
 
+# The stand-in desktop services speak D-Bus.
+if(TARGET masaustu_vekil)
+  target_link_libraries(masaustu_vekil PRIVATE PkgConfig::WEBKITGTK)
+endif()
+
 # The room each folder of tests/ tests: its executable links that room alone (and what the
 # room itself needs).
 set(TEST_ODASI_core quorvin_core)

@@ -294,7 +294,11 @@ void sayfaSureciBitti(WebKitWebView*, WebKitWebProcessTerminationReason neden, g
     // The page is gone; an empty window would only look alive.
     p->cokme = true;
     gunluk("yerleşik pencerenin sayfa süreci beklenmedik biçimde sonlandı");
-    if (p->pencere) gtk_widget_destroy(p->pencere);
+    // Not inside the engine's own signal: it still uses the view after this returns.
+    auto k = p->shared_from_this();
+    p->uiDa([k] {
+        if (k->pencere) gtk_widget_destroy(k->pencere);
+    });
 }
 
 void sayfaKapatmakIstedi(WebKitWebView*, gpointer) { pencereKapat(); }
@@ -310,6 +314,12 @@ void acilirHazir(WebKitWebView* wv, gpointer v) {
     webkit_window_properties_get_geometry(webkit_web_view_get_window_properties(wv), &g);
     gtk_window_set_default_size(GTK_WINDOW(w), g.width > 0 ? g.width : 900, g.height > 0 ? g.height : 700);
     gtk_container_add(GTK_CONTAINER(w), GTK_WIDGET(wv));
+    // The page's title, once it has one.
+    g_signal_connect(wv, "notify::title", G_CALLBACK(+[](WebKitWebView* x, GParamSpec*, gpointer w) {
+                         const gchar* t = webkit_web_view_get_title(x);
+                         if (t && *t) gtk_window_set_title(GTK_WINDOW(w), t);
+                     }),
+                     w);
     p->acilirlar.push_back(w);
     g_signal_connect(w, "destroy", G_CALLBACK(+[](GtkWidget* x, gpointer v) {
                          auto& l = kayit(v)->acilirlar;
@@ -417,9 +427,11 @@ bool gtkHazir() {
     return hazir;
 }
 
-// What is left in the main context after a failed bring-up (the destroyed window's events).
+// What is left in the main context when a window has ended (the destroyed window's events),
+// and the X server told, so that no dead window stays on the screen while the program goes on.
 void bekleyenleriBosalt() {
     for (int i = 0; i < 200 && g_main_context_pending(nullptr); ++i) g_main_context_iteration(nullptr, FALSE);
+    if (GdkDisplay* d = gdk_display_get_default()) gdk_display_sync(d);
 }
 
 WebKitWebView* gorunumKur(YerlesikPencere& p) {
@@ -552,6 +564,7 @@ HataVar yerlesikCalistir(const PencereAyar& ayar) {
     gunluk("yerleşik pencere açıldı (WebKitGTK)");
 
     if (p->pencere) g_main_loop_run(p->dongu);
+    bekleyenleriBosalt();
     sonKapanisIstendi = p->istenerekKapandi.load();
     if (p->cokme) return yerlesikCokmesi();
     return std::nullopt;
