@@ -10,5 +10,4 @@ struct PencereAyar {
     bool Kiosk = false;
     int Genislik = 0;  // 0: 1366 x 820
     int Yukseklik = 0;
-    int HazirSuresi = 25000;  // ms the embedded window waits for its engine
 };

@@ -49,8 +49,8 @@ constexpr const char* menuXml = R"xml(<node>
  </interface>
 </node>)xml";
 
-// Menu items by identifier, in menu order; 4 is the separator.
-enum MenuKimligi : int { menuAc = 1, menuCikis = 2, menuAyarlar = 3, menuAyrac = 4 };
+// Separators have no identifier of their own; on the bus they are numbered from here.
+constexpr int ayracTabani = 1000;
 
 struct BilgiSil {
     void operator()(GDBusNodeInfo* b) const { g_dbus_node_info_unref(b); }
@@ -89,7 +89,7 @@ void sonraCalistir(std::function<void()> is) {
 GVariant* menuOgesi(int kimlik, const std::string& etiket) {
     GVariantBuilder ozellik;
     g_variant_builder_init(&ozellik, G_VARIANT_TYPE("a{sv}"));
-    if (kimlik == menuAyrac) {
+    if (kimlik >= ayracTabani) {
         g_variant_builder_add(&ozellik, "{sv}", "type", g_variant_new_string("separator"));
     } else {
         g_variant_builder_add(&ozellik, "{sv}", "label", g_variant_new_string(etiket.c_str()));
@@ -105,31 +105,28 @@ GVariant* menuOgesi(int kimlik, const std::string& etiket) {
 
 struct SniTepsi::Ic {
     std::string kimlik;
-    std::string urunAdi;
+    std::vector<TepsiOgesi> menu;
     std::string metin;
     TepsiOlaylari olaylar;
     GDBusConnection* yol = nullptr;
     guint sniKaydi = 0;
     guint menuKaydi = 0;
 
+    // The bus identifier of the item at `sira`: the item's own, or one past the separator base.
+    int busKimligi(size_t sira) const {
+        return menu[sira].kimlik == 0 ? ayracTabani + static_cast<int>(sira) : menu[sira].kimlik;
+    }
     std::string etiket(int k) const {
-        switch (k) {
-            case menuAc:
-                return urunAdi + " penceresini aç";
-            case menuAyarlar:
-                return "Uygulama ayarları…";
-            case menuCikis:
-                return "Çıkış";
-            default:
-                return {};
-        }
+        for (size_t i = 0; i < menu.size(); ++i)
+            if (busKimligi(i) == k) return menu[i].metin;
+        return {};
     }
 
     GVariant* yerlesim() const {
         GVariantBuilder cocuklar;
         g_variant_builder_init(&cocuklar, G_VARIANT_TYPE("av"));
-        for (int k : {menuAc, menuAyarlar, menuAyrac, menuCikis})
-            g_variant_builder_add(&cocuklar, "v", menuOgesi(k, etiket(k)));
+        for (size_t i = 0; i < menu.size(); ++i)
+            g_variant_builder_add(&cocuklar, "v", menuOgesi(busKimligi(i), menu[i].metin));
         GVariantBuilder kok;
         g_variant_builder_init(&kok, G_VARIANT_TYPE("a{sv}"));
         g_variant_builder_add(&kok, "{sv}", "children-display", g_variant_new_string("submenu"));
@@ -137,9 +134,9 @@ struct SniTepsi::Ic {
     }
 
     void secildi(int k) {
-        if (k == menuAc) sonraCalistir(olaylar.ac);
-        if (k == menuAyarlar) sonraCalistir(olaylar.ayarlar);
-        if (k == menuCikis) sonraCalistir(olaylar.cikis);
+        if (k <= 0 || k >= ayracTabani || !olaylar.secildi) return;
+        auto f = olaylar.secildi;
+        sonraCalistir([f, k] { f(k); });
     }
 };
 
@@ -272,25 +269,26 @@ bool tepsiSahibiVar(GDBusConnection* yol) {
 
 }  // namespace
 
-std::unique_ptr<SniTepsi> SniTepsi::kur(const std::string& kimlik, const std::string& urunAdi, TepsiOlaylari olaylar) {
+std::unique_ptr<SniTepsi> SniTepsi::kur(const std::string& kimlik, const std::string& ipucu,
+                                        std::vector<TepsiOgesi> menu, TepsiOlaylari olaylar) {
     GDBusConnection* yol = oturumYolu();
     if (!yol || !tepsiSahibiVar(yol)) return nullptr;
     static DugumBilgisi sni(dugum(sniXml));
-    static DugumBilgisi menu(dugum(menuXml));
-    if (!sni || !menu) return nullptr;
+    static DugumBilgisi menuBilgi(dugum(menuXml));
+    if (!sni || !menuBilgi) return nullptr;
 
     auto ic = std::make_unique<Ic>();
     ic->kimlik = kimlik;
-    ic->urunAdi = urunAdi;
-    ic->metin = urunAdi;
+    ic->menu = std::move(menu);
+    ic->metin = ipucu;
     ic->olaylar = std::move(olaylar);
     ic->yol = yol;
     static const GDBusInterfaceVTable sniTablo = {sniCagri, sniOzellik, nullptr, {}};
     static const GDBusInterfaceVTable menuTablo = {menuCagri, menuOzellik, nullptr, {}};
     ic->sniKaydi =
         g_dbus_connection_register_object(yol, sniYolu, sni->interfaces[0], &sniTablo, ic.get(), nullptr, nullptr);
-    ic->menuKaydi =
-        g_dbus_connection_register_object(yol, menuYolu, menu->interfaces[0], &menuTablo, ic.get(), nullptr, nullptr);
+    ic->menuKaydi = g_dbus_connection_register_object(yol, menuYolu, menuBilgi->interfaces[0], &menuTablo, ic.get(),
+                                                      nullptr, nullptr);
     std::unique_ptr<SniTepsi> t(new SniTepsi(std::move(ic)));
     if (!t->ic_->sniKaydi || !t->ic_->menuKaydi) return nullptr;
 

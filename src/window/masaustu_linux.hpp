@@ -4,18 +4,21 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
+
+#include "window/tepsi.hpp"
 
 struct TepsiOlaylari {
-    std::function<void()> ac;       // activation and the menu's first item
-    std::function<void()> ayarlar;  // "Uygulama ayarları…"
-    std::function<void()> cikis;    // "Çıkış"
+    std::function<void()> ac;                 // a click on the icon
+    std::function<void(int kimlik)> secildi;  // a menu item, by its identifier
 };
 
 class SniTepsi {
 public:
     // Registers the icon with the bus's StatusNotifierWatcher; none when no session bus, no
     // watcher or no host that could show it.
-    static std::unique_ptr<SniTepsi> kur(const std::string& kimlik, const std::string& urunAdi, TepsiOlaylari olaylar);
+    static std::unique_ptr<SniTepsi> kur(const std::string& kimlik, const std::string& ipucu,
+                                         std::vector<TepsiOgesi> menu, TepsiOlaylari olaylar);
     ~SniTepsi();
     SniTepsi(const SniTepsi&) = delete;
     SniTepsi& operator=(const SniTepsi&) = delete;

@@ -59,6 +59,11 @@ const Hata& yerlesikYok() {
     return h;
 }
 
+const Hata& yerlesikCokmesi() {
+    static const Hata h("Uygulama penceresi beklenmedik biçimde kapandı.", &h);
+    return h;
+}
+
 HataVar uygulamaPenceresi(const PencereAyar& ayar) {
     cokmeDenetle();
     if (!varMi(isaretci("yerlesik.kapali")) && ortamDegeri("QUORVIN_TARAYICI") != "1") {

@@ -6,7 +6,6 @@
 #include <memory>
 #include <mutex>
 
-#include "core/bicim.hpp"
 #include "core/dosya.hpp"
 #include "core/durum.hpp"
 #include "core/gunluk.hpp"
@@ -14,30 +13,14 @@
 #include "core/ortam.hpp"
 #include "core/ozet.hpp"
 #include "core/sayfa.hpp"
-#include "core/url.hpp"
 #include "core/urun.hpp"
 #include "window/masaustu_linux.hpp"
 #include "window/pencere.hpp"
 #include "window/tarayici.hpp"
-#include "window/ui_kuyrugu.hpp"
-#include "window/yerlesik_platform.hpp"
+#include "window/tepsi.hpp"
+#include "window/yerlesik.hpp"
 
 namespace {
-
-// A link to another web host leaves the application: the system opens it.
-bool disAdresMi(const std::string& adres, const std::string& hedef) {
-    auto h = urlCoz(hedef);
-    if (!h || (h->sema != "http" && h->sema != "https")) return false;
-    auto a = urlCoz(adres);
-    if (!a) return false;
-    if (h->host == "127.0.0.1" || h->host == "localhost") return false;
-    auto hostPort = [](const Url& u) {
-        std::string s = u.host;
-        for (auto& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        return u.portVar ? s + ":" + std::to_string(u.port) : s;
-    };
-    return hostPort(*h) != hostPort(*a);
-}
 
 std::string base64Url(std::string_view b) {
     static constexpr char harf[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
@@ -46,13 +29,9 @@ std::string base64Url(std::string_view b) {
     return o;
 }
 
-// The page's receiver, as the bridge's sayfayaGonder calls it.
-void sayfayaOlay(const nlohmann::json& nesne) {
-    betikCalistirVarsa("window.__quorvinAl && window.__quorvinAl(" + nesne.dump() + ")");
-}
+struct YerlesikPencere final : yerlesikTemel, std::enable_shared_from_this<YerlesikPencere> {
+    explicit YerlesikPencere(PencereAyar a) : yerlesikTemel(std::move(a)) {}
 
-struct YerlesikPencere : std::enable_shared_from_this<YerlesikPencere> {
-    PencereAyar ayar;
     GtkWidget* pencere = nullptr;  // null once destroyed
     WebKitWebView* wv = nullptr;
     WebKitUserContentManager* icerik = nullptr;
@@ -61,48 +40,34 @@ struct YerlesikPencere : std::enable_shared_from_this<YerlesikPencere> {
     GSimpleAction* tamEkranEylemi = nullptr;
     GSimpleAction* ayarlarEylemi = nullptr;
 
-    bool tamEkran = false;
-    bool hazir = false;
-    bool acilamadi = false;  // the engine failed during the bring-up
-    bool cokme = false;      // the page's process died
-    std::atomic<bool> cikis{false};
-    std::atomic<bool> istenerekKapandi{false};
-    bool ipucu = false;
+    bool hazirOldu = false;
+    bool cokme = false;  // the page's process died
     // Sent with every message by the script in the top document: frames of other origins share
     // the handler but cannot read it.
     std::string anahtar;
     std::unique_ptr<SniTepsi> tepsi;
     std::unique_ptr<BildirimIzleyici> bildirim;
-    UiKuyrugu kuyruk{[this] { uyandir(); }};
 
-    ~YerlesikPencere() {
+    ~YerlesikPencere() override {
         for (auto* e : {tamEkranEylemi, ayarlarEylemi})
             if (e) g_object_unref(e);
         if (dongu) g_main_loop_unref(dongu);
     }
 
-    void uiDa(UiKuyrugu::Eylem is) { kuyruk.ekle(std::move(is)); }
-
     // One wake-up per action; each holds the record until it has run, on whatever loop the main
     // context runs then.
-    void uyandir() {
+    void uyandir() override {
         auto* p = new std::shared_ptr<YerlesikPencere>(shared_from_this());
         g_idle_add_full(
             G_PRIORITY_DEFAULT,
             [](gpointer v) -> gboolean {
-                (*static_cast<std::shared_ptr<YerlesikPencere>*>(v))->kuyruk.bosalt();
+                (*static_cast<std::shared_ptr<YerlesikPencere>*>(v))->kuyruguBosalt();
                 return G_SOURCE_REMOVE;
             },
             p, [](gpointer v) { delete static_cast<std::shared_ptr<YerlesikPencere>*>(v); });
     }
 
     GtkWindow* gtkPencere() const { return GTK_WINDOW(pencere); }
-
-    void tamEkranBildir(bool acik, bool kiosk) {
-        sayfaTamEkran = acik;
-        sayfaKiosk = kiosk;
-        sayfayaOlay({{"olay", "tamekran"}, {"v", acik}, {"kiosk", kiosk}});
-    }
 
     void tamEkranUygula(bool acik) {
         tamEkran = acik;
@@ -117,11 +82,11 @@ struct YerlesikPencere : std::enable_shared_from_this<YerlesikPencere> {
         if (ayar.Profil == "uygulama") tamEkranBildir(acik, ayar.Kiosk);
     }
 
-    void tamEkranDegistir() {
+    void tamEkranDegistir() override {
         if (!ayar.Kiosk) tamEkranUygula(!tamEkran);
     }
 
-    void one() {
+    void one() override {
         if (!pencere) return;
         gtk_widget_show(pencere);
         gtk_window_deiconify(gtkPencere());
@@ -129,15 +94,12 @@ struct YerlesikPencere : std::enable_shared_from_this<YerlesikPencere> {
         gtk_window_present(gtkPencere());
     }
 
-    void ayarlarAc() {
-        one();
-        sayfayaOlay({{"olay", "ayarlar"}});
-    }
-
-    // Final: also from the tray, where the window is hidden.
-    void kapatIste() {
+    // Any thread. Final: also from the tray, where the window is hidden.
+    void kapatIste() override {
         cikis = true;
-        if (pencere) gtk_widget_destroy(pencere);
+        uiDa([k = shared_from_this()] {
+            if (k->pencere) gtk_widget_destroy(k->pencere);
+        });
     }
 
     void tepsiEkle() {
@@ -147,17 +109,14 @@ struct YerlesikPencere : std::enable_shared_from_this<YerlesikPencere> {
         o.ac = [z] {
             if (auto p = z.lock()) p->one();
         };
-        o.ayarlar = [z] {
-            if (auto p = z.lock()) p->ayarlarAc();
+        o.secildi = [z](int kimlik) {
+            if (auto p = z.lock()) tepsiSecildi(*p, kimlik);
         };
-        o.cikis = [z] {
-            if (auto p = z.lock()) p->kapatIste();
-        };
-        Urun u = urun();
-        tepsi = SniTepsi::kur(u.Kod, u.Ad, std::move(o));
+        tepsi = SniTepsi::kur(urun().Kod, urun().Ad, tepsiMenusu(), std::move(o));
+        tepside = tepsi != nullptr;
     }
 
-    void balon(const std::string& baslik, const std::string& metin) {
+    void balon(const std::string& baslik, const std::string& metin) override {
         if (!bildirim) {
             std::weak_ptr<YerlesikPencere> z = weak_from_this();
             bildirim = std::make_unique<BildirimIzleyici>([z] {
@@ -167,24 +126,23 @@ struct YerlesikPencere : std::enable_shared_from_this<YerlesikPencere> {
         bildirim->goster(urun().Ad, baslik, metin);
     }
 
-    void okunmamis(int sayi) {
-        if (!tepsi) return;  // without the icon the count is dropped
-        std::string ad = urun().Ad;
-        tepsi->ipucu(sayi <= 0 ? ad : ad + " — " + std::to_string(sayi) + " okunmamış ileti");
+    void ipucuYaz(const std::string& metin) override {
+        if (tepsi) tepsi->ipucu(metin);
     }
 
     // The close box: hide to the tray where the product lives there and a host can show it.
     bool kapatmaKurali() {
-        if (!urun().Tepside || cikis || ayar.Profil != "uygulama") return false;
-        tepsiEkle();
-        if (!tepsi) return false;  // nobody could bring it back
-        gtk_widget_hide(pencere);
-        if (!ipucu) {
-            ipucu = true;
-            balon(urun().Ad + " çalışmaya devam ediyor",
-                  "Yeni iletiler geldiğinde bildirim alırsınız. Kapatmak için saat yanındaki simgeye sağ "
-                  "tıklayıp Çıkış'ı seçin.");
+        bool ilkGizleme = !ipucu;
+        KapatmaKarari k = kapatmaKarari(*this);
+        if (k.yokEt) return false;
+        if (k.tepsiEkle) tepsiEkle();
+        if (!tepsi) {
+            // Nobody could bring it back: closing ends the window, and no notice is due.
+            ipucu = !ilkGizleme;
+            return false;
         }
+        gtk_widget_hide(pencere);
+        if (k.balon) balon(ipucuBalonBasligi(), std::string(ipucuBalonMetni));
         return true;
     }
 
@@ -192,25 +150,12 @@ struct YerlesikPencere : std::enable_shared_from_this<YerlesikPencere> {
         pencere = nullptr;
         wv = nullptr;
         tepsi.reset();
+        tepside = false;
         for (auto* a : std::vector<GtkWidget*>(acilirlar)) gtk_widget_destroy(a);
         acilirlar.clear();
         if (dongu) g_main_loop_quit(dongu);
     }
 };
-
-std::mutex etkinKilit;
-std::shared_ptr<YerlesikPencere> etkinPencere;
-std::atomic<bool> sonKapanisIstendi{false};
-
-std::shared_ptr<YerlesikPencere> etkin() {
-    std::lock_guard k(etkinKilit);
-    return etkinPencere;
-}
-
-void etkinYap(std::shared_ptr<YerlesikPencere> p) {
-    std::lock_guard k(etkinKilit);
-    etkinPencere = std::move(p);
-}
 
 YerlesikPencere* kayit(gpointer v) { return static_cast<YerlesikPencere*>(v); }
 
@@ -268,27 +213,24 @@ void sayfaIletisiGeldi(WebKitUserContentManager*, WebKitJavascriptResult* r, gpo
     g_free(ham);
     if (metin.size() < p->anahtar.size() || metin.compare(0, p->anahtar.size(), p->anahtar) != 0) return;
     metin.erase(0, p->anahtar.size());
-    const auto& b = sayfaBaglantisi();
-    if (!b.ileti) return;
+    // The view's address is the document that posted: only the top document has the key.
     const gchar* adres = webkit_web_view_get_uri(p->wv);
-    std::weak_ptr<YerlesikPencere> z = p->weak_from_this();
-    b.ileti(
-        metin, adres ? adres : "", p->ayar,
-        [z] {
-            if (auto k = z.lock()) k->uiDa([k] { k->tamEkranDegistir(); });
-        },
-        [] { pencereKapat(); });
+    webIletisi(p->shared_from_this(), metin, adres ? adres : "");
 }
 
 void yuklemeDegisti(WebKitWebView*, WebKitLoadEvent olay, gpointer v) {
-    if (olay == WEBKIT_LOAD_FINISHED) kayit(v)->hazir = true;
+    auto* p = kayit(v);
+    if (olay == WEBKIT_LOAD_FINISHED && !p->hazirOldu) {
+        p->hazirOldu = true;
+        p->bildir(std::nullopt);
+    }
 }
 
 void sayfaSureciBitti(WebKitWebView*, WebKitWebProcessTerminationReason neden, gpointer v) {
     auto* p = kayit(v);
     if (neden == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;
-    if (!p->hazir) {
-        p->acilamadi = true;
+    if (!p->hazirOldu) {
+        p->bildir(yerlesikYok());
         return;
     }
     // The page is gone; an empty window would only look alive.
@@ -333,10 +275,7 @@ GtkWidget* yeniPencereIstendi(WebKitWebView* wv, WebKitNavigationAction* e, gpoi
     auto* p = kayit(v);
     const gchar* hedef = webkit_uri_request_get_uri(webkit_navigation_action_get_request(e));
     std::string h = hedef ? hedef : "";
-    if (disAdresMi(p->ayar.Adres, h)) {
-        disAc(h);
-        return nullptr;
-    }
+    if (yeniPencereIstegi(p->ayar, h)) return nullptr;
     // A related view shares the page's process and session, but no bridge: only the
     // application window talks to the shell.
     WebKitUserContentManager* bos = webkit_user_content_manager_new();
@@ -406,10 +345,8 @@ void menuKur(YerlesikPencere& p) {
     p.ayarlarEylemi = g_simple_action_new("ayarlar", nullptr);
     g_signal_connect(p.tamEkranEylemi, "activate",
                      G_CALLBACK(+[](GSimpleAction*, GVariant*, gpointer v) { kayit(v)->tamEkranDegistir(); }), &p);
-    g_signal_connect(p.ayarlarEylemi, "activate", G_CALLBACK(+[](GSimpleAction*, GVariant*, gpointer) {
-                         sayfayaOlay({{"olay", "ayarlar"}});
-                     }),
-                     nullptr);
+    g_signal_connect(p.ayarlarEylemi, "activate",
+                     G_CALLBACK(+[](GSimpleAction*, GVariant*, gpointer) { ayarlarIste(); }), nullptr);
     if (p.ayar.Kiosk) g_simple_action_set_enabled(p.tamEkranEylemi, FALSE);
 }
 
@@ -450,9 +387,7 @@ WebKitWebView* gorunumKur(YerlesikPencere& p) {
     webkit_settings_set_enable_back_forward_navigation_gestures(ayar, FALSE);
     webkit_settings_set_zoom_text_only(ayar, FALSE);
     const gchar* ua = webkit_settings_get_user_agent(ayar);
-    if (ua && *ua)
-        webkit_settings_set_user_agent(
-            ayar, bicim("%s QuorvinMasaustu/%s (%s)", ua, std::string(programSurumu), u.Kod).c_str());
+    if (ua && *ua) webkit_settings_set_user_agent(ayar, kullaniciAjani(ua).c_str());
 
     p.icerik = webkit_user_content_manager_new();
     std::string betik = anahtarBetigi(p.anahtar);
@@ -480,24 +415,17 @@ WebKitWebView* gorunumKur(YerlesikPencere& p) {
 
 }  // namespace
 
-const Hata& yerlesikCokmesi() {
-    static const Hata h("Uygulama penceresi beklenmedik biçimde kapandı.", &h);
-    return h;
-}
-
-HataVar yerlesikCalistir(const PencereAyar& ayar) {
+HataVar yerlesikCalistir(const PencereAyar& ayar, const YerlesikAyari& ic) {
     if (!gtkHazir()) return yerlesikYok();
     auto anahtar = guvenliRastgele(18);
     if (!anahtar) return yerlesikYok();
 
-    auto p = std::make_shared<YerlesikPencere>();
-    p->ayar = ayar;
+    auto p = std::make_shared<YerlesikPencere>(ayar);
     p->anahtar = base64Url(*anahtar);
     p->dongu = g_main_loop_new(nullptr, FALSE);
-    sonKapanisIstendi = false;
-    etkinYap(p);
+    etkinPencereKoy(p);
     struct Temizle {
-        ~Temizle() { etkinYap(nullptr); }
+        ~Temizle() { etkinPencereKoy(nullptr); }
     } temizle;
 
     Urun u = urun();
@@ -518,41 +446,33 @@ HataVar yerlesikCalistir(const PencereAyar& ayar) {
 
     bool zamanDoldu = false;
     guint saat = g_timeout_add(
-        static_cast<guint>(std::max(ayar.HazirSuresi, 1)),
+        static_cast<guint>(std::max<long long>(ic.hazirlikSuresi.count(), 1)),
         [](gpointer v) -> gboolean {
             *static_cast<bool*>(v) = true;
             return G_SOURCE_REMOVE;
         },
         &zamanDoldu);
-    while (!p->hazir && !p->acilamadi && !zamanDoldu && p->pencere) g_main_context_iteration(nullptr, TRUE);
+    std::optional<HataVar> sonuc;
+    while (!(sonuc = p->hazir.dene()) && !zamanDoldu && p->pencere) g_main_context_iteration(nullptr, TRUE);
     if (!zamanDoldu) g_source_remove(saat);
-    if (!p->hazir || p->acilamadi || !p->pencere) {
+    if (!sonuc || *sonuc || !p->pencere) {
         if (p->pencere) gtk_widget_destroy(p->pencere);
         bekleyenleriBosalt();
         return yerlesikYok();
     }
 
-    {
-        std::lock_guard k(betikKilit);
-        std::weak_ptr<YerlesikPencere> z = p;
-        betikCalistir = [z](const std::string& betik) {
-            auto k = z.lock();
-            if (!k) return;
-            k->uiDa([k, betik] {
-                if (k->wv)
-                    webkit_web_view_evaluate_javascript(k->wv, betik.c_str(), static_cast<gssize>(betik.size()),
-                                                        nullptr, nullptr, nullptr, nullptr, nullptr);
-            });
-        };
-    }
+    std::weak_ptr<YerlesikPencere> z = p;
+    betikYayinla([z](const std::string& betik) {
+        auto k = z.lock();
+        if (!k) return;
+        k->uiDa([k, betik] {
+            if (k->wv)
+                webkit_web_view_evaluate_javascript(k->wv, betik.c_str(), static_cast<gssize>(betik.size()), nullptr,
+                                                    nullptr, nullptr, nullptr, nullptr);
+        });
+    });
     struct Kapat {
-        ~Kapat() {
-            {
-                std::lock_guard k(betikKilit);
-                betikCalistir = nullptr;
-            }
-            if (const auto& b = sayfaBaglantisi(); b.bitti) b.bitti();
-        }
+        ~Kapat() { betikKaldir(); }
     } kapat;
 
     p->tamEkranUygula(tamEkranTercihi(ayar));
@@ -565,30 +485,6 @@ HataVar yerlesikCalistir(const PencereAyar& ayar) {
 
     if (p->pencere) g_main_loop_run(p->dongu);
     bekleyenleriBosalt();
-    sonKapanisIstendi = p->istenerekKapandi.load();
     if (p->cokme) return yerlesikCokmesi();
     return std::nullopt;
-}
-
-bool yerlesikKapat() {
-    auto p = etkin();
-    if (!p) return false;
-    p->cikis = true;
-    p->istenerekKapandi = true;
-    p->uiDa([p] { p->kapatIste(); });
-    return true;
-}
-
-bool yerlesikKapatildiMi() { return sonKapanisIstendi; }
-
-void yerlesikOne() {
-    if (auto p = etkin()) p->uiDa([p] { p->one(); });
-}
-
-void yerlesikBildirim(const std::string& baslik, const std::string& govde) {
-    if (auto p = etkin()) p->uiDa([p, baslik, govde] { p->balon(baslik, govde); });
-}
-
-void yerlesikOkunmamis(int sayi) {
-    if (auto p = etkin()) p->uiDa([p, sayi] { p->okunmamis(sayi); });
 }

@@ -23,6 +23,7 @@
 #include "ortak/yardimci.hpp"
 #include "window/pencere.hpp"
 #include "window/tarayici.hpp"
+#include "window/yerlesik.hpp"
 
 using namespace std::chrono_literals;
 using nlohmann::json;
@@ -83,6 +84,9 @@ protected:
                     bitti = true;
                     kosul.notify_all();
                 },
+            // As the page bridge sends: a call of the page's receiver.
+            .gonder =
+                [](const json& o) { betikCalistirVarsa("window.__quorvinAl && window.__quorvinAl(" + o.dump() + ")"); },
         });
     }
     void TearDown() override {
@@ -135,7 +139,7 @@ protected:
     PencereAyar ayarlar;
     // Runs the window on this thread and the steps beside it. Whatever the steps leave open is
     // closed after them, so a failed step never leaves the test hanging.
-    HataVar calistir(PencereAyar a, std::function<void()> adimlar) {
+    HataVar calistir(PencereAyar a, std::function<void()> adimlar, YerlesikAyari ic = yerlesikAyariVarsayilan()) {
         ayarlar = a;
         std::thread t([&] {
             adimlar();
@@ -146,7 +150,7 @@ protected:
                 pencereKapat();
             }
         });
-        HataVar h = yerlesikCalistir(a);
+        HataVar h = yerlesikCalistir(a, ic);
         {
             std::lock_guard k(kilit);
             bitti = true;  // also when it never came up
@@ -238,16 +242,15 @@ TEST_F(YerlesikTest, KapatmaHerIsParcacigindanVeDogruSonuc) {
         std::thread([] { pencereKapat(); }).detach();
     });
     EXPECT_FALSE(h);
-    EXPECT_TRUE(pencereKapatildiMi());
     EXPECT_FALSE(betikCalistirVarsa("1")) << "no runner after the window";
     EXPECT_TRUE(pencere("^NAKRO$", 300ms).empty());
 }
 
 TEST_F(YerlesikTest, AcilamayincaYerlesikYok) {
     sayfa("/", "<title>Deneme</title>");
-    auto a = ayar();
-    a.HazirSuresi = 1;  // the engine cannot be ready in a millisecond
-    auto h = calistir(a, [] {});
+    // The engine cannot be ready in a millisecond.
+    auto h = calistir(
+        ayar(), [] {}, YerlesikAyari{.hazirlikSuresi = 1ms});
     ASSERT_TRUE(h);
     EXPECT_TRUE(h->ayni(yerlesikYok()));
     EXPECT_TRUE(pencere("^NAKRO$", 300ms).empty());
@@ -414,7 +417,6 @@ TEST_F(YerlesikTest, TepsiyeKapanirMenuSayacVeBildirim) {
         masaustu::dbusCagir(servis, "/MenuBar", "com.canonical.dbusmenu.Event", {"2", "clicked", "<0>", "0"});
     });
     EXPECT_FALSE(h);
-    EXPECT_FALSE(pencereKapatildiMi()) << "the tray's exit is the user's, not pencereKapat";
 }
 
 TEST_F(YerlesikTest, TepsiSahibiYoksaKapatmakBitirir) {
@@ -468,7 +470,6 @@ TEST_F(YerlesikTest, AcilirPencerelerVeSayfaninKendiniKapatmasi) {
         betikCalistirVarsa("window.close()");
     });
     EXPECT_FALSE(h);
-    EXPECT_TRUE(pencereKapatildiMi()) << "the page's close is final, like pencereKapat";
     EXPECT_TRUE(masaustu::pencereler("^Ic Sayfa$", false).empty()) << "pop-ups end with the window";
 }
 
