@@ -107,3 +107,14 @@ if(NOT WIN32)
     set_tests_properties(betik.${ad} PROPERTIES ENVIRONMENT "QUORVIN_BUILD_KLASORU=${CMAKE_BINARY_DIR};QUORVIN_TEST_KLASORU=${TEST_KLASORU}")
   endforeach()
 endif()
+
+# Wine set-ups that a test process cannot make for itself (a COM port mapped in a Wine prefix of
+# the test's own): tests/**/NAME_test_windows.sh, run with bash on the host for the Windows build.
+if(WIN32)
+  file(GLOB_RECURSE WINE_BETIKLERI CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/*_test_windows.sh)
+  foreach(b IN LISTS WINE_BETIKLERI)
+    get_filename_component(ad ${b} NAME_WE)
+    add_test(NAME betik.${ad} COMMAND bash ${b} WORKING_DIRECTORY ${CMAKE_SOURCE_DIR})
+    set_tests_properties(betik.${ad} PROPERTIES ENVIRONMENT "QUORVIN_BUILD_KLASORU=${CMAKE_BINARY_DIR};QUORVIN_TEST_KLASORU=${TEST_KLASORU}")
+  endforeach()
+endif()
