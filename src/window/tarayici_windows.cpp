@@ -3,6 +3,7 @@
 #include "core/dosya.hpp"
 #include "core/klasor.hpp"
 #include "core/ortam.hpp"
+#include "core/tutamac_windows.hpp"
 #include "core/urun.hpp"
 #include "core/winapi_windows.hpp"
 #include "window/tarayici.hpp"
@@ -35,9 +36,9 @@ HataVar yerlesikCalistir(const PencereAyar&) {
     auto yol = yolBirlestir(programKlasoru, "WebView2Loader.dll");
     if (!varMi(yol)) return yerlesikYok();
     auto g = w(yol);
-    HMODULE m = LoadLibraryW(reinterpret_cast<LPCWSTR>(g.ptr()));
+    ModulTutamaci m(LoadLibraryW(reinterpret_cast<LPCWSTR>(g.ptr())));
     if (!m) return yerlesikYok();
-    if (!GetProcAddress(m, "CreateCoreWebView2EnvironmentWithOptions")) return yerlesikYok();
+    if (!GetProcAddress(m.al(), "CreateCoreWebView2EnvironmentWithOptions")) return yerlesikYok();
     // The embedded window itself is not part of this build yet.
     return yerlesikYok();
 }
