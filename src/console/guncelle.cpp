@@ -16,8 +16,6 @@
 #include "core/urun.hpp"
 #include "core/zaman.hpp"
 
-std::chrono::milliseconds guncellemeIndirmeSuresi = std::chrono::minutes(30);
-
 namespace {
 
 bool dogruMu(const json& j, const char* ad) {
@@ -80,7 +78,7 @@ std::string kurulumDosyaAdi(const std::string& surum) {
     return "guncelleme-" + ad + ".exe";
 }
 
-HataVar guncellemeUygula() {
+HataVar guncellemeUygula(std::chrono::milliseconds indirmeSinir) {
     auto bilgi = guncellemeDenetle();
     if (!bilgi) return bilgi.error();
     if (!bilgi->Var) return Hata("Program güncel.");
@@ -92,11 +90,11 @@ HataVar guncellemeUygula() {
     h.url = sunucuAdresi + "/api/surum-indir";
     h.basliklar = {{"Content-Type", "application/json"}};
     h.govde = istek.dump();
-    h.zamanAsimi = guncellemeIndirmeSuresi;
+    h.zamanAsimi = indirmeSinir;
 
     const std::string yol = yolBirlestir(veriKlasoru, kurulumDosyaAdi(bilgi->Surum));
     std::optional<HttpYanit> bas;
-    bool ret = false;          // the answer is a refusal: its body is collected as text
+    bool ret = false;  // the answer is a refusal: its body is collected as text
     std::string retGovde;
     std::optional<Hata> dosyaHatasi;
     YazmaDosyasi dosya;
