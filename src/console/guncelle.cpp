@@ -160,6 +160,7 @@ json guncelleDenetleIslemi(const json&) {
 
 json guncelleUygulaIslemi(const json&) {
     if (auto h = guncellemeUygula()) return konsol::hata(h->metin);
+    // Not joined: the request ends the program, which does not wait for its own quit request.
     arkaPlanda([] {
         std::this_thread::sleep_for(std::chrono::milliseconds(1500));
         cikisIstegi.koy(Bos{});
@@ -168,6 +169,7 @@ json guncelleUygulaIslemi(const json&) {
 }
 
 void arkaPlanGuncellemeDenetimi(std::chrono::milliseconds gecikme) {
+    // Not joined: only a log line depends on it, and the program may end before the check does.
     arkaPlanda([gecikme] {
         std::this_thread::sleep_for(gecikme);
         auto b = guncellemeDenetle();

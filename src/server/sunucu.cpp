@@ -118,6 +118,7 @@ Sonuc<std::string> Sunucu::baslat(bool portuKoru) {
     Surec* s = baslayan->get();
     kayit->kimlik = s->kimlik();
     kayit->surec = std::move(*baslayan);
+    // Not joined: it owns the shared record it fills and may outlive yerelSunucu at process end.
     arkaPlanda([kayit, s] {
         HataVar son = s->bekle();
         std::unique_ptr<Surec> birakilan;

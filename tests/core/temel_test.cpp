@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cmath>
 #include <limits>
+#include <stdexcept>
 #include <thread>
 
 #include "core/bicim.hpp"
@@ -50,10 +51,18 @@ TEST(Bicim, OndalikSayilarKisaVeTam) {
         double d;
         const char* beklenen;
     } tablo[] = {
-        {0.5, "0.5"},          {3.14159265358979, "3.14159265358979"}, {2.0, "2"},      {-0.25, "-0.25"},
-        {123456.0, "123456"},  {1e6, "1e+06"},                         {1234567.0, "1.234567e+06"},
-        {0.0001, "0.0001"},    {0.00001, "1e-05"},                     {0.1 + 0.2, "0.30000000000000004"},
-        {std::numeric_limits<double>::infinity(), "+Inf"},             {-std::numeric_limits<double>::infinity(), "-Inf"},
+        {0.5, "0.5"},
+        {3.14159265358979, "3.14159265358979"},
+        {2.0, "2"},
+        {-0.25, "-0.25"},
+        {123456.0, "123456"},
+        {1e6, "1e+06"},
+        {1234567.0, "1.234567e+06"},
+        {0.0001, "0.0001"},
+        {0.00001, "1e-05"},
+        {0.1 + 0.2, "0.30000000000000004"},
+        {std::numeric_limits<double>::infinity(), "+Inf"},
+        {-std::numeric_limits<double>::infinity(), "-Inf"},
         {std::nan(""), "NaN"},
     };
     for (const auto& t : tablo) EXPECT_EQ(bicim("%v", t.d), t.beklenen) << t.beklenen;
@@ -81,7 +90,9 @@ TEST(Metin, EslesmemisVekillerVeBozukBaytlar) {
     // UTF-8 side: a surrogate encoded in UTF-8, overlong forms, stray and cut sequences.
     EXPECT_EQ(utf16("\xED\xA0\x80"), u"\uFFFD\uFFFD\uFFFD");
     EXPECT_EQ(utf16("\xC0\xAF"), u"\uFFFD\uFFFD");
-    EXPECT_EQ(utf16("a\xFF" "b"), u"a\uFFFDb");
+    EXPECT_EQ(utf16("a\xFF"
+                    "b"),
+              u"a\uFFFDb");
     EXPECT_EQ(utf16("a\xE2\x82"), u"a\uFFFD\uFFFD");
     EXPECT_EQ(utf16("\xF4\x90\x80\x80"), u"\uFFFD\uFFFD\uFFFD\uFFFD");  // above U+10FFFF
     // Whatever came in, what goes out is valid UTF-16 and converts back without loss.
@@ -96,8 +107,12 @@ TEST(Metin, Base64Rfc4648) {
     struct {
         const char *veri, *std, *url;
     } tablo[] = {
-        {"", "", ""},           {"f", "Zg==", "Zg"},         {"fo", "Zm8=", "Zm8"},
-        {"foo", "Zm9v", "Zm9v"}, {"foob", "Zm9vYg==", "Zm9vYg"}, {"fooba", "Zm9vYmE=", "Zm9vYmE"},
+        {"", "", ""},
+        {"f", "Zg==", "Zg"},
+        {"fo", "Zm8=", "Zm8"},
+        {"foo", "Zm9v", "Zm9v"},
+        {"foob", "Zm9vYg==", "Zm9vYg"},
+        {"fooba", "Zm9vYmE=", "Zm9vYmE"},
         {"foobar", "Zm9vYmFy", "Zm9vYmFy"},
     };
     for (const auto& t : tablo) {
@@ -124,11 +139,24 @@ TEST(Metin, HarfKatlama) {
     struct {
         const char *girdi, *beklenen;
     } tablo[] = {
-        {"--KIOSK", "--kiosk"}, {"-V", "-v"},         {"--Surum", "--surum"},   {"ĞÜŞÇÖ", "ğüşçö"},
-        {"I", "i"},             {"ı", "ı"},           {"İ", "İ"},               {"ĸ", "ĸ"},
-        {"ĹŽŸ", "ĺžÿ"},         {"ſ", "s"},           {"ÀÞ×", "àþ×"},           {"µ", "μ"},
-        {"ΣΑΣ", "σασ"},         {"ς", "σ"},           {"ДЁЖ", "дёж"},           {"ＡＢ", "ａｂ"},
-        {"ß", "ß"},             {"123-_", "123-_"},
+        {"--KIOSK", "--kiosk"},
+        {"-V", "-v"},
+        {"--Surum", "--surum"},
+        {"ĞÜŞÇÖ", "ğüşçö"},
+        {"I", "i"},
+        {"ı", "ı"},
+        {"İ", "İ"},
+        {"ĸ", "ĸ"},
+        {"ĹŽŸ", "ĺžÿ"},
+        {"ſ", "s"},
+        {"ÀÞ×", "àþ×"},
+        {"µ", "μ"},
+        {"ΣΑΣ", "σασ"},
+        {"ς", "σ"},
+        {"ДЁЖ", "дёж"},
+        {"ＡＢ", "ａｂ"},
+        {"ß", "ß"},
+        {"123-_", "123-_"},
     };
     for (const auto& t : tablo) EXPECT_EQ(harfKatla(t.girdi), t.beklenen) << t.girdi;
     EXPECT_EQ(harfKatla("--KİOSK") == harfKatla("--kiosk"), false);
@@ -243,23 +271,17 @@ TEST(Gorev, SinyalBirKezKapanir) {
 
 TEST(Gorev, TikleyiciKacanTikleriBiriktirmez) {
     Tikleyici t(100ms);
-    {
-        std::lock_guard k(gorevIc::kilit());
-        EXPECT_FALSE(t.tuket());  // the first tick comes one period after the start
-    }
+    EXPECT_FALSE(t.tuket());             // the first tick comes one period after the start
     std::this_thread::sleep_for(550ms);  // five ticks fall due meanwhile
-    {
-        std::lock_guard k(gorevIc::kilit());
-        EXPECT_TRUE(t.tuket());
-        EXPECT_FALSE(t.tuket());  // only one was waiting
-        EXPECT_FALSE(t.hazir());
-    }
-    // The next tick comes on the old beat, within one period.
-    auto once = std::chrono::steady_clock::now();
-    std::unique_lock k(gorevIc::kilit());
-    ASSERT_EQ(ilkiniBekle(k, {&t}, 5s), 0);
     EXPECT_TRUE(t.tuket());
+    EXPECT_FALSE(t.tuket());  // only one was waiting
+    // The next tick comes on the old beat, within one period; the wait takes it.
+    auto once = std::chrono::steady_clock::now();
+    auto r = ilkiniBekle(5s, t);
+    ASSERT_EQ(r.hangisi, 0);
+    EXPECT_TRUE(r.teslim<0>());
     EXPECT_LT(std::chrono::steady_clock::now() - once, 190ms);
+    EXPECT_FALSE(t.tuket());
 }
 
 TEST(Gorev, IlkiniBekleHazirOlaniVerir) {
@@ -271,20 +293,22 @@ TEST(Gorev, IlkiniBekleHazirOlaniVerir) {
         k2.koy(7);
     });
     {
-        std::unique_lock k(gorevIc::kilit());
-        int i = ilkiniBekle(k, {&k1, &k2, &s, &t}, 5s);
-        ASSERT_EQ(i, 1);
-        EXPECT_EQ(k2.cek(), std::optional<int>(7));  // taken under the same lock
+        auto r = ilkiniBekle(5s, k1, k2, s, t);
+        ASSERT_EQ(r.hangisi, 1);
+        EXPECT_EQ(r.teslim<1>(), std::optional<int>(7));  // taken under the same lock
+        EXPECT_FALSE(r.teslim<0>());
+        EXPECT_FALSE(k2.dene());
     }
     yazan.join();
     s.kapat();
     {
-        std::unique_lock k(gorevIc::kilit());
-        EXPECT_EQ(ilkiniBekle(k, {&k1, &s}), 1);
+        auto r = ilkiniBekle(k1, s);
+        EXPECT_EQ(r.hangisi, 1);
+        EXPECT_TRUE(r.teslim<1>());
+        EXPECT_EQ(ilkiniBekle(k1, s).hangisi, 1);  // a closed signal stays closed
     }
     auto once = std::chrono::steady_clock::now();
-    std::unique_lock k(gorevIc::kilit());
-    EXPECT_EQ(ilkiniBekle(k, {&k1, &t}, 40ms), -1);
+    EXPECT_EQ(ilkiniBekle(40ms, k1, t).hangisi, -1);
     auto gecen = std::chrono::steady_clock::now() - once;
     EXPECT_GE(gecen, 35ms);
     EXPECT_LT(gecen, 2s);
@@ -299,11 +323,8 @@ TEST(Gorev, DurmusTikleyiciBeklemeyiBozmaz) {
         std::this_thread::sleep_for(50ms);
         s.kapat();
     });
-    {
-        std::unique_lock k(gorevIc::kilit());
-        EXPECT_FALSE(t.hazir());
-        EXPECT_EQ(ilkiniBekle(k, {&t, &s}, 5s), 1);
-    }
+    EXPECT_FALSE(t.tuket());
+    EXPECT_EQ(ilkiniBekle(5s, t, s).hangisi, 1);
     kapatan.join();
 }
 
@@ -311,4 +332,22 @@ TEST(Gorev, ArkaPlandaCalisir) {
     Sinyal bitti;
     arkaPlanda([&] { bitti.kapat(); });
     EXPECT_TRUE(bitti.bekle(5s));
+}
+
+// An owned task has ended when its owner is gone; an exception inside it ends only the task.
+TEST(Gorev, SahipliGorevBeklenirHataKacmaz) {
+    std::atomic<bool> bitti{false};
+    {
+        Gorev g([&] {
+            std::this_thread::sleep_for(50ms);
+            bitti = true;
+        });
+    }
+    EXPECT_TRUE(bitti);
+    Gorev atan([] { throw std::runtime_error("deneme"); });
+    atan.bekle();
+    Gorev bos;
+    bos = Gorev([&] { bitti = false; });
+    bos.bekle();
+    EXPECT_FALSE(bitti);
 }
