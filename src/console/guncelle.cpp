@@ -15,6 +15,7 @@
 #include "core/surec.hpp"
 #include "core/urun.hpp"
 #include "core/zaman.hpp"
+#include "window/pencere.hpp"
 
 namespace {
 

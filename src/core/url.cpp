@@ -8,19 +8,16 @@ bool duz(unsigned char c) {
            c == '.' || c == '~';
 }
 constexpr char hexB[] = "0123456789ABCDEF";
-int hexDeger(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
+int hexDeger(char c) { return onaltiDegeri(c); }
 }  // namespace
 
 std::string sorguKacir(std::string_view s) {
     std::string o;
     for (unsigned char c : s) {
-        if (duz(c)) o += static_cast<char>(c);
-        else if (c == ' ') o += '+';
+        if (duz(c))
+            o += static_cast<char>(c);
+        else if (c == ' ')
+            o += '+';
         else {
             o += '%';
             o += hexB[c >> 4];
@@ -33,7 +30,8 @@ std::string sorguKacir(std::string_view s) {
 std::string yolKacir(std::string_view s) {
     std::string o;
     for (unsigned char c : s) {
-        if (duz(c)) o += static_cast<char>(c);
+        if (duz(c))
+            o += static_cast<char>(c);
         else {
             o += '%';
             o += hexB[c >> 4];
@@ -46,12 +44,29 @@ std::string yolKacir(std::string_view s) {
 std::string sorguCoz(std::string_view s) {
     std::string o;
     for (size_t i = 0; i < s.size(); ++i) {
-        if (s[i] == '+') o += ' ';
-        else if (s[i] == '%' && i + 2 < s.size() && hexDeger(s[i + 1]) >= 0 &&
-                 hexDeger(s[i + 2]) >= 0) {
+        if (s[i] == '+')
+            o += ' ';
+        else if (s[i] == '%' && i + 2 < s.size() && hexDeger(s[i + 1]) >= 0 && hexDeger(s[i + 2]) >= 0) {
             o += static_cast<char>(hexDeger(s[i + 1]) * 16 + hexDeger(s[i + 2]));
             i += 2;
-        } else o += s[i];
+        } else
+            o += s[i];
+    }
+    return o;
+}
+
+std::optional<std::string> yuzdeCoz(std::string_view s) {
+    std::string o;
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (s[i] != '%') {
+            o.push_back(s[i]);
+            continue;
+        }
+        if (i + 2 >= s.size()) return std::nullopt;
+        int a = onaltiDegeri(s[i + 1]), b = onaltiDegeri(s[i + 2]);
+        if (a < 0 || b < 0) return std::nullopt;
+        o.push_back(static_cast<char>(a * 16 + b));
+        i += 2;
     }
     return o;
 }

@@ -5,13 +5,13 @@
 #include <string_view>
 
 struct Url {
-    std::string sema;     // lower case: "http", "https"
-    std::string host;     // without brackets
-    int port = 0;         // the explicit port, or the scheme's default
+    std::string sema;  // lower case: "http", "https"
+    std::string host;  // without brackets
+    int port = 0;      // the explicit port, or the scheme's default
     bool portVar = false;
-    std::string yol;      // "/..." ("/" when empty)
-    std::string sorgu;    // without "?"
-    std::string parca;    // without "#"
+    std::string yol;    // "/..." ("/" when empty)
+    std::string sorgu;  // without "?"
+    std::string parca;  // without "#"
 };
 
 std::optional<Url> urlCoz(std::string_view metin);
@@ -20,5 +20,7 @@ std::optional<Url> urlCoz(std::string_view metin);
 std::string sorguKacir(std::string_view s);
 // Decodes "%XX" and "+".
 std::string sorguCoz(std::string_view s);
+// Decodes "%XX" of a path strictly: a "%" without two hex digits is an error, "+" stays.
+std::optional<std::string> yuzdeCoz(std::string_view s);
 // Path segment escaping ("%20" for a blank).
 std::string yolKacir(std::string_view s);

@@ -222,6 +222,18 @@ TEST(Url, SorguKacirmaVeCozme) {
         EXPECT_EQ(sorguCoz(sorguKacir(s)), s);
 }
 
+// A path's escapes are decoded strictly: a broken one is an error, never text taken as written.
+TEST(Url, YolCozmeKati) {
+    const std::pair<std::string_view, std::optional<std::string>> durumlar[] = {
+        {"/a%2Fb%2fc", "/a/b/c"}, {"/a+b", "/a+b"},      {"/%C3%A7", "/ç"},      {"", ""},
+        {"/%", std::nullopt},     {"/%4", std::nullopt}, {"/%zz", std::nullopt}, {"/%4g", std::nullopt},
+    };
+    for (const auto& [girdi, beklenen] : durumlar) EXPECT_EQ(yuzdeCoz(girdi), beklenen) << girdi;
+    EXPECT_TRUE(harfsizEsit("Content-Length", "content-LENGTH"));
+    EXPECT_FALSE(harfsizEsit("İ", "i"));
+    EXPECT_FALSE(harfsizEsit("ab", "abc"));
+}
+
 // ---- gorev ------------------------------------------------------------------
 
 TEST(Gorev, KuyrukKapasitesiBirBeklemedenKoyar) {
