@@ -1,5 +1,6 @@
+// windows.h first: bcrypt.h needs its types.
 #include <windows.h>
-// bcrypt.h needs the types of windows.h
+
 #include <bcrypt.h>
 
 #include <algorithm>

@@ -95,6 +95,7 @@ std::optional<Url> urlCoz(std::string_view m) {
     u.yol = yolAt == std::string_view::npos ? "/" : std::string(kalan.substr(yolAt));
     auto at = yetki.rfind('@');
     if (at != std::string_view::npos) yetki = yetki.substr(at + 1);
+    u.hostPort = yetki;
     std::string_view portMetni;
     if (!yetki.empty() && yetki[0] == '[') {
         auto kap = yetki.find(']');
@@ -123,4 +124,13 @@ std::optional<Url> urlCoz(std::string_view m) {
         u.port = u.sema == "https" ? 443 : u.sema == "http" ? 80 : 0;
     }
     return u;
+}
+
+bool disAdresMi(std::string_view adres, std::string_view hedef) {
+    auto h = urlCoz(hedef);
+    if (!h || (h->sema != "http" && h->sema != "https")) return false;
+    auto a = urlCoz(adres);
+    if (!a) return false;
+    if (h->host == "127.0.0.1" || h->host == "localhost") return false;
+    return kucukHarf(h->hostPort) != kucukHarf(a->hostPort);
 }

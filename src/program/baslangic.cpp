@@ -41,6 +41,7 @@ void odalariBagla() {
                 sayfaIletisi(ileti, kaynak, ayar.Adres, std::move(tamEkranDegistir), std::move(kapat));
             },
         .bitti = seriHepsiniKapat,
+        .gonder = sayfayaGonder,
     });
     kopruEylemleriKur({.bildirim = bildirimGoster, .okunmamis = okunmamisGoster, .disAc = disAc});
 }

@@ -8,6 +8,7 @@
 #include "core/urun.hpp"
 #include "core/winapi_windows.hpp"
 #include "window/tarayici.hpp"
+#include "window/yerlesik.hpp"
 
 std::string tarayiciBul() {
     const std::pair<const char*, const char*> yerler[] = {
@@ -32,7 +33,7 @@ void disAc(const std::string& adres) {
     winapi::ShellExecuteW(nullptr, L"open", reinterpret_cast<LPCWSTR>(a.ptr()), nullptr, nullptr, SW_SHOWNORMAL);
 }
 
-HataVar yerlesikCalistir(const PencereAyar&) {
+HataVar yerlesikCalistir(const PencereAyar&, const YerlesikAyari&) {
     // The loader and its export must be there before anything is created.
     auto yol = yolBirlestir(programKlasoru, "WebView2Loader.dll");
     if (!varMi(yol)) return yerlesikYok();
