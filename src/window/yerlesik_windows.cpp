@@ -1,5 +1,7 @@
 // The embedded window on Windows: bring-up of the WebView2 runtime, the window procedure with
 // its UI queue, full screen and the system menu, and the tray.
+#include "window/yerlesik_windows.hpp"
+
 #include <windows.h>
 
 #include <atomic>
@@ -20,7 +22,6 @@
 #include "window/tepsi.hpp"
 #include "window/webview2_windows.hpp"
 #include "window/yerlesik.hpp"
-#include "window/yerlesik_windows.hpp"
 
 namespace {
 
@@ -392,12 +393,11 @@ HataVar yerlesikCalistir(const PencereAyar& ayar, const YerlesikAyari& ic) {
     auto g = w(yol);
     HMODULE dll = LoadLibraryW(genis(g));
     if (!dll) return yerlesikYok();
-    auto ortamOlustur =
-        reinterpret_cast<OrtamOlustur>(GetProcAddress(dll, "CreateCoreWebView2EnvironmentWithOptions"));
+    auto ortamOlustur = reinterpret_cast<OrtamOlustur>(GetProcAddress(dll, "CreateCoreWebView2EnvironmentWithOptions"));
     if (!ortamOlustur) return yerlesikYok();
 
     winapi::SetProcessDpiAwarenessContext(reinterpret_cast<DPI_AWARENESS_CONTEXT>(-4));  // per monitor v2
-    winapi::CoInitializeEx(nullptr, coinitTekIplik);  // never uninitialised
+    winapi::CoInitializeEx(nullptr, coinitTekIplik);                                     // never uninitialised
     ortamAyarla("WEBVIEW2_ADDITIONAL_BROWSER_ARGUMENTS", ekTarayiciArgumanlari);
     HINSTANCE modul = programModulu();
     sinifKaydet(modul);
@@ -410,10 +410,10 @@ HataVar yerlesikCalistir(const PencereAyar& ayar, const YerlesikAyari& ic) {
     int gen = ayar.Genislik == 0 ? 1366 : ayar.Genislik;
     int yuk = ayar.Genislik == 0 ? 820 : ayar.Yukseklik;
     auto bw = w(baslik);
-    HWND h = winapi::CreateWindowExW(0, reinterpret_cast<LPCWSTR>(pencereSinifi.c_str()), genis(bw),
-                                     WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT, gen, yuk, nullptr, nullptr,
-                                     modul, nullptr)
-                 .value_or(nullptr);
+    HWND h =
+        winapi::CreateWindowExW(0, reinterpret_cast<LPCWSTR>(pencereSinifi.c_str()), genis(bw), WS_OVERLAPPEDWINDOW,
+                                CW_USEDEFAULT, CW_USEDEFAULT, gen, yuk, nullptr, nullptr, modul, nullptr)
+            .value_or(nullptr);
     if (!h) return yerlesikYok();
     p->hwnd = h;
     const DWORD koyu = 1;
