@@ -105,10 +105,16 @@ foreach(oda IN LISTS TEST_ODALARI)
   endif()
   if(uctan)
     test_yurutulebilir(test_${ad}_uctan ${ad} ${uctan})
+    # The window's end-to-end run takes the product's single-instance lock, which another
+    # test starting the same product at the same moment would find taken.
+    set(yalniz)
+    if(ad STREQUAL "window")
+      set(yalniz RUN_SERIAL TRUE)
+    endif()
     gtest_discover_tests(test_${ad}_uctan DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120 TEST_PREFIX "${ad}."
       WORKING_DIRECTORY ${TEST_KLASORU}
       # LABELS first: gtest_discover_tests flattens the list value of ENVIRONMENT.
-      PROPERTIES LABELS uctan ENVIRONMENT "${ortam}")
+      PROPERTIES LABELS uctan ${yalniz} ENVIRONMENT "${ortam}")
   endif()
 endforeach()
 
