@@ -405,7 +405,7 @@ TEST_F(YerlesikPencereTest, TepsiUrunuKapatinccaTepsiyeGizlenir) {
     ASSERT_TRUE(tepsiKancasi());
     urunKodu = "lunet";
     HWND h = nullptr;
-    bool gizlendi = false, dondu = false, yineGizlendi = false, calisiyor = false;
+    bool gizlendi = false, dondu = false, yineGizlendi = false, oneIleDondu = false, calisiyor = false;
     size_t ikinciGizlemeOncesi = 0, ikinciGizlemeSonrasi = 0;
     auto sonuc = calistir(ayar("Tepsi denemesi"), [&] {
         if (!satirBekle("tarayici.Navigate")) return;
@@ -419,6 +419,11 @@ TEST_F(YerlesikPencereTest, TepsiUrunuKapatinccaTepsiyeGizlenir) {
         ikinciGizlemeOncesi = tepsiKaydi().size();
         PostMessageW(h, WM_CLOSE, 0, 0);
         yineGizlendi = bekle([&] { return !IsWindowVisible(h); });
+        // A second start of the program brings it back from any thread.
+        pencereOne();
+        oneIleDondu = bekle([&] { return IsWindowVisible(h) != 0; });
+        PostMessageW(h, WM_CLOSE, 0, 0);
+        bekle([&] { return !IsWindowVisible(h); });
         okunmamisGoster(12);
         bildirimGoster("Yeni ileti", "");
         bekle([&] { return tepsiKaydi().size() >= ikinciGizlemeOncesi + 2; });
@@ -430,6 +435,7 @@ TEST_F(YerlesikPencereTest, TepsiUrunuKapatinccaTepsiyeGizlenir) {
     EXPECT_TRUE(gizlendi);
     EXPECT_TRUE(dondu);
     EXPECT_TRUE(yineGizlendi);
+    EXPECT_TRUE(oneIleDondu);
     EXPECT_TRUE(calisiyor) << "hidden, not destroyed";
     EXPECT_FALSE(IsWindow(h));
     EXPECT_EQ(ikinciGizlemeSonrasi, ikinciGizlemeOncesi + 2) << "the second hide adds no balloon";
