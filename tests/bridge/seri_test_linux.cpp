@@ -209,7 +209,7 @@ TEST_F(SeriLinux, BinAcKapatDongusuIzlekVeTanimlayicilariGeriVerir) {
             (*p)->Close();
         }
     }
-    EXPECT_EQ(izlekSayisi(), izlek);
+    EXPECT_EQ(izlekSayisiSonunda(izlek), izlek);
     EXPECT_EQ(acikTutamacSayisi(), fd);
 }
 

@@ -167,7 +167,7 @@ TEST_F(SeriWine, BinAcKapatDongusuTutamacVeIzlekleriGeriVerir) {
         ASSERT_TRUE(p) << i << ": " << p.error().metin;
         (*p)->Close();
     }
-    EXPECT_EQ(izlekSayisi(), izlek);
+    EXPECT_EQ(izlekSayisiSonunda(izlek), izlek);
     EXPECT_EQ(acikTutamacSayisi(), tutamac);
 }
 
