@@ -78,6 +78,8 @@ adres="http://127.0.0.1:$sp/"
 olc() {
   local once
   once=$(wc -l <"$tmp/dcl")
+  # A run ended by the bench is no crash of the window: no marker may carry over.
+  rm -f "$tmp"/veri*/yerlesik.*
   local bas
   bas=$(date +%s.%N)
   "$@" >/dev/null 2>&1 &
@@ -87,7 +89,7 @@ olc() {
   son=$(tail -1 "$tmp/dcl")
   sleep 0.5  # settled
   local rss
-  rss=$(awk '/VmRSS/{print $2}' "/proc/$pid/status")
+  rss=$(awk '/VmRSS/{print $2}' "/proc/$pid/status" 2>/dev/null || echo 0)
   kill $pid; wait $pid 2>/dev/null || true
   awk -v a="$bas" -v b="$son" -v r="$rss" 'BEGIN{printf "%.1f %d\n", (b-a)*1000, r}'
 }
@@ -120,20 +122,27 @@ cat >"$tmp/kopru/index.html" <<'HTML'
 <!doctype html><title>kopru</title><script>
 addEventListener('DOMContentLoaded', async function () {
   await new Promise(function (r) { setTimeout(r, 300); });
-  var q = window.__quorvin, tur = [], ref = [], i;
-  for (i = 0; i < 20; ++i) { await q.cagir('ayar.oku'); await fetch('/bos'); }  // warm-up
+  var q = window.__quorvin, tur = [], ref = [], i, b, hepsi;
+  for (i = 0; i < 20; ++i) { await q.cagir('ayar.oku'); await fetch('/bos', {cache: 'no-store'}); }  // warm-up
   for (i = 0; i < 200; ++i) { var t = performance.now(); await q.cagir('ayar.oku'); tur.push(performance.now() - t); }
-  for (i = 0; i < 200; ++i) { var t2 = performance.now(); await fetch('/bos'); ref.push(performance.now() - t2); }
-  var b = performance.now(), hepsi = [];
-  for (i = 0; i < 10000; ++i) hepsi.push(q.cagir('ayar.oku').then(function () { return 1; }, function () { return 0; }));
-  var tamam = (await Promise.all(hepsi)).reduce(function (a, x) { return a + x; }, 0);
-  var patlama = performance.now() - b;
-  b = performance.now(); hepsi = [];
-  for (i = 0; i < 1000; ++i) hepsi.push(fetch('/bos'));
-  await Promise.all(hepsi);
-  var refPatlama = performance.now() - b;
+  for (i = 0; i < 200; ++i) { var t2 = performance.now(); await fetch('/bos', {cache: 'no-store'}); ref.push(performance.now() - t2); }
   function ort(l) { l.sort(function (a, b) { return a - b; }); return [l[l.length >> 1], l[Math.floor(l.length * 0.99)]]; }
-  await fetch('/sonuc', {method: 'POST', body: JSON.stringify({tur: ort(tur), ref: ort(ref), patlama: patlama, tamam: tamam, refPatlama: refPatlama})});
+  var sonuc = {tur: ort(tur), ref: ort(ref), patlama: {}, tamam: {}};
+  b = performance.now(); hepsi = [];
+  for (i = 0; i < 1000; ++i) hepsi.push(fetch('/bos', {cache: 'no-store'}));
+  await Promise.all(hepsi);
+  sonuc.refPatlama = performance.now() - b;
+  await fetch('/sonuc', {method: 'POST', body: JSON.stringify(sonuc)});
+  // Bursts of growing size; each request keeps the script's own 15 s limit. Every figure is
+  // posted as soon as it is known.
+  for (var n of [1000, 2000, 4000, 10000]) {
+    b = performance.now(); hepsi = [];
+    for (i = 0; i < n; ++i) hepsi.push(q.cagir('ayar.oku').then(function () { return 1; }, function () { return 0; }));
+    sonuc.tamam[n] = (await Promise.all(hepsi)).reduce(function (a, x) { return a + x; }, 0);
+    sonuc.patlama[n] = performance.now() - b;
+    await fetch('/sonuc', {method: 'POST', body: JSON.stringify(sonuc)});
+  }
+  await fetch('/sonuc-bitti');
 });
 </script>
 HTML
@@ -155,7 +164,8 @@ pidler+=($!)
 sleep 0.5
 QUORVIN_VERI="$tmp/veri-kopru" QUORVIN_BULUT_ADRES="http://127.0.0.1:$kport/" "$B/ravik" >/dev/null 2>&1 &
 ravik=$!
-for _ in $(seq 1200); do [ -s "$tmp/kopru.json" ] && break; sleep 0.1; done
+# Up to 100 s for every burst; what is known by then is printed.
+for _ in $(seq 1000); do grep -qs '"10000"' "$tmp/kopru.json" && break; sleep 0.1; done
 kill $ravik; wait $ravik 2>/dev/null || true
 python3 - "$tmp/kopru.json" <<'PY'
 import json, sys
@@ -163,6 +173,10 @@ j = json.load(open(sys.argv[1]))
 print("bridge in WebKitGTK (cloud product, loopback page):")
 print(f"  round trip 'ayar.oku'   median {j['tur'][0]:.3f} ms  p99 {j['tur'][1]:.3f} ms")
 print(f"  reference fetch()       median {j['ref'][0]:.3f} ms  p99 {j['ref'][1]:.3f} ms  (ratio {j['tur'][0]/j['ref'][0]:.2f}×)")
-print(f"  10 000 requests at once {j['patlama']:.0f} ms, {j['tamam']} answered ({10000/j['patlama']*1000:.0f}/s)")
+for n in ("1000", "2000", "4000", "10000"):
+    if n in j["patlama"]:
+        print(f"  {int(n):>6} requests at once {j['patlama'][n]:8.0f} ms, {j['tamam'][n]} answered")
+    else:
+        print(f"  {int(n):>6} requests at once: not finished within the bench's time")
 print(f"  reference 1 000 fetch() {j['refPatlama']:.0f} ms ({1000/j['refPatlama']*1000:.0f}/s)")
 PY
