@@ -164,9 +164,9 @@ pidler+=($!)
 sleep 0.5
 QUORVIN_VERI="$tmp/veri-kopru" QUORVIN_BULUT_ADRES="http://127.0.0.1:$kport/" "$B/ravik" >/dev/null 2>&1 &
 ravik=$!
-# Up to 100 s for every burst; what is known by then is printed.
-for _ in $(seq 1000); do grep -qs '"10000"' "$tmp/kopru.json" && break; sleep 0.1; done
-kill $ravik; wait $ravik 2>/dev/null || true
+# Up to 150 s for every burst; what is known by then is printed.
+for _ in $(seq 1500); do grep -qs "\"10000\"" "$tmp/kopru.json" && break; sleep 0.1; done
+kill $ravik 2>/dev/null || true; wait $ravik 2>/dev/null || true
 python3 - "$tmp/kopru.json" <<'PY'
 import json, sys
 j = json.load(open(sys.argv[1]))
