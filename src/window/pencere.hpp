@@ -2,8 +2,11 @@
 // The window layer's entry points used by the drivers, the console and the start-up.
 #include <functional>
 #include <mutex>
+#include <nlohmann/json.hpp>
 #include <string>
+#include <string_view>
 
+#include "core/gorev.hpp"
 #include "core/hata.hpp"
 #include "core/pencere_ayar.hpp"
 #include "core/sayfa.hpp"
@@ -31,6 +34,8 @@ struct SayfaBaglantisi {
         ileti;
     // Called once when an embedded window ends, after the page-script runner has been cleared.
     std::function<void()> bitti;
+    // Sends an event object to the page (the bridge's sayfayaGonder); from any thread.
+    std::function<void(const nlohmann::json& nesne)> gonder;
 };
 void sayfaBaglantisiKur(SayfaBaglantisi baglanti);
 const SayfaBaglantisi& sayfaBaglantisi();
@@ -39,3 +44,9 @@ const SayfaBaglantisi& sayfaBaglantisi();
 // nothing when no embedded window is open.
 void bildirimGoster(const std::string& baslik, const std::string& govde);
 void okunmamisGoster(int sayi);
+
+// The application window's class name (Windows; a second start finds the window by it).
+inline constexpr std::u16string_view pencereSinifi = u"QuorvinUygulama";
+
+// A request that the application window close so that the program ends (room for one).
+extern Kuyruk<Bos> cikisIstegi;

@@ -32,5 +32,3 @@ void disAc(const std::string& adres) {
         std::thread([sp] { sp->bekle(); }).detach();
     }
 }
-
-HataVar yerlesikCalistir(const PencereAyar&) { return yerlesikYok(); }
