@@ -66,6 +66,11 @@ if(WIN32)
   list(APPEND FIKSTUR_HEDEFLERI webview2_vekil)
 endif()
 
+# The stand-in desktop services speak D-Bus.
+if(TARGET masaustu_vekil)
+  target_link_libraries(masaustu_vekil PRIVATE PkgConfig::WEBKITGTK)
+endif()
+
 # The room each folder of tests/ tests: its executable links that room alone (and what the
 # room itself needs).
 set(TEST_ODASI_core quorvin_core)

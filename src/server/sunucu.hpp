@@ -7,14 +7,16 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/hata.hpp"
 #include "core/json.hpp"
+#include "server/sunucu_ayari.hpp"
 
 class Sunucu {
 public:
-    Sunucu() = default;
+    explicit Sunucu(SunucuAyari ayar = varsayilanSunucuAyari()) : ayar_(std::move(ayar)) {}
     ~Sunucu();
     Sunucu(const Sunucu&) = delete;
     Sunucu& operator=(const Sunucu&) = delete;
@@ -50,6 +52,7 @@ public:
     std::mutex kilit;
 
 private:
+    SunucuAyari ayar_;
     struct Kayit;
     std::shared_ptr<Kayit> surec;  // the running process, or none
     int port = 0;

@@ -2,6 +2,7 @@
 
 #include "core/dosya.hpp"
 #include "core/klasor.hpp"
+#include "core/metin.hpp"
 #include "core/ortam.hpp"
 #include "core/urun.hpp"
 #include "core/winapi_windows.hpp"
