@@ -87,7 +87,9 @@ Yanit Sihirbaz::ServeHTTP(const IstekBasi& istek, GovdeOkuyucu& govde) {
     return y;
 }
 
-json Sihirbaz::islem(std::string_view ad, const json& alanlar) { return islemCalistir(ad, alanlar, kip, hazir); }
+json Sihirbaz::islem(std::string_view ad, const json& alanlar) {
+    return islemCalistir(ad, alanlar, kip, hazir, baskaOrnek);
+}
 
 // ---- token, page, answer text ---------------------------------------------------------
 
@@ -231,6 +233,9 @@ bool sihirbazCalistir(std::string_view kip, const SihirbazAyari& ayar) {
     struct Tamamlanma {
         Sinyal tamam;  // the local completion queue
         Sinyal bitti;  // this call has returned
+        // Held by the delayed close and by the return, so that a close that has not happened
+        // when this call returns never happens (it would reach the next window).
+        std::mutex kapatKilidi;
     };
     auto t = std::make_shared<Tamamlanma>();
     arkaPlanda([kayit, t, kapat = ayar.pencereKapat, sure = ayar.enUzunBekleme] {
@@ -240,12 +245,17 @@ bool sihirbazCalistir(std::string_view kip, const SihirbazAyari& ayar) {
         if (i != 1) return;
         // Let the answer to "baslat" reach the page before the window and the server go.
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        std::lock_guard l(t->kapatKilidi);
+        if (t->bitti.kapaliMi()) return;
         t->tamam.kapat();
         if (kapat) kapat();
     });
     struct Bitis {
         std::shared_ptr<Tamamlanma> t;
-        ~Bitis() { t->bitti.kapat(); }
+        ~Bitis() {
+            std::lock_guard l(t->kapatKilidi);
+            t->bitti.kapat();
+        }
     } bitis{t};
 
     PencereAyar p;

@@ -1,10 +1,14 @@
 #include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <fstream>
+#include <thread>
 #include <iterator>
 
 #include "core/dosya.hpp"
@@ -111,15 +115,55 @@ std::string isletimAdi() {
 
 void bitis() {}
 
+namespace {
+std::atomic<bool> ornekBizde{false};
+std::string ornekKilidi(const std::string& klasor) { return klasor + "/quorvin-" + urun().Kod + ".kilit"; }
+}  // namespace
+
+bool baskaOrnekVar() {
+    if (ornekBizde) return false;
+    auto klasor = kilitKlasoru();
+    if (klasor.empty()) return false;
+    int fd = ::open(ornekKilidi(klasor).c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) return false;
+    // A shared lock is refused only while someone holds the exclusive one; ours goes at close.
+    bool tutuluyor = ::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    ::close(fd);
+    return tutuluyor;
+}
+
+void kapanisIstegiIzle(std::function<void(int)> kapat) {
+    sigset_t kume;
+    sigemptyset(&kume);
+    for (int s : {SIGTERM, SIGINT, SIGHUP}) sigaddset(&kume, s);
+    // Blocked here and in every thread started afterwards; only the watcher takes them.
+    if (pthread_sigmask(SIG_BLOCK, &kume, nullptr) != 0) return;
+    try {
+        std::thread([kume, kapat = std::move(kapat)] {
+            int s = 0;
+            while (sigwait(&kume, &s) != 0) {
+            }
+            try {
+                kapat(s);
+            } catch (...) {
+            }
+            // A second request while the first is under way changes nothing.
+            while (true) sigwait(&kume, &s);
+        }).detach();
+    } catch (...) {
+        pthread_sigmask(SIG_UNBLOCK, &kume, nullptr);
+    }
+}
+
 bool tekOrnek() {
     auto klasor = kilitKlasoru();
     if (klasor.empty()) return true;
-    std::string yol = klasor + "/quorvin-" + urun().Kod + ".kilit";
+    std::string yol = ornekKilidi(klasor);
     // Close-on-exec: a child that outlives us (an installer) must not keep the product locked.
     int fd = ::open(yol.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) return true;
     // The descriptor stays open for the process's life; the kernel drops the lock when it ends.
-    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return ornekBizde = true;
     bool baskasiTutuyor = errno == EWOULDBLOCK;
     ::close(fd);
     return !baskasiTutuyor;

@@ -2,6 +2,8 @@
 // shellapi.h needs windows.h first.
 #include <shellapi.h>
 
+#include <atomic>
+
 #include "core/metin.hpp"
 #include "core/platform.hpp"
 #include "core/platform_ic.hpp"
@@ -56,6 +58,22 @@ std::string isletimAdi() {
 
 void bitis() {}
 
+namespace {
+std::atomic<bool> ornekBizde{false};
+}  // namespace
+
+bool baskaOrnekVar() {
+    if (ornekBizde) return false;
+    auto ad = w("Local\\Quorvin-" + urun().Kod);
+    // The mutex exists while a first instance holds its handle.
+    HANDLE h = OpenMutexW(SYNCHRONIZE, FALSE, reinterpret_cast<LPCWSTR>(ad.ptr()));
+    if (!h) return false;
+    CloseHandle(h);
+    return true;
+}
+
+void kapanisIstegiIzle(std::function<void(int)>) {}
+
 bool tekOrnek() {
     auto ad = w("Local\\Quorvin-" + urun().Kod);
     // Bound first, so that the lookup cannot touch the last error of the call itself.
@@ -65,5 +83,6 @@ bool tekOrnek() {
     auto h = winapi::CreateMutexW(nullptr, FALSE, reinterpret_cast<LPCWSTR>(ad.ptr()));
     DWORD hata = GetLastError();
     if (!h) return true;
-    return hata != ERROR_ALREADY_EXISTS;
+    if (hata == ERROR_ALREADY_EXISTS) return false;
+    return ornekBizde = true;
 }

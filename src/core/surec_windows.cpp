@@ -241,6 +241,23 @@ struct OzellikListesi {
     }
 };
 
+// The job of the children that die with us. Its handle is never closed: the system closes it when
+// this process ends, however it ends, and the job then kills every process in it.
+HANDLE birlikteBitenIs() {
+    static HANDLE is = [] {
+        HANDLE h = CreateJobObjectW(nullptr, nullptr);
+        if (!h) return h;
+        JOBOBJECT_EXTENDED_LIMIT_INFORMATION bilgi{};
+        bilgi.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+        if (!SetInformationJobObject(h, JobObjectExtendedLimitInformation, &bilgi, sizeof bilgi)) {
+            CloseHandle(h);
+            return HANDLE(nullptr);
+        }
+        return h;
+    }();
+    return is;
+}
+
 }  // namespace
 
 Sonuc<std::unique_ptr<Surec>> surecBaslat(const SurecAyar& ayar) {
@@ -315,11 +332,25 @@ Sonuc<std::unique_ptr<Surec>> surecBaslat(const SurecAyar& ayar) {
             si.lpAttributeList = ozellik.liste;
             bayrak |= EXTENDED_STARTUPINFO_PRESENT;
         }
+        HANDLE is = ayar.programlaBiter ? birlikteBitenIs() : nullptr;
+        // Suspended until it is in the job, so that nothing it starts escapes the job.
+        if (is) bayrak |= CREATE_SUSPENDED;
         PROCESS_INFORMATION pi{};
         if (!CreateProcessW(uygulama.c_str(), satirBellek.data(), nullptr, nullptr, TRUE, bayrak,
                             ayar.ortam ? blok.data() : nullptr, klasor.empty() ? nullptr : klasor.c_str(),
                             &si.StartupInfo, &pi))
             return hataDon(hata("program başlatılamadı: %s: %s", program, sonNeden()));
+        if (is) {
+            // A child outside the job would outlive us: better not to run it at all.
+            if (!AssignProcessToJobObject(is, pi.hProcess)) {
+                auto neden = sonNeden();
+                TerminateProcess(pi.hProcess, 1);
+                CloseHandle(pi.hThread);
+                CloseHandle(pi.hProcess);
+                return hataDon(hata("program başlatılamadı: %s: %s", program, neden));
+            }
+            ResumeThread(pi.hThread);
+        }
         CloseHandle(pi.hThread);
         d->surec = Tutamac(pi.hProcess);
         d->pid = pi.dwProcessId;

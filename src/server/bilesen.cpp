@@ -30,6 +30,8 @@ struct DosyaSilici {
     }
 };
 
+}  // namespace
+
 HataVar phpDenetle(const std::string& program) {
     SurecAyar ayar;
     ayar.program = program;
@@ -46,7 +48,12 @@ HataVar phpDenetle(const std::string& program) {
     return std::nullopt;
 }
 
-}  // namespace
+HataVar phpVarsaDenetle() {
+    // A PHP that is already there (one that failed its check before included) is checked again:
+    // without SQLite it must not count as ready.
+    hazirlik.yaz("PHP denetleniyor", 95);
+    return phpDenetle(phpYolu());
+}
 
 void bilesenHazirla() { bilesenHazirlaIle(phpKur); }
 

@@ -35,6 +35,10 @@ HataVar vcRuntimeDenetle();
 // The installation after the runtime check: package from the installation folder or the
 // release list, unpacking beside the target, php.ini, swap and the self-check.
 HataVar phpPaketiKur();
+// The self-check of a PHP program: it runs and has SQLite support; logs "PHP hazır: ...".
+HataVar phpDenetle(const std::string& program);
+// The self-check of the PHP that phpYolu finds, reported as the step "PHP denetleniyor".
+HataVar phpVarsaDenetle();
 // Chooses the package from the release list on the download host.
 Sonuc<PhpPaketi> phpSurumBul();
 // The choice from the list's text: branches 8.3, 8.4, 8.2, non-thread-safe 64-bit builds.

@@ -6,7 +6,7 @@
 HataVar vcRuntimeDenetle() { return std::nullopt; }
 
 HataVar phpKur() {
-    if (!phpYolu().empty()) return std::nullopt;
+    if (!phpYolu().empty()) return phpVarsaDenetle();
     return Hata("PHP bulunamadı. Lütfen PHP'yi SQLite desteğiyle kurun: sudo apt-get install php-cli php-sqlite3");
 }
 

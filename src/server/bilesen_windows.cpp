@@ -90,7 +90,7 @@ HataVar vcRuntimeDenetle() {
 }
 
 HataVar phpKur() {
-    if (!phpYolu().empty()) return std::nullopt;
+    if (!phpYolu().empty()) return phpVarsaDenetle();
     if (auto h = vcRuntimeDenetle()) return h;
     return phpPaketiKur();
 }

@@ -12,6 +12,8 @@
 #include "core/hata.hpp"
 #include "core/json.hpp"
 
+class Sinyal;
+
 class Sunucu {
 public:
     Sunucu() = default;
@@ -20,8 +22,9 @@ public:
     Sunucu& operator=(const Sunucu&) = delete;
 
     // (Re)starts the server and waits until it answers; gives "http://127.0.0.1:PORT/".
-    // portuKoru true (restarts) keeps the port chosen before.
-    Sonuc<std::string> baslat(bool portuKoru);
+    // portuKoru true (restarts) keeps the port chosen before. The wait ends at once when the
+    // process ends, and when vazgec is closed (the program is ending).
+    Sonuc<std::string> baslat(bool portuKoru, const Sinyal* vazgec = nullptr);
     // The process exists, has not ended and accepts a connection on its port.
     bool calisiyor();
     // Kills the server process, if any; the port stays.
@@ -34,7 +37,17 @@ public:
     // The "-d" arguments that every PHP process gets first.
     std::vector<std::string> phpArg() const;
     // Runs one operation of the hosted application's command line; always an object.
+    // Limited by ayar.cliSuresi: a command still running then is killed.
     json cli(std::string_view islem, const json& parametreler) const;
+
+    // Settings of the controller; tests shorten the limits.
+    struct Ayar {
+        // One command of the hosted application (setup, backup, database check): generous, but a
+        // hung PHP must not block the console for good.
+        std::chrono::milliseconds cliSuresi = std::chrono::minutes(10);
+    };
+    void ayarla(Ayar a);
+    Ayar ayarlar() const;
 
     // Whether the service sign-in period is open; set by the console. Unset means closed.
     void servisAcikMiAyarla(std::function<bool()> denetleyici);
@@ -49,13 +62,16 @@ public:
     // Serialises baslat, calisiyor and durdur; durdurKilitsiz is for a caller holding it.
     std::mutex kilit;
 
-private:
+    // One started process and the end state its waiter records (defined in the source file).
     struct Kayit;
+
+private:
     std::shared_ptr<Kayit> surec;  // the running process, or none
     int port = 0;
 
     mutable std::mutex servisKilit;
     std::function<bool()> servisAcikMi;
+    Ayar ayar;  // under servisKilit
 };
 
 extern Sunucu yerelSunucu;

@@ -60,6 +60,9 @@ const Hata& yerlesikYok() {
 }
 
 HataVar uygulamaPenceresi(const PencereAyar& ayar) {
+    // The mark tells of the last window only: a window that cannot come up now was not closed
+    // by the shell, whatever happened to the one before.
+    kapatildi = false;
     cokmeDenetle();
     if (!varMi(isaretci("yerlesik.kapali")) && ortamDegeri("QUORVIN_TARAYICI") != "1") {
         dosyaYaz(isaretci("yerlesik.calisiyor"), rfc3339(), 0600);
@@ -104,6 +107,8 @@ Sonuc<std::unique_ptr<Surec>> pencereAc(const std::string& adres, const std::str
     s.program = yol;
     s.argumanlar = tarayiciArgumanlari(adres, profil, tamEkranla);
     s.ortam = ortamListesi();  // a copy taken at the moment of the start
+    // A window left behind by a program that was killed would keep its profile and address.
+    s.programlaBiter = true;
     return surecBaslat(s);
 }
 

@@ -58,12 +58,15 @@ TEST(Dosya, DegistirYeniIcerigiKoyarVeGeciciBirakmaz) {
     EXPECT_FALSE(varMi(hedef + ".tmp"));
     EXPECT_EQ(desenBul(k.yol(), "*"), std::vector<std::string>{hedef});
 
-    // A missing target is created; a temporary file left by an earlier crash is replaced.
+    // A missing target is created. Each write has a temporary name of its own, created
+    // exclusively: a file of another writer is neither truncated nor taken over.
     std::string ikinci = k / "ikinci";
-    ASSERT_FALSE(dosyaYaz(ikinci + ".tmp", "yarım kalmış"));
+    ASSERT_FALSE(dosyaYaz(ikinci + ".tmp", "başkasının"));
     ASSERT_FALSE(dosyaDegistir(ikinci, "tam"));
     EXPECT_EQ(oku(ikinci), "tam");
-    EXPECT_FALSE(varMi(ikinci + ".tmp"));
+    EXPECT_EQ(oku(ikinci + ".tmp"), "başkasının");
+    ASSERT_FALSE(dosyaSil(ikinci + ".tmp"));
+    EXPECT_EQ(desenBul(k.yol(), "*"), (std::vector<std::string>{hedef, ikinci}));
 
     // The caller may name the temporary file.
     ASSERT_FALSE(dosyaDegistir(hedef, "üçüncü", 0600, k / "ozel.gecici"));
