@@ -252,8 +252,7 @@ json Sunucu::cli(std::string_view islem, const json& parametreler) const {
         if (!surecBekle(*surec, sure)) {
             surec->oldur();
             surec->bekle();
-            return cevap(false, bicim("İşlem zaman aşımına uğradı (%d dakika içinde bitmedi).",
-                                      static_cast<int>(std::chrono::duration_cast<std::chrono::minutes>(sure).count())));
+            return cevap(false, "İşlem zaman aşımına uğradı; komut durduruldu.");
         }
         hata = surec->bekle();
         cikti = surec->cikti();

@@ -245,4 +245,44 @@ TEST_F(YerelSunucuTest, BaslatDenetleOldurYenidenBaslat) {
     EXPECT_TRUE(dinlenebilir(p)) << "the port is free right after the stop";
 }
 
+// A PHP that ends at once (here a program that takes none of its arguments) fails the start
+// as soon as it has ended, not after the 10 s of the readiness wait.
+TEST_F(YerelSunucuTest, HemenBitenSunucuBeklenmez) {
+    auto klasor = yolBirlestir(veri.yol(), "php");
+    ASSERT_FALSE(klasorOlustur(klasor));
+    std::filesystem::copy_file(fsYol(fiksturYolu("yanki")), fsYol(yolBirlestir(klasor, phpProgramAdi())));
+    portSakla(sakinPort());
+    for (bool koru : {false, true}) {
+        auto t0 = std::chrono::steady_clock::now();
+        auto a = yerelSunucu.baslat(koru);
+        ASSERT_FALSE(a);
+        EXPECT_EQ(a.error().metin, "Yerel sunucu başlatılamadı");
+        EXPECT_LT(std::chrono::steady_clock::now() - t0, 3s) << "portuKoru " << koru;
+    }
+}
+
+// Another program listening on the kept port would answer the readiness wait for a PHP that
+// cannot bind it: that is no start.
+TEST_F(YerelSunucuTest, PortuBaskasiTutuyorsaBaslamisSayilmaz) {
+    ortamAyarla("QUORVIN_UYGULAMA", kaynakYolu("uygulama"));
+    phpKur(veri.yol());
+    int p = sakinPort();
+    portSakla(p);
+    ASSERT_TRUE(yerelSunucu.baslat(false));
+    yerelSunucu.durdur();
+    {
+        auto baskasi = Dinleyici::dinle("127.0.0.1", p);
+        ASSERT_TRUE(baskasi) << baskasi.error().metin;
+        auto t0 = std::chrono::steady_clock::now();
+        auto a = yerelSunucu.baslat(true);
+        ASSERT_FALSE(a) << *a;
+        EXPECT_EQ(a.error().metin, "Yerel sunucu başlatılamadı");
+        EXPECT_LT(std::chrono::steady_clock::now() - t0, 3s);
+        EXPECT_FALSE(yerelSunucu.calisiyor());
+    }
+    auto a = yerelSunucu.baslat(true);
+    ASSERT_TRUE(a) << a.error().metin;
+    EXPECT_EQ(*a, bicim("http://127.0.0.1:%d/", p));
+}
+
 }  // namespace

@@ -4,6 +4,7 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -303,6 +304,48 @@ TEST_F(UctanTest, YerelUrunIlkAcilistanPencereKapanisina) {
             if (basliyor(g, o)) sira.push_back(o);
     EXPECT_EQ(sira,
               (std::vector<std::string>{"uygulama açıldı", "yerel sunucu yeniden başlatılıyor", "pencere kapatıldı"}));
+}
+
+// A signal to the program: the catchable ones end it in order (window, watchdog, server), and
+// every one, SIGKILL included, takes the PHP server and the browser window with it, so that the
+// next start finds its port free and keeps its address.
+TEST_F(UctanTest, SinyalCocuklariGerideBirakmaz) {
+    if (php.empty()) GTEST_SKIP() << "no php on PATH";
+    klasorOlustur(veri, 0700);
+    ASSERT_FALSE(dosyaYaz(yolBirlestir(veri, "config.php"), "<?php return [];"));
+    const auto uygulamaKlasoru = "QUORVIN_UYGULAMA=" + kaynakYolu("uygulama");
+    int port = 0;
+    for (int sinyal : {SIGTERM, SIGINT, SIGHUP, SIGKILL}) {
+        SCOPED_TRACE(strsignal(sinyal));
+        baslat("nakro", {}, {uygulamaKlasoru});
+        auto pencereSureci = pencereBekle("uygulama");
+        ASSERT_TRUE(pencereSureci) << cikti();
+        std::smatch m;
+        auto adres = argumanDegeri(pencereSureci->argumanlar, "--app=");
+        ASSERT_TRUE(std::regex_match(adres, m, std::regex("http://127\\.0\\.0\\.1:([0-9]+)/"))) << adres;
+        // Every start is back on the first one's port.
+        if (port == 0) port = std::stoi(m[1]);
+        EXPECT_EQ(std::stoi(m[1]), port);
+        auto sunucular = phpSunuculari();
+        ASSERT_EQ(sunucular.size(), 1u);
+
+        ASSERT_EQ(::kill(static_cast<pid_t>(program->kimlik()), sinyal), 0);
+        int kod = bitisBekle(10s);
+        if (sinyal == SIGKILL) {
+            EXPECT_EQ(kod, -1);
+        } else {
+            EXPECT_EQ(kod, 0) << cikti();
+            EXPECT_TRUE(gunlukteVar("pencere kapatıldı"));
+        }
+        EXPECT_TRUE(bekleKadar([&] { return !yasiyor(sunucular[0].pid) && !yasiyor(pencereSureci->pid); }, 5s))
+            << "PHP " << yasiyor(sunucular[0].pid) << ", browser " << yasiyor(pencereSureci->pid);
+        EXPECT_FALSE(portAcikMi("127.0.0.1", port, 300ms));
+        EXPECT_EQ(mesajKutulari(), "");
+        EXPECT_EQ(jsonCoz(dosyaOku(yolBirlestir(veri, "durum.json")).value_or("")).value_or(json())["port"], port);
+        program.reset();
+        dosyaSil(yolBirlestir(veri, "gunluk"));
+        agacSil(yolBirlestir(veri, "gunluk"));
+    }
 }
 
 // The vendor API stand-in offering version 2.3.0 and the stand-in installer as its download.
