@@ -15,6 +15,7 @@
 #include "core/http.hpp"
 #include "core/json.hpp"
 #include "core/ozet.hpp"
+#include "core/urun.hpp"
 #include "ortak/tarayici_vekil.hpp"
 #include "ortak/test_http_sunucu.hpp"
 #include "server/sunucu.hpp"
@@ -406,6 +407,55 @@ TEST_F(UctanTest, GuncellemeSonrasiCikisIstegiPencereyiKapatir) {
         EXPECT_FALSE(portAcikMi("127.0.0.1", port, 300ms));
         program.reset();
     }
+}
+
+// The local driver's ways to fail: a server that does not start is told in a message box; a
+// setup console closed before the end ends the program without a word.
+TEST_F(UctanTest, YerelSurucuHataYollari) {
+    klasorOlustur(yolBirlestir(veri, "php"), 0700);
+    ASSERT_FALSE(dosyaYaz(yolBirlestir(veri, "config.php"), "<?php return [];"));
+    ASSERT_FALSE(dosyaYaz(yolBirlestir(veri, "php", "php"), "#!/bin/sh\nexit 1\n", 0755));
+    baslat("nakro", {}, {"QUORVIN_UYGULAMA=" + kaynakYolu("uygulama")});
+    EXPECT_EQ(bitisBekle(10s), 0) << cikti();
+    EXPECT_EQ(mesajKutulari(), urunBul("nakro").Ad + "\nProgram başlatılamadı: Yerel sunucu başlatılamadı\n");
+    EXPECT_TRUE(tarayici.argumanlar().empty()) << "no window opens";
+    EXPECT_FALSE(gunlukteVar("pencere kapatıldı"));
+    program.reset();
+
+    agacSil(veri);
+    dosyaSil(mesajDosyasi);
+    baslat("nakro", {}, {"QUORVIN_UYGULAMA=" + kaynakYolu("uygulama")});
+    auto konsolPenceresi = pencereBekle("sihirbaz");
+    ASSERT_TRUE(konsolPenceresi) << cikti();
+    // The user closes the console window, later than a window handed to a running browser
+    // comes back (8 s).
+    std::this_thread::sleep_for(8500ms);
+    ASSERT_EQ(::kill(static_cast<pid_t>(konsolPenceresi->pid), SIGTERM), 0);
+    EXPECT_EQ(bitisBekle(10s), 0) << cikti();
+    EXPECT_EQ(mesajKutulari(), "");
+    EXPECT_TRUE(phpSunuculari().empty());
+    for (const auto& g : gunlukler()) EXPECT_FALSE(basliyor(g, "uygulama açıldı")) << g;
+    auto a = tarayici.argumanlar();
+    ASSERT_FALSE(a.empty());
+    EXPECT_EQ(a[1], "--user-data-dir=" + yolBirlestir(veri, "pencere-sihirbaz")) << "the last window was the console";
+}
+
+// 20 s after a local start the background check logs a newer version; nothing is shown.
+TEST_F(UctanTest, ArkaPlanGuncellemeDenetimiGunluge) {
+    if (php.empty()) GTEST_SKIP() << "no php on PATH";
+    GuncellemeSunucusu api;
+    klasorOlustur(veri, 0700);
+    ASSERT_FALSE(dosyaYaz(yolBirlestir(veri, "config.php"), "<?php return [];"));
+    baslat("nakro", {}, {"QUORVIN_UYGULAMA=" + kaynakYolu("uygulama"), "QUORVIN_SUNUCU=" + api.adres()});
+    auto p = pencereBekle("uygulama");
+    ASSERT_TRUE(p) << cikti();
+    std::this_thread::sleep_for(15s);
+    EXPECT_FALSE(gunlukteVar("güncelleme var: 2.3.0")) << "not before its 20 s";
+    EXPECT_TRUE(bekleKadar([&] { return gunlukteVar("güncelleme var: 2.3.0"); }, 10s))
+        << ::testing::PrintToString(gunlukler());
+    EXPECT_EQ(mesajKutulari(), "");
+    ::kill(static_cast<pid_t>(p->pid), SIGTERM);
+    EXPECT_EQ(bitisBekle(10s), 0) << cikti();
 }
 
 struct BulutDurumu {
