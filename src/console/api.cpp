@@ -37,9 +37,8 @@ Sonuc<json> api(const std::string& yolSon, const json& istek) {
     HttpIstek h;
     h.yontem = "POST";
     h.url = sunucuAdresi + yolSon;
-    h.basliklar = {{"Content-Type", "application/json"},
-                   {"Accept", "application/json"},
-                   {"User-Agent", apiKullaniciAraci()}};
+    h.basliklar = {
+        {"Content-Type", "application/json"}, {"Accept", "application/json"}, {"User-Agent", apiKullaniciAraci()}};
     h.govde = istek.dump();
     h.zamanAsimi = std::chrono::seconds(25);
 

@@ -56,7 +56,7 @@ void islemEkle(std::string ad, IslemIsleyici isleyici, bool girisGerekir) {
 }
 
 json islemCalistir(std::string_view ad, const json& alanlar, std::string_view kip, Sinyal& hazir,
-                  std::function<bool()> baskaOrnek) {
+                   std::function<bool()> baskaOrnek) {
     // Every PHP process that an operation starts learns whether a technician is signed in.
     static std::once_flag servisBagla;
     std::call_once(servisBagla, [] { yerelSunucu.servisAcikMiAyarla(servisAcik); });

@@ -32,7 +32,7 @@ void islemEkle(std::string ad, IslemIsleyici isleyici, bool girisGerekir);
 // Runs one operation by name: reads the state once, applies the sign-in gate, dispatches.
 // Unknown names (the empty one included) answer "Bilinmeyen işlem.".
 json islemCalistir(std::string_view ad, const json& alanlar, std::string_view kip, Sinyal& hazir,
-                  std::function<bool()> baskaOrnek = nullptr);
+                   std::function<bool()> baskaOrnek = nullptr);
 
 namespace konsol {
 // A refusal made by the console itself: exactly {"ok": false, "mesaj": mesaj}.

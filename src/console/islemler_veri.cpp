@@ -73,9 +73,10 @@ json veriAktar(const json& alanlar, const IslemBaglami& b) {
     // A console of its own ("--servis") runs beside the product, whose PHP would keep serving
     // and writing while the file is replaced.
     if (b.baskaOrnek ? b.baskaOrnek() : baskaOrnekVar())
-        return konsol::hata(bicim("%s açıkken eski veri aktarılamaz. Önce programı kapatın, ardından aktarımı "
-                                  "yeniden başlatın.",
-                                  urun().Ad));
+        return konsol::hata(
+            bicim("%s açıkken eski veri aktarılamaz. Önce programı kapatın, ardından aktarımı "
+                  "yeniden başlatın.",
+                  urun().Ad));
 
     // The server that this program runs holds the database open; its watch starts it again.
     yerelSunucu.durdur();

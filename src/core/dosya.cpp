@@ -40,7 +40,7 @@ size_t birimUzunlugu(std::string_view y) {
     for (int k = 0; k < parca; ++k) {
         if (k > 0) {
             if (i >= y.size()) return 0;  // "\\host" alone names no share
-            ++i;  // the separator between host and share
+            ++i;                          // the separator between host and share
         }
         size_t bas = i;
         while (i < y.size() && !ayiriciMi(y[i])) ++i;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/hata.hpp"
+#include "core/tutamac.hpp"
 
 // std::filesystem path from a UTF-8 text and back (mingw would otherwise use the ANSI code page).
 std::filesystem::path fsYol(std::string_view utf8Yol);
@@ -33,11 +34,11 @@ HataVar dosyaDegistir(std::string_view yol, std::string_view veri, unsigned mod 
 HataVar dosyaDiskeYaz(std::string_view yol);
 // Rename that replaces an existing destination.
 HataVar yenidenAdlandir(std::string_view eski, std::string_view yeni);
-HataVar dosyaSil(std::string_view yol);        // a missing file is no failure
-HataVar agacSil(std::string_view yol);         // folder with everything below it
+HataVar dosyaSil(std::string_view yol);                            // a missing file is no failure
+HataVar agacSil(std::string_view yol);                             // folder with everything below it
 HataVar klasorOlustur(std::string_view yol, unsigned mod = 0700);  // with missing parents
 HataVar izinVer(std::string_view yol, unsigned mod);
-bool varMi(std::string_view yol);              // any entry of that name
+bool varMi(std::string_view yol);  // any entry of that name
 bool klasorMu(std::string_view yol);
 Sonuc<unsigned long long> dosyaBoyutu(std::string_view yol);
 
@@ -46,38 +47,36 @@ bool desenUyar(std::string_view desen, std::string_view ad);
 // Entries of a folder whose names match, as full paths sorted by name.
 std::vector<std::string> desenBul(std::string_view klasor, std::string_view desen);
 
+namespace dosyaIc {
+// Closes the system handle of a YazmaDosyasi (fd on Linux, HANDLE value on Windows); per platform.
+bool yazmaKapat(long long tutamac) noexcept;
+}  // namespace dosyaIc
+
 // A writable file handle for streaming (downloads).
 class YazmaDosyasi {
 public:
-    YazmaDosyasi() = default;
-    ~YazmaDosyasi();
-    YazmaDosyasi(YazmaDosyasi&& d) noexcept;
-    YazmaDosyasi& operator=(YazmaDosyasi&& d) noexcept;
     // yeni: the file must not exist yet (created exclusively).
     static Sonuc<YazmaDosyasi> ac(std::string_view yol, unsigned mod = 0666, bool yeni = false);
     HataVar yaz(const void* veri, size_t n);
     HataVar diskeYaz();
     HataVar kapat();
-    bool acik() const { return tutamac != -1; }
+    bool acik() const { return tutamac.gecerli(); }
 
 private:
-    long long tutamac = -1;  // fd on Linux, HANDLE value on Windows
+    Tutamac<long long, dosyaIc::yazmaKapat, -1LL> tutamac;
 };
 
 // An advisory lock on a lock file that holds across processes (flock on Linux, LockFileEx on
 // Windows); released when the object goes, and by the system when the process ends.
 class DosyaKilidi {
 public:
-    DosyaKilidi() = default;
-    ~DosyaKilidi();
-    DosyaKilidi(DosyaKilidi&& d) noexcept;
-    DosyaKilidi& operator=(DosyaKilidi&& d) noexcept;
     // Waits for the lock; the file is created (mode 0600) when missing. paylasimli: a shared lock
     // that excludes only exclusive holders.
     static Sonuc<DosyaKilidi> al(std::string_view yol, bool paylasimli = false);
 
 private:
-    long long tutamac = -1;  // fd on Linux, HANDLE value on Windows
+    // Closing the file releases the lock.
+    Tutamac<long long, dosyaIc::yazmaKapat, -1LL> tutamac;
 };
 
 // Path of the running executable.

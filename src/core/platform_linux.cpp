@@ -8,14 +8,15 @@
 #include <atomic>
 #include <cerrno>
 #include <fstream>
-#include <thread>
 #include <iterator>
+#include <thread>
 
 #include "core/dosya.hpp"
 #include "core/metin.hpp"
 #include "core/ortam.hpp"
 #include "core/platform.hpp"
 #include "core/platform_ic.hpp"
+#include "core/tutamac_linux.hpp"
 #include "core/urun.hpp"
 
 std::vector<std::string> komutSatiri() {
@@ -124,12 +125,10 @@ bool baskaOrnekVar() {
     if (ornekBizde) return false;
     auto klasor = kilitKlasoru();
     if (klasor.empty()) return false;
-    int fd = ::open(ornekKilidi(klasor).c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    if (fd < 0) return false;
+    Fd fd(::open(ornekKilidi(klasor).c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+    if (!fd) return false;
     // A shared lock is refused only while someone holds the exclusive one; ours goes at close.
-    bool tutuluyor = ::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
-    ::close(fd);
-    return tutuluyor;
+    return ::flock(fd.al(), LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
 }
 
 void kapanisIstegiIzle(std::function<void(int)> kapat) {
@@ -160,11 +159,12 @@ bool tekOrnek() {
     if (klasor.empty()) return true;
     std::string yol = ornekKilidi(klasor);
     // Close-on-exec: a child that outlives us (an installer) must not keep the product locked.
-    int fd = ::open(yol.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0) return true;
-    // The descriptor stays open for the process's life; the kernel drops the lock when it ends.
-    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return ornekBizde = true;
-    bool baskasiTutuyor = errno == EWOULDBLOCK;
-    ::close(fd);
-    return !baskasiTutuyor;
+    Fd fd(::open(yol.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
+    if (!fd) return true;
+    if (::flock(fd.al(), LOCK_EX | LOCK_NB) == 0) {
+        // Kept for the life of the process: the kernel drops the lock when it ends.
+        fd.birak();
+        return ornekBizde = true;
+    }
+    return errno != EWOULDBLOCK;
 }

@@ -7,6 +7,7 @@
 #include "core/metin.hpp"
 #include "core/platform.hpp"
 #include "core/platform_ic.hpp"
+#include "core/tutamac_windows.hpp"
 #include "core/urun.hpp"
 #include "core/winapi_windows.hpp"
 
@@ -66,10 +67,7 @@ bool baskaOrnekVar() {
     if (ornekBizde) return false;
     auto ad = w("Local\\Quorvin-" + urun().Kod);
     // The mutex exists while a first instance holds its handle.
-    HANDLE h = OpenMutexW(SYNCHRONIZE, FALSE, reinterpret_cast<LPCWSTR>(ad.ptr()));
-    if (!h) return false;
-    CloseHandle(h);
-    return true;
+    return NesneTutamaci(OpenMutexW(SYNCHRONIZE, FALSE, reinterpret_cast<LPCWSTR>(ad.ptr()))).gecerli();
 }
 
 void kapanisIstegiIzle(std::function<void(int)>) {}

@@ -9,14 +9,14 @@
 #include "core/hata.hpp"
 
 struct SurecAyar {
-    std::string program;                 // path, or a name found on PATH
-    std::vector<std::string> argumanlar; // without the program name
+    std::string program;                            // path, or a name found on PATH
+    std::vector<std::string> argumanlar;            // without the program name
     std::optional<std::vector<std::string>> ortam;  // "K=V" list; nullopt inherits
-    std::string klasor;                  // working folder; empty inherits
-    bool gizli = false;                  // Windows: STARTF_USESHOWWINDOW/SW_HIDE + CREATE_NO_WINDOW
-    std::optional<std::string> girdi;    // standard input text; nullopt = null device
-    bool ciktiYakala = false;            // capture standard output (else null device)
-    bool hataYakala = false;             // capture standard error (else null device)
+    std::string klasor;                             // working folder; empty inherits
+    bool gizli = false;                             // Windows: STARTF_USESHOWWINDOW/SW_HIDE + CREATE_NO_WINDOW
+    std::optional<std::string> girdi;               // standard input text; nullopt = null device
+    bool ciktiYakala = false;                       // capture standard output (else null device)
+    bool hataYakala = false;                        // capture standard error (else null device)
     // Dies with this program however it ends, killed included: a parent-death signal on Linux,
     // a kill-on-close job object on Windows. Not for installers, which must outlive us.
     bool programlaBiter = false;

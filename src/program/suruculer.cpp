@@ -92,7 +92,9 @@ void kapanisIste(std::chrono::milliseconds sure) {
     }
 }
 
-std::string lunetYaz(const std::string& taban, const std::string& metin) { return taban + "posta?yaz=" + sorguKacir(metin); }
+std::string lunetYaz(const std::string& taban, const std::string& metin) {
+    return taban + "posta?yaz=" + sorguKacir(metin);
+}
 
 void yerelCalistir() {
     // PHP learns of an open service sign-in at every start, also before any console opened.

@@ -81,7 +81,8 @@ void Sunucu::servisAcikMiAyarla(std::function<bool()> denetleyici) {
 }
 
 std::vector<std::string> Sunucu::phpArg() const {
-    return {"-d", "display_errors=0", "-d", "log_errors=1",
+    return {"-d", "display_errors=0",
+            "-d", "log_errors=1",
             "-d", "error_log=" + yolBirlestir(depoKlasoru(), "logs", "php-hata.log")};
 }
 

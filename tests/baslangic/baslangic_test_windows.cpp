@@ -12,8 +12,7 @@ namespace {
 TEST(WindowsTekOrnek, AdlandirilmisMutexUrunuIkinciYapar) {
     GeciciKlasor tmp;
     auto veri = tmp / "veri";
-    auto ortam =
-        urunOrtami({"QUORVIN_VERI=" + veri, "QUORVIN_TEST_MESAJ=" + tmp / "mesaj.txt"});
+    auto ortam = urunOrtami({"QUORVIN_VERI=" + veri, "QUORVIN_TEST_MESAJ=" + tmp / "mesaj.txt"});
     HANDLE m = CreateMutexW(nullptr, FALSE, L"Local\\Quorvin-lunet");
     ASSERT_NE(m, nullptr);
     auto c = urunCalistir("lunet", {}, ortam);

@@ -8,9 +8,9 @@
 #include "baslangic/calistirma.hpp"
 #include "core/bicim.hpp"
 #include "core/klasor.hpp"
-#include "core/surec.hpp"
 #include "core/pencere_ayar.hpp"
 #include "core/platform.hpp"
+#include "core/surec.hpp"
 
 namespace {
 
@@ -198,7 +198,8 @@ TEST_F(DurumDosyasi, SurecleriDegisiklikKaybetmez) {
         calisan.push_back(std::move(*s));
     }
     // This process changes another field meanwhile; none of its changes may be undone.
-    for (int i = 0; i < 50; ++i) ASSERT_FALSE(durumDegistir([i](Durum& d) { d.ServisBitis = "s" + std::to_string(i); }));
+    for (int i = 0; i < 50; ++i)
+        ASSERT_FALSE(durumDegistir([i](Durum& d) { d.ServisBitis = "s" + std::to_string(i); }));
     for (auto& s : calisan) {
         EXPECT_FALSE(s->bekle()) << s->cikti() << s->hataCikti();
         EXPECT_EQ(kirp(s->cikti()), bicim("yazma=%d hata=0 bozuk=0", tur));

@@ -1,10 +1,11 @@
 // The vendor API client and the service sign-in against a loopback server.
+#include "console/api.hpp"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
 
-#include "console/api.hpp"
 #include "core/dosya.hpp"
 #include "core/durum.hpp"
 #include "core/klasor.hpp"
@@ -172,9 +173,11 @@ TEST_F(ApiTest, DurumYazilamazsaGirisVeCikisOlmaz) {
 }
 
 TEST_F(ApiTest, GecmisBitisDonemiKapatir) {
-    durumDegistir([](Durum& d) { d.ServisBitis = rfc3339(std::chrono::system_clock::now() - std::chrono::seconds(1)); });
+    durumDegistir(
+        [](Durum& d) { d.ServisBitis = rfc3339(std::chrono::system_clock::now() - std::chrono::seconds(1)); });
     EXPECT_FALSE(servisAcik());
-    durumDegistir([](Durum& d) { d.ServisBitis = rfc3339(std::chrono::system_clock::now() + std::chrono::seconds(5)); });
+    durumDegistir(
+        [](Durum& d) { d.ServisBitis = rfc3339(std::chrono::system_clock::now() + std::chrono::seconds(5)); });
     EXPECT_TRUE(servisAcik());
 }
 

@@ -18,8 +18,6 @@ using namespace std::chrono_literals;
 
 const std::string sqliteBasi("SQLite format 3\0", 16);
 
-
-
 class KonsolIslemTest : public KonsolOrtami {
 protected:
     std::string canli() { return yolBirlestir(depoKlasoru(), "dovel.sqlite"); }

@@ -80,8 +80,10 @@ TEST(SurecWindows, YolUzantilari) {
     EXPECT_FALSE(yolundaBul(yolsuz).empty());
     auto s = komutCalistir(yankiAyar({"yaz", "uzantısız"}));
     ortamAyarla("PATH", eskiYol);
-    if (eskiUz) ortamAyarla("PATHEXT", *eskiUz);
-    else ortamSil("PATHEXT");
+    if (eskiUz)
+        ortamAyarla("PATHEXT", *eskiUz);
+    else
+        ortamSil("PATHEXT");
     ASSERT_TRUE(s.has_value());
     EXPECT_EQ(s->cikti, "uzantısız");
 }

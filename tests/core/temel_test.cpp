@@ -50,10 +50,18 @@ TEST(Bicim, OndalikSayilarKisaVeTam) {
         double d;
         const char* beklenen;
     } tablo[] = {
-        {0.5, "0.5"},          {3.14159265358979, "3.14159265358979"}, {2.0, "2"},      {-0.25, "-0.25"},
-        {123456.0, "123456"},  {1e6, "1e+06"},                         {1234567.0, "1.234567e+06"},
-        {0.0001, "0.0001"},    {0.00001, "1e-05"},                     {0.1 + 0.2, "0.30000000000000004"},
-        {std::numeric_limits<double>::infinity(), "+Inf"},             {-std::numeric_limits<double>::infinity(), "-Inf"},
+        {0.5, "0.5"},
+        {3.14159265358979, "3.14159265358979"},
+        {2.0, "2"},
+        {-0.25, "-0.25"},
+        {123456.0, "123456"},
+        {1e6, "1e+06"},
+        {1234567.0, "1.234567e+06"},
+        {0.0001, "0.0001"},
+        {0.00001, "1e-05"},
+        {0.1 + 0.2, "0.30000000000000004"},
+        {std::numeric_limits<double>::infinity(), "+Inf"},
+        {-std::numeric_limits<double>::infinity(), "-Inf"},
         {std::nan(""), "NaN"},
     };
     for (const auto& t : tablo) EXPECT_EQ(bicim("%v", t.d), t.beklenen) << t.beklenen;
@@ -81,7 +89,9 @@ TEST(Metin, EslesmemisVekillerVeBozukBaytlar) {
     // UTF-8 side: a surrogate encoded in UTF-8, overlong forms, stray and cut sequences.
     EXPECT_EQ(utf16("\xED\xA0\x80"), u"\uFFFD\uFFFD\uFFFD");
     EXPECT_EQ(utf16("\xC0\xAF"), u"\uFFFD\uFFFD");
-    EXPECT_EQ(utf16("a\xFF" "b"), u"a\uFFFDb");
+    EXPECT_EQ(utf16("a\xFF"
+                    "b"),
+              u"a\uFFFDb");
     EXPECT_EQ(utf16("a\xE2\x82"), u"a\uFFFD\uFFFD");
     EXPECT_EQ(utf16("\xF4\x90\x80\x80"), u"\uFFFD\uFFFD\uFFFD\uFFFD");  // above U+10FFFF
     // Whatever came in, what goes out is valid UTF-16 and converts back without loss.
@@ -96,8 +106,12 @@ TEST(Metin, Base64Rfc4648) {
     struct {
         const char *veri, *std, *url;
     } tablo[] = {
-        {"", "", ""},           {"f", "Zg==", "Zg"},         {"fo", "Zm8=", "Zm8"},
-        {"foo", "Zm9v", "Zm9v"}, {"foob", "Zm9vYg==", "Zm9vYg"}, {"fooba", "Zm9vYmE=", "Zm9vYmE"},
+        {"", "", ""},
+        {"f", "Zg==", "Zg"},
+        {"fo", "Zm8=", "Zm8"},
+        {"foo", "Zm9v", "Zm9v"},
+        {"foob", "Zm9vYg==", "Zm9vYg"},
+        {"fooba", "Zm9vYmE=", "Zm9vYmE"},
         {"foobar", "Zm9vYmFy", "Zm9vYmFy"},
     };
     for (const auto& t : tablo) {
@@ -124,11 +138,24 @@ TEST(Metin, HarfKatlama) {
     struct {
         const char *girdi, *beklenen;
     } tablo[] = {
-        {"--KIOSK", "--kiosk"}, {"-V", "-v"},         {"--Surum", "--surum"},   {"ĞÜŞÇÖ", "ğüşçö"},
-        {"I", "i"},             {"ı", "ı"},           {"İ", "İ"},               {"ĸ", "ĸ"},
-        {"ĹŽŸ", "ĺžÿ"},         {"ſ", "s"},           {"ÀÞ×", "àþ×"},           {"µ", "μ"},
-        {"ΣΑΣ", "σασ"},         {"ς", "σ"},           {"ДЁЖ", "дёж"},           {"ＡＢ", "ａｂ"},
-        {"ß", "ß"},             {"123-_", "123-_"},
+        {"--KIOSK", "--kiosk"},
+        {"-V", "-v"},
+        {"--Surum", "--surum"},
+        {"ĞÜŞÇÖ", "ğüşçö"},
+        {"I", "i"},
+        {"ı", "ı"},
+        {"İ", "İ"},
+        {"ĸ", "ĸ"},
+        {"ĹŽŸ", "ĺžÿ"},
+        {"ſ", "s"},
+        {"ÀÞ×", "àþ×"},
+        {"µ", "μ"},
+        {"ΣΑΣ", "σασ"},
+        {"ς", "σ"},
+        {"ДЁЖ", "дёж"},
+        {"ＡＢ", "ａｂ"},
+        {"ß", "ß"},
+        {"123-_", "123-_"},
     };
     for (const auto& t : tablo) EXPECT_EQ(harfKatla(t.girdi), t.beklenen) << t.girdi;
     EXPECT_EQ(harfKatla("--KİOSK") == harfKatla("--kiosk"), false);
@@ -179,6 +206,35 @@ TEST(Url, CozumlemeTablosu) {
     for (const char* k : {"", "sunucu/yol", "://h", "http://", "http:///yol", "http://h:99999", "http://h:8a",
                           "http://[::1", "http://[::1]x", "ht tp://h", "http://kullanici@/"})
         EXPECT_FALSE(urlCoz(k).has_value()) << k;
+}
+
+TEST(Url, DisAdresKurali) {
+    const char* bas = "http://127.0.0.1:47811/giris";
+    struct {
+        const char* adres;
+        const char* hedef;
+        bool dis;
+    } tablo[] = {
+        {bas, "https://ornek.com/x", true},
+        {bas, "http://127.0.0.1:9/baska", false},
+        {bas, "http://localhost:1234/", false},
+        {bas, "http://[::1]:5/", true},  // only the two loopback names count
+        {bas, "mailto:a@b.c", false},
+        {bas, "ftp://ornek.com/", false},
+        {bas, "javascript:alert(1)", false},
+        {bas, "bozuk", false},
+        {"bozuk", "https://ornek.com/", false},
+        {"https://kasa.ornek.com/giris", "HTTPS://KASA.Ornek.COM/rapor?a=1", false},
+        {"https://kasa.ornek.com/giris", "https://kasa.ornek.com:8443/", true},
+        // Ports as written: the default port spelled out is another host-and-port.
+        {"https://kasa.ornek.com/giris", "https://kasa.ornek.com:443/", true},
+        {"https://kasa.ornek.com/", "https://kullanici@kasa.ornek.com/", false},
+        {"https://kasa.ornek.com/", "https://baska.ornek.com/", true},
+        {"https://kasa.ornek.com/", "http://kasa.ornek.com/", false},
+    };
+    for (const auto& t : tablo) EXPECT_EQ(disAdresMi(t.adres, t.hedef), t.dis) << t.adres << " -> " << t.hedef;
+    EXPECT_EQ(urlCoz("http://Ana.Makine:0080/x")->hostPort, "Ana.Makine:0080");
+    EXPECT_EQ(urlCoz("http://a:b@[::1]:9/")->hostPort, "[::1]:9");
 }
 
 TEST(Url, SorguKacirmaVeCozme) {

@@ -55,8 +55,7 @@ TEST_F(BilesenTest, LinuxtaPhpYoksaNasilKurulacagiSoylenir) {
 
     // A PHP beside the program is enough, and the failed preparation may run again.
     ASSERT_EQ(klasorOlustur(yolBirlestir(program, "php")), std::nullopt);
-    ASSERT_EQ(dosyaYaz(yolBirlestir(program, "php", "php"), calisanPhp, 0755),
-              std::nullopt);
+    ASSERT_EQ(dosyaYaz(yolBirlestir(program, "php", "php"), calisanPhp, 0755), std::nullopt);
     EXPECT_TRUE(bilesenHazirMi());
     bilesenHazirla();
     d = hazirlik.oku();

@@ -1,5 +1,7 @@
 // The local server controller on both builds: port choice, readiness, environment, command-line
 // answers and the process's life (real PHP on Linux, the php_vekil stand-in on Windows).
+#include "server/sunucu.hpp"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -14,7 +16,6 @@
 #include "core/ortam.hpp"
 #include "core/urun.hpp"
 #include "ortak/yardimci.hpp"
-#include "server/sunucu.hpp"
 #include "server/sunucu_ortak.hpp"
 
 using namespace std::chrono_literals;
@@ -45,8 +46,10 @@ TEST_F(YerelSunucuTest, TazeBaslangicPortuSecimi) {
             auto l = Dinleyici::dinle("127.0.0.1", 0);
             ASSERT_TRUE(l);
             kayitli = l->port();
-            if (d.kayitliMesgul) tutucu = std::move(*l);
-            else l->kapat();
+            if (d.kayitliMesgul)
+                tutucu = std::move(*l);
+            else
+                l->kapat();
             portSakla(kayitli);
         }
         auto onceki = dosyaOku(durumDosyasi()).value_or("");

@@ -7,8 +7,8 @@
 #include <filesystem>
 
 #include "core/dosya.hpp"
-#include "core/metin.hpp"
 #include "core/gorev.hpp"
+#include "core/metin.hpp"
 #include "server/sunucu_ortak.hpp"
 
 using namespace std::chrono_literals;
@@ -56,7 +56,8 @@ case 'dizi':
     exit(0);
 }
 exit(0);
-)php", 0644));
+)php",
+                          0644));
 }
 
 void disaridanOldur(long long pid) { ASSERT_EQ(::kill(static_cast<pid_t>(pid), SIGKILL), 0); }
@@ -125,8 +126,8 @@ TEST_F(YerelSunucuTest, SunucuSureciKomutSatiriKlasoruOrtamiVeAkislari) {
     ASSERT_FALSE(argv.empty());
     EXPECT_EQ(std::vector<std::string>(argv.begin() + 1, argv.end()),
               (std::vector<std::string>{"-d", "display_errors=0", "-d", "log_errors=1", "-d",
-                                        "error_log=" + yolBirlestir(veri.yol(), "depo", "logs", "php-hata.log"),
-                                        "-S", bicim("127.0.0.1:%d", p), yolBirlestir(app, "dovel-router.php")}));
+                                        "error_log=" + yolBirlestir(veri.yol(), "depo", "logs", "php-hata.log"), "-S",
+                                        bicim("127.0.0.1:%d", p), yolBirlestir(app, "dovel-router.php")}));
     std::error_code hk;
     EXPECT_TRUE(std::filesystem::equivalent(fsYol(procBaglanti(pid, "cwd")), fsYol(app), hk));
     for (const char* fd : {"fd/0", "fd/1", "fd/2"}) EXPECT_EQ(procBaglanti(pid, fd), "/dev/null") << fd;
@@ -246,9 +247,13 @@ TEST_F(YerelSunucuTest, AsiliCliSureSonundaOldurulur) {
 TEST_F(YerelSunucuTest, OrnekUygulamaninKomutlariGercekVeritabaniyla) {
     ortamAyarla("QUORVIN_UYGULAMA", kaynakYolu("uygulama"));
     phpKur(veri.yol());
-    const json kurulum = {{"kip", "masaustu"},          {"urun", "nakro"},      {"firma", "Deneme Market"},
-                          {"ad", "Ayşe Yılmaz"},        {"eposta", "ayse@example.com"},
-                          {"parola", "gizli-parola-1"}, {"telefon", "0212 555 00 00"}};
+    const json kurulum = {{"kip", "masaustu"},
+                          {"urun", "nakro"},
+                          {"firma", "Deneme Market"},
+                          {"ad", "Ayşe Yılmaz"},
+                          {"eposta", "ayse@example.com"},
+                          {"parola", "gizli-parola-1"},
+                          {"telefon", "0212 555 00 00"}};
     const auto vt = yolBirlestir(depoKlasoru(), "dovel.sqlite");
 
     // The setup prints progress lines before its answer.

@@ -1,4 +1,6 @@
 // Window choice and the browser window, with a stand-in browser that records its arguments.
+#include "window/tarayici.hpp"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -11,7 +13,6 @@
 #include "ortak/tarayici_vekil.hpp"
 #include "ortak/yardimci.hpp"
 #include "window/pencere.hpp"
-#include "window/tarayici.hpp"
 
 namespace {
 
@@ -82,8 +83,8 @@ TEST_F(TarayiciTest, ArgumanListesiTamami) {
 // Only the exact text "1" skips the embedded window; the switch is told by the fallback's log line.
 TEST_F(TarayiciTest, TarayiciZorlamasiYalnizBir) {
     vekil.cikisKodu(0);
-    const std::pair<const char*, bool> durumlar[] = {{"1", true}, {"true", false}, {" 1", false}, {"0", false},
-                                                      {"1 ", false}, {"", false}};
+    const std::pair<const char*, bool> durumlar[] = {{"1", true},  {"true", false}, {" 1", false},
+                                                     {"0", false}, {"1 ", false},   {"", false}};
     const std::string gecis = "yerleşik pencere açılamadı, Edge uygulama kipine geçiliyor";
     size_t onceki = 0;
     for (const auto& [deger, zorlar] : durumlar) {
@@ -156,11 +157,8 @@ TEST_F(TarayiciTest, CokmeIsaretleri) {
         bool kapali;
     };
     const Durum durumlar[] = {
-        {nullptr, false, nullptr, false},
-        {nullptr, true, "1", false},
-        {"abc", true, "1", false},
-        {"1", true, "2", true},
-        {"  4", true, "5", true},
+        {nullptr, false, nullptr, false}, {nullptr, true, "1", false}, {"abc", true, "1", false},
+        {"1", true, "2", true},           {"  4", true, "5", true},
     };
     for (const auto& d : durumlar) {
         dosyaSil(isaret("yerlesik.cokme"));
@@ -170,8 +168,10 @@ TEST_F(TarayiciTest, CokmeIsaretleri) {
         EXPECT_FALSE(uygulamaPenceresi(ayar()));
         EXPECT_FALSE(varMi(isaret("yerlesik.calisiyor")));
         auto c = dosyaOku(isaret("yerlesik.cokme"));
-        if (d.sonraCokme) EXPECT_EQ(c.value_or("<yok>"), d.sonraCokme);
-        else EXPECT_FALSE(c.has_value());
+        if (d.sonraCokme)
+            EXPECT_EQ(c.value_or("<yok>"), d.sonraCokme);
+        else
+            EXPECT_FALSE(c.has_value());
         EXPECT_EQ(varMi(isaret("yerlesik.kapali")), d.kapali) << (d.cokme ? d.cokme : "-");
         if (d.kapali) EXPECT_EQ(dosyaOku(isaret("yerlesik.kapali")).value_or(""), "art arda beklenmedik kapanma\n");
     }
