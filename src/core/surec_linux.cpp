@@ -313,8 +313,11 @@ struct CatalAyar {
     int bosAygit = e ? -1 : ::open("/dev/null", O_RDWR);
     if (!e && bosAygit < 0) e = errno;
     const int kaynak[3] = {a.girdi, a.cikti, a.hata};
-    for (int fd = 0; fd < 3 && !e; ++fd)
-        if (::dup2(kaynak[fd] >= 0 ? kaynak[fd] : bosAygit, fd) < 0) e = errno;
+    for (int fd = 0; fd < 3 && !e; ++fd) {
+        int k = kaynak[fd] >= 0 ? kaynak[fd] : bosAygit;
+        // dup2 onto itself keeps close-on-exec (a parent started without its standard streams).
+        if (k == fd ? ::fcntl(fd, F_SETFD, 0) < 0 : ::dup2(k, fd) < 0) e = errno;
+    }
     // Everything else closes at exec (the report pipe included).
     if (!e && ::syscall(SYS_close_range, 3u, ~0u, CLOSE_RANGE_CLOEXEC) != 0) e = errno;
     if (!e && a.klasor && ::chdir(a.klasor) != 0) e = errno;
