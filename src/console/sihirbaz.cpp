@@ -228,35 +228,29 @@ bool sihirbazCalistir(std::string_view kip, const SihirbazAyari& ayar) {
     }
     auto kayit = (*sunucu)->kayit();
 
-    // The completion watch. It also ends when this call returns, so that a late "baslat" can
-    // never close a window that opens after the console.
+    // The completion watch. It ends, and is joined, before this call returns, so that a late
+    // "baslat" can never close a window that opens after the console.
     struct Tamamlanma {
         Sinyal tamam;  // the local completion queue
-        Sinyal bitti;  // this call has returned
-        // Held by the delayed close and by the return, so that a close that has not happened
-        // when this call returns never happens (it would reach the next window).
-        std::mutex kapatKilidi;
+        Sinyal bitti;  // this call is returning
     };
     auto t = std::make_shared<Tamamlanma>();
-    arkaPlanda([kayit, t, kapat = ayar.pencereKapat, sure = ayar.enUzunBekleme] {
-        std::unique_lock k(gorevIc::kilit());
-        int i = ilkiniBekle(k, {&t->bitti, &kayit->hazir}, sure);
-        k.unlock();
-        if (i != 1) return;
-        // Let the answer to "baslat" reach the page before the window and the server go.
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        std::lock_guard l(t->kapatKilidi);
-        if (t->bitti.kapaliMi()) return;
+    Gorev izleme([kayit, t, kapat = ayar.pencereKapat, sure = ayar.enUzunBekleme] {
+        if (ilkiniBekle(sure, t->bitti, kayit->hazir).hangisi != 1) return;
+        // Let the answer to "baslat" reach the page before the window and the server go; a
+        // window that was closed meanwhile is gone, and the next one is not ours to close.
+        if (t->bitti.bekle(std::chrono::milliseconds(300))) return;
         t->tamam.kapat();
         if (kapat) kapat();
     });
     struct Bitis {
         std::shared_ptr<Tamamlanma> t;
+        Gorev& izleme;
         ~Bitis() {
-            std::lock_guard l(t->kapatKilidi);
             t->bitti.kapat();
+            izleme.bekle();
         }
-    } bitis{t};
+    } bitis{t, izleme};
 
     PencereAyar p;
     p.Adres = (*sunucu)->adres();

@@ -31,9 +31,12 @@ char32_t utf8Oku(std::string_view s, size_t& i) {
     }
     int n = 0;
     char32_t c = 0, enAz = 0;
-    if ((b & 0xE0) == 0xC0) n = 1, c = b & 0x1F, enAz = 0x80;
-    else if ((b & 0xF0) == 0xE0) n = 2, c = b & 0x0F, enAz = 0x800;
-    else if ((b & 0xF8) == 0xF0) n = 3, c = b & 0x07, enAz = 0x10000;
+    if ((b & 0xE0) == 0xC0)
+        n = 1, c = b & 0x1F, enAz = 0x80;
+    else if ((b & 0xF0) == 0xE0)
+        n = 2, c = b & 0x0F, enAz = 0x800;
+    else if ((b & 0xF8) == 0xF0)
+        n = 3, c = b & 0x07, enAz = 0x10000;
     else {
         ++i;
         return 0xFFFD;
@@ -204,6 +207,21 @@ std::string kucukHarf(std::string_view s) {
     return o;
 }
 
+bool harfsizEsit(std::string_view a, std::string_view b) {
+    auto kucuk = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; };
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (kucuk(a[i]) != kucuk(b[i])) return false;
+    return true;
+}
+
+int onaltiDegeri(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
 std::string harfKatla(std::string_view s) {
     std::string o;
     o.reserve(s.size());
@@ -226,4 +244,9 @@ std::vector<std::string> bol(std::string_view s, char ayirici) {
         a = b + 1;
     }
     return o;
+}
+
+GenisMetin::GenisMetin(std::string_view s) {
+    if (s.find('\0') != std::string_view::npos) return;
+    tampon = utf16(s);
 }

@@ -56,7 +56,6 @@ bool tekOrnek();
 bool baskaOrnekVar();
 
 // Hands the system's requests to end (Linux: SIGTERM, SIGINT, SIGHUP) to `kapat`, called on a
-// task of its own with the signal number, so that the program can end in order. Call it first,
-// before any other thread is started (they inherit the blocked signals). Nothing on Windows,
-// where the children die with the program through their job object.
+// task of its own with the signal number, so that the program can end in order. Nothing on
+// Windows, where the children die with the program through their job object.
 void kapanisIstegiIzle(std::function<void(int)> kapat);

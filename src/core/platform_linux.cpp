@@ -1,5 +1,4 @@
 #include <fcntl.h>
-#include <pthread.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -131,27 +130,56 @@ bool baskaOrnekVar() {
     return ::flock(fd.al(), LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
 }
 
+namespace {
+// The write end of the pipe from the signal handler to the watcher; -1 until it is set up.
+std::atomic<int> sinyalYazma{-1};
+
+void sinyalGeldi(int s) {
+    // Async-signal-safe: one byte into a non-blocking pipe, errno kept for the interrupted code.
+    int e = errno;
+    unsigned char b = static_cast<unsigned char>(s);
+    ssize_t r = ::write(sinyalYazma.load(), &b, 1);
+    (void)r;
+    errno = e;
+}
+}  // namespace
+
 void kapanisIstegiIzle(std::function<void(int)> kapat) {
-    sigset_t kume;
-    sigemptyset(&kume);
-    for (int s : {SIGTERM, SIGINT, SIGHUP}) sigaddset(&kume, s);
-    // Blocked here and in every thread started afterwards; only the watcher takes them.
-    if (pthread_sigmask(SIG_BLOCK, &kume, nullptr) != 0) return;
+    // A handler, not a blocked mask and sigwait: libraries start threads of their own (GLib's,
+    // the web engine's) with every signal unblocked, and a signal sent to the process may land
+    // on any of them.
+    int u[2];
+    if (::pipe2(u, O_CLOEXEC) != 0) return;
+    Fd okuma(u[0]), yazma(u[1]);
+    ::fcntl(yazma.al(), F_SETFL, O_NONBLOCK);
     try {
-        std::thread([kume, kapat = std::move(kapat)] {
-            int s = 0;
-            while (sigwait(&kume, &s) != 0) {
+        std::thread([okuma = okuma.birak(), kapat = std::move(kapat)] {
+            Fd o(okuma);
+            unsigned char b = 0;
+            ssize_t n;
+            do n = ::read(o.al(), &b, 1);
+            while (n < 0 && errno == EINTR);
+            if (n == 1) {
+                try {
+                    kapat(b);
+                } catch (...) {
+                }
             }
-            try {
-                kapat(s);
-            } catch (...) {
+            // Further requests while the first is under way change nothing.
+            while (true) {
+                n = ::read(o.al(), &b, 1);
+                if (n == 0) return;
             }
-            // A second request while the first is under way changes nothing.
-            while (true) sigwait(&kume, &s);
         }).detach();
     } catch (...) {
-        pthread_sigmask(SIG_UNBLOCK, &kume, nullptr);
+        return;
     }
+    sinyalYazma = yazma.birak();  // kept for the life of the process
+    struct sigaction sa {};
+    sa.sa_handler = sinyalGeldi;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    for (int s : {SIGTERM, SIGINT, SIGHUP}) ::sigaction(s, &sa, nullptr);
 }
 
 bool tekOrnek() {

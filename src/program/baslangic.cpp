@@ -49,7 +49,7 @@ void odalariBagla() {
 }  // namespace
 
 int girisNoktasi(const std::vector<std::string>& argumanlar) {
-    // Before any other thread: they all inherit the blocked signals.
+    // A signal ends the program in order: window, watchdog, server.
     kapanisIstegiIzle([](int sinyal) {
         kapanisIste(std::chrono::seconds(10));
         // The orderly end did not come (a message box waits for its user): end now. The children
@@ -72,6 +72,7 @@ int girisNoktasi(const std::vector<std::string>& argumanlar) {
         gunluk("servis ekranı açıldı");
         sihirbazAc("servis");
     } else if (tekOrnek()) {
+        // Watches for the whole run; the process ends with it still waiting.
         arkaPlanda([istek = yolBirlestir(veriKlasoru, "one.istek")] { istekIzle(istek); });
         gunluk("%s %s başlatıldı (%s)", u.Ad, programSurumu, isletimAdi());
         if (u.Kip == "bulut")

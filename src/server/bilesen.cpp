@@ -17,7 +17,14 @@
 #include "server/phpini.hpp"
 #include "server/zip.hpp"
 
-BilesenSunuculari bilesenSunuculari{std::string(ayar::phpIndirmeSunucusu), std::string(ayar::vcBaglantiSunucusu)};
+SunucuAyari varsayilanSunucuAyari() {
+    SunucuAyari a;
+    a.phpSunucusu = std::string(ayar::phpIndirmeSunucusu);
+    a.vcSunucusu = std::string(ayar::vcBaglantiSunucusu);
+    a.vcImzaDenetle = microsoftImzasi;
+    a.kur = phpKur;
+    return a;
+}
 
 namespace {
 
@@ -48,23 +55,21 @@ HataVar phpDenetle(const std::string& program) {
     return std::nullopt;
 }
 
-HataVar phpVarsaDenetle() {
+HataVar phpVarsaDenetle(const SunucuAyari& ayar) {
     // A PHP that is already there (one that failed its check before included) is checked again:
     // without SQLite it must not count as ready.
-    hazirlik.yaz("PHP denetleniyor", 95);
+    hazirlik.yaz("PHP denetleniyor", 95, ayar.izleyici);
     return phpDenetle(phpYolu());
 }
 
-void bilesenHazirla() { bilesenHazirlaIle(phpKur); }
-
-void bilesenHazirlaIle(const std::function<HataVar()>& kur) {
+void bilesenHazirla(const SunucuAyari& ayar) {
     {
         std::lock_guard k(hazirlik.kilit);
         if (hazirlik.calisiyor || hazirlik.tamam) return;
         hazirlik.calisiyor = true;
         hazirlik.hataMetni.clear();
     }
-    HataVar sonuc = kur();
+    HataVar sonuc = ayar.kur ? ayar.kur(ayar) : Hata("kurulum adımı yok");
     {
         std::lock_guard k(hazirlik.kilit);
         hazirlik.calisiyor = false;
@@ -72,7 +77,7 @@ void bilesenHazirlaIle(const std::function<HataVar()>& kur) {
             hazirlik.hataMetni = sonuc->metin;
         } else {
             hazirlik.tamam = true;
-            hazirlik.yazKilitli("Bileşenler hazır", 100);
+            hazirlik.yazKilitli("Bileşenler hazır", 100, ayar.izleyici);
         }
     }
     // Logged after the record's lock is released, so that the two locks never nest.
@@ -81,7 +86,7 @@ void bilesenHazirlaIle(const std::function<HataVar()>& kur) {
 
 bool bilesenHazirMi() { return !phpYolu().empty(); }
 
-HataVar phpPaketiKur() {
+HataVar phpPaketiKur(const SunucuAyari& ayar) {
     const std::string hedef = yolBirlestir(veriKlasoru, "php");
     const std::string yeni = hedef + ".yeni";
 
@@ -91,16 +96,18 @@ HataVar phpPaketiKur() {
     if (!paketler.empty()) {
         std::sort(paketler.begin(), paketler.end());
         paket = paketler.back();
-        hazirlik.yaz("PHP paketi kurulum dosyasından alınıyor", 20);
+        hazirlik.yaz("PHP paketi kurulum dosyasından alınıyor", 20, ayar.izleyici);
     } else {
-        auto secilen = phpSurumBul();
+        auto secilen = phpSurumBul(ayar);
         if (!secilen) return secilen.error();
         paket = yolBirlestir(veriKlasoru, "php-indirilen.zip");
-        if (auto h = indir(secilen->adres, paket, secilen->sha256, "PHP indiriliyor", 5, 80)) return h;
+        if (auto h =
+                indir(secilen->adres, paket, secilen->sha256, "PHP indiriliyor", 5, 80, indirmeSuresi, ayar.izleyici))
+            return h;
         indirilen.yol = paket;  // from here on deleted on every way out
     }
 
-    hazirlik.yaz("PHP açılıyor", 85);
+    hazirlik.yaz("PHP açılıyor", 85, ayar.izleyici);
     agacSil(yeni);
     if (auto h = zipAc(paket, yeni)) return h;
     if (auto h = phpIniYaz(yeni)) return h;
@@ -110,20 +117,20 @@ HataVar phpPaketiKur() {
     const std::string program = yolBirlestir(hedef, phpProgramAdi());
     phpCalistirilabilirYap(program);
 
-    hazirlik.yaz("PHP denetleniyor", 95);
+    hazirlik.yaz("PHP denetleniyor", 95, ayar.izleyici);
     return phpDenetle(program);
 }
 
-Sonuc<PhpPaketi> phpSurumBul() {
-    hazirlik.yaz("PHP sürümü denetleniyor", 2);
+Sonuc<PhpPaketi> phpSurumBul(const SunucuAyari& ayar) {
+    hazirlik.yaz("PHP sürümü denetleniyor", 2, ayar.izleyici);
     HttpIstek istek;
-    istek.url = bilesenSunuculari.php + "/downloads/releases/releases.json";
+    istek.url = ayar.phpSunucusu + "/downloads/releases/releases.json";
     auto yanit = httpGonder(istek);
     if (!yanit) return hataDon("PHP indirme sunucusuna ulaşılamadı. İnternet bağlantısını denetleyin.");
-    return phpSurumSec(yanit->govde);
+    return phpSurumSec(yanit->govde, ayar.phpSunucusu);
 }
 
-Sonuc<PhpPaketi> phpSurumSec(std::string_view liste) {
+Sonuc<PhpPaketi> phpSurumSec(std::string_view liste, std::string_view sunucu) {
     auto kok = jsonCoz(liste);
     if (!kok || !kok->is_object()) return hataDon("PHP sürüm listesi okunamadı");
     for (const auto& [dal, icerik] : kok->items())
@@ -142,7 +149,7 @@ Sonuc<PhpPaketi> phpSurumSec(std::string_view liste) {
             auto yolMetni = yol->get<std::string>();
             auto shaMetni = sha->get<std::string>();
             if (yolMetni.empty() || shaMetni.empty()) continue;
-            return PhpPaketi{bilesenSunuculari.php + "/downloads/releases/" + yolMetni, shaMetni};
+            return PhpPaketi{std::string(sunucu) + "/downloads/releases/" + yolMetni, shaMetni};
         }
     }
     return hataDon("Uygun PHP sürümü bulunamadı");

@@ -26,7 +26,6 @@ namespace {
 // The products whose hosted application is reached at a known address.
 const std::map<std::string, int, std::less<>> sabitPortlar = {{"nakro", 47811}, {"dovel", 47812}};
 
-constexpr auto hazirlikButcesi = 10s;
 constexpr auto canlilikButcesi = 300ms;
 constexpr auto baglantiZamanAsimi = 200ms;
 constexpr auto denemeArasi = 100ms;
@@ -51,8 +50,8 @@ namespace {
 
 // portHazirMi of the readiness wait, which also ends as soon as the process has ended (a PHP
 // that could not start) or the caller gave up.
-bool hazirBekle(Sunucu::Kayit& kayit, int port, const Sinyal* vazgec) {
-    auto son = std::chrono::steady_clock::now() + hazirlikButcesi;
+bool hazirBekle(Sunucu::Kayit& kayit, int port, std::chrono::milliseconds butce, const Sinyal* vazgec) {
+    auto son = std::chrono::steady_clock::now() + butce;
     auto bitti = [&] {
         std::lock_guard k(kayit.m);
         return kayit.bitti;
@@ -112,16 +111,6 @@ std::vector<std::string> Sunucu::ortam() const {
     return ortamBirlestir(taban, ekler);
 }
 
-void Sunucu::ayarla(Ayar a) {
-    std::lock_guard l(servisKilit);
-    ayar = a;
-}
-
-Sunucu::Ayar Sunucu::ayarlar() const {
-    std::lock_guard l(servisKilit);
-    return ayar;
-}
-
 Sonuc<std::string> Sunucu::baslat(bool portuKoru, const Sinyal* vazgec) {
     // Held through the readiness wait. The state file's lock is taken inside it (port choice,
     // sign-in test), never the other way round.
@@ -159,6 +148,7 @@ Sonuc<std::string> Sunucu::baslat(bool portuKoru, const Sinyal* vazgec) {
     Surec* s = baslayan->get();
     kayit->kimlik = s->kimlik();
     kayit->surec = std::move(*baslayan);
+    // Not joined: it owns the shared record it fills and may outlive yerelSunucu at process end.
     arkaPlanda([kayit, s] {
         HataVar son = s->bekle();
         std::unique_ptr<Surec> birakilan;
@@ -172,7 +162,7 @@ Sonuc<std::string> Sunucu::baslat(bool portuKoru, const Sinyal* vazgec) {
     });
     surec = kayit;
 
-    if (hazirBekle(*kayit, port, vazgec)) return bicim("http://127.0.0.1:%d/", port);
+    if (hazirBekle(*kayit, port, ayar_.hazirlikSuresi, vazgec)) return bicim("http://127.0.0.1:%d/", port);
     // After a failed first start the program ends: the process must not outlive it. A restart
     // keeps it, so that a late answer still counts at the next check.
     if (!portuKoru) durdurKilitsiz();
@@ -241,7 +231,7 @@ json Sunucu::cli(std::string_view islem, const json& parametreler) const {
 
     // A hung command is killed and ends with its own message.
     ayar.programlaBiter = true;
-    const auto sure = ayarlar().cliSuresi;
+    const auto sure = ayar_.cliSuresi;
 
     HataVar hata;
     std::string cikti;

@@ -7,16 +7,18 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/hata.hpp"
 #include "core/json.hpp"
+#include "server/sunucu_ayari.hpp"
 
 class Sinyal;
 
 class Sunucu {
 public:
-    Sunucu() = default;
+    explicit Sunucu(SunucuAyari ayar = varsayilanSunucuAyari()) : ayar_(std::move(ayar)) {}
     ~Sunucu();
     Sunucu(const Sunucu&) = delete;
     Sunucu& operator=(const Sunucu&) = delete;
@@ -37,17 +39,8 @@ public:
     // The "-d" arguments that every PHP process gets first.
     std::vector<std::string> phpArg() const;
     // Runs one operation of the hosted application's command line; always an object.
-    // Limited by ayar.cliSuresi: a command still running then is killed.
+    // Limited by the settings' cliSuresi: a command still running then is killed.
     json cli(std::string_view islem, const json& parametreler) const;
-
-    // Settings of the controller; tests shorten the limits.
-    struct Ayar {
-        // One command of the hosted application (setup, backup, database check): generous, but a
-        // hung PHP must not block the console for good.
-        std::chrono::milliseconds cliSuresi = std::chrono::minutes(10);
-    };
-    void ayarla(Ayar a);
-    Ayar ayarlar() const;
 
     // Whether the service sign-in period is open; set by the console. Unset means closed.
     void servisAcikMiAyarla(std::function<bool()> denetleyici);
@@ -66,12 +59,12 @@ public:
     struct Kayit;
 
 private:
+    SunucuAyari ayar_;
     std::shared_ptr<Kayit> surec;  // the running process, or none
     int port = 0;
 
     mutable std::mutex servisKilit;
     std::function<bool()> servisAcikMi;
-    Ayar ayar;  // under servisKilit
 };
 
 extern Sunucu yerelSunucu;

@@ -94,15 +94,17 @@ TEST_F(ApiTest, SunucuYoksaUlasilamadi) {
     EXPECT_EQ(y.error().metin, "İnternete ya da QUORVIN sunucusuna ulaşılamadı.");
 }
 
+// The call's limit (25 s in the product) ends a server that never answers.
 TEST_F(ApiTest, YanitVermeyenSunucu25SanyedeBiter) {
+    EXPECT_EQ(apiSuresi, std::chrono::seconds(25));
     sunucu.rota("/api/servis-dogrula", [](const TestIstek&, TestYanit& y) { y.bekle(std::chrono::seconds(40)); });
     auto basla = std::chrono::steady_clock::now();
-    auto y = api("/api/servis-dogrula", json::object());
+    auto y = api("/api/servis-dogrula", json::object(), std::chrono::milliseconds(500));
     auto gecen = std::chrono::steady_clock::now() - basla;
     ASSERT_FALSE(y);
     EXPECT_EQ(y.error().metin, "İnternete ya da QUORVIN sunucusuna ulaşılamadı.");
-    EXPECT_GE(gecen, std::chrono::seconds(24));
-    EXPECT_LT(gecen, std::chrono::seconds(30));
+    EXPECT_GE(gecen, std::chrono::milliseconds(480));
+    EXPECT_LT(gecen, std::chrono::seconds(5));
 }
 
 TEST_F(ApiTest, ServisGirisVeCikis) {

@@ -29,7 +29,7 @@ private:
 
 TEST_F(BilesenTest, LinuxtaPhpSistemdenAlinir) {
     ASSERT_FALSE(yolundaBul("php").empty());
-    bilesenHazirla();
+    bilesenHazirla(ayari);
     auto d = hazirlik.oku();
     EXPECT_TRUE(d.tamam);
     // Present PHP is still checked, nothing is fetched.
@@ -45,7 +45,7 @@ TEST_F(BilesenTest, LinuxtaPhpYoksaNasilKurulacagiSoylenir) {
     const auto calisanPhp = phpProgramDosyalari(PhpVekili::Calisan)[0].second;  // while PHP is on PATH
     PhpsizYol yol;
     EXPECT_FALSE(bilesenHazirMi());
-    bilesenHazirla();
+    bilesenHazirla(ayari);
     auto d = hazirlik.oku();
     EXPECT_FALSE(d.tamam);
     EXPECT_EQ(d.hataMetni,
@@ -57,7 +57,7 @@ TEST_F(BilesenTest, LinuxtaPhpYoksaNasilKurulacagiSoylenir) {
     ASSERT_EQ(klasorOlustur(yolBirlestir(program, "php")), std::nullopt);
     ASSERT_EQ(dosyaYaz(yolBirlestir(program, "php", "php"), calisanPhp, 0755), std::nullopt);
     EXPECT_TRUE(bilesenHazirMi());
-    bilesenHazirla();
+    bilesenHazirla(ayari);
     d = hazirlik.oku();
     EXPECT_TRUE(d.tamam);
     EXPECT_EQ(d.hataMetni, "");

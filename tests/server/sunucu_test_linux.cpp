@@ -172,29 +172,35 @@ TEST_F(YerelSunucuTest, HazirOlmayanSunucu) {
     portSakla(sakinPort());
     auto pidOku = [&] { return std::atoll(kirp(dosyaOku(pidDosyasi).value_or("0")).c_str()); };
 
+    // The readiness wait is the setting's whole time (10 s in the product).
+    SunucuAyari ayari = varsayilanSunucuAyari();
+    ASSERT_EQ(ayari.hazirlikSuresi, std::chrono::seconds(10));
+    ayari.hazirlikSuresi = 400ms;
+    Sunucu sunucu(ayari);
+
     // The first start: the process must not outlive the failure.
     auto t0 = std::chrono::steady_clock::now();
-    auto a = yerelSunucu.baslat(false);
+    auto a = sunucu.baslat(false);
     ASSERT_FALSE(a);
     EXPECT_EQ(a.error().metin, "Yerel sunucu başlatılamadı");
-    EXPECT_GE(std::chrono::steady_clock::now() - t0, 9900ms);
+    EXPECT_GE(std::chrono::steady_clock::now() - t0, 390ms);
     auto pid = pidOku();
     ASSERT_GT(pid, 0);
     EXPECT_FALSE(yasiyor(pid));
-    EXPECT_EQ(yerelSunucu.surecKimligi(), 0);
+    EXPECT_EQ(sunucu.surecKimligi(), 0);
 
     // A restart leaves it recorded and running; the next check or stop deals with it.
     dosyaSil(pidDosyasi);
-    a = yerelSunucu.baslat(true);
+    a = sunucu.baslat(true);
     ASSERT_FALSE(a);
     EXPECT_EQ(a.error().metin, "Yerel sunucu başlatılamadı");
     pid = pidOku();
     ASSERT_GT(pid, 0);
-    EXPECT_EQ(yerelSunucu.surecKimligi(), pid);
+    EXPECT_EQ(sunucu.surecKimligi(), pid);
     EXPECT_TRUE(yasiyor(pid));
-    EXPECT_FALSE(yerelSunucu.bitisDurumu());
-    EXPECT_FALSE(yerelSunucu.calisiyor());
-    yerelSunucu.durdur();
+    EXPECT_FALSE(sunucu.bitisDurumu());
+    EXPECT_FALSE(sunucu.calisiyor());
+    sunucu.durdur();
     EXPECT_FALSE(yasiyor(pid));
     ortamSil("PHP_ASILI_PID");
 }
@@ -228,14 +234,12 @@ TEST_F(YerelSunucuTest, AsiliCliSureSonundaOldurulur) {
     ASSERT_FALSE(klasorOlustur(uygulama / "cli"));
     ASSERT_FALSE(dosyaYaz(uygulama / "cli/masaustu.php",
                           "<?php file_put_contents(getenv('DOVEL_DEPO') . '/../cli.pid', getmypid()); sleep(60);\n"));
-    auto eski = yerelSunucu.ayarlar();
-    auto ayar = eski;
+    auto ayar = varsayilanSunucuAyari();
     ayar.cliSuresi = 700ms;
-    yerelSunucu.ayarla(ayar);
+    Sunucu sunucu(ayar);
     auto t0 = std::chrono::steady_clock::now();
-    auto c = yerelSunucu.cli("yedek", json{{"hedef", "x"}});
+    auto c = sunucu.cli("yedek", json{{"hedef", "x"}});
     auto gecen = std::chrono::steady_clock::now() - t0;
-    yerelSunucu.ayarla(eski);
     EXPECT_EQ(c, json({{"ok", false}, {"mesaj", "İşlem zaman aşımına uğradı; komut durduruldu."}}));
     EXPECT_GE(gecen, 700ms);
     EXPECT_LT(gecen, 3s);

@@ -10,6 +10,7 @@
 #include "core/klasor.hpp"
 #include "core/metin.hpp"
 #include "core/ortam.hpp"
+#include "ortak/ortam_korumasi.hpp"
 #include "ortak/tarayici_vekil.hpp"
 #include "ortak/yardimci.hpp"
 #include "window/pencere.hpp"
@@ -18,9 +19,13 @@ namespace {
 
 class TarayiciTest : public ::testing::Test {
 protected:
+    // No display: the embedded window cannot come up, so the choice falls back to the browser.
+    OrtamKorumasi koruma{"DISPLAY", "WAYLAND_DISPLAY"};
     GeciciKlasor veri;
     TarayiciVekili vekil;
     void SetUp() override {
+        ortamSil("DISPLAY");
+        ortamSil("WAYLAND_DISPLAY");
         ortamAyarla("QUORVIN_VERI", veri.yol());
         ortamSil("QUORVIN_TARAYICI");
         ASSERT_FALSE(klasorleriHazirla());
