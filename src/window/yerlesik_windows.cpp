@@ -361,7 +361,7 @@ void sinifKaydet(HINSTANCE modul) {
     s.Ornek = modul;
     s.Ikon = ikon;
     s.Imlec = winapi::LoadCursorW(nullptr, IDC_ARROW).value_or(nullptr);
-    s.Ad = reinterpret_cast<LPCWSTR>(pencereSinifi.c_str());
+    s.Ad = reinterpret_cast<LPCWSTR>(pencereSinifi.data());
     s.KucukIkon = ikon;
     winapi::RegisterClassExW(&s);
 }
@@ -411,7 +411,7 @@ HataVar yerlesikCalistir(const PencereAyar& ayar, const YerlesikAyari& ic) {
     int yuk = ayar.Genislik == 0 ? 820 : ayar.Yukseklik;
     auto bw = w(baslik);
     HWND h =
-        winapi::CreateWindowExW(0, reinterpret_cast<LPCWSTR>(pencereSinifi.c_str()), genis(bw), WS_OVERLAPPEDWINDOW,
+        winapi::CreateWindowExW(0, reinterpret_cast<LPCWSTR>(pencereSinifi.data()), genis(bw), WS_OVERLAPPEDWINDOW,
                                 CW_USEDEFAULT, CW_USEDEFAULT, gen, yuk, nullptr, nullptr, modul, nullptr)
             .value_or(nullptr);
     if (!h) return yerlesikYok();
