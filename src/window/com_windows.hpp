@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "core/hata.hpp"
-#include "core/urun.hpp"
+#include "core/metin.hpp"
 #include "core/winapi_windows.hpp"
 
 struct isleyici;

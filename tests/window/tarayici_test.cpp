@@ -10,6 +10,7 @@
 #include "core/klasor.hpp"
 #include "core/metin.hpp"
 #include "core/ortam.hpp"
+#include "ortak/ortam_korumasi.hpp"
 #include "ortak/tarayici_vekil.hpp"
 #include "ortak/yardimci.hpp"
 #include "window/pencere.hpp"
@@ -18,11 +19,16 @@ namespace {
 
 class TarayiciTest : public ::testing::Test {
 protected:
+    OrtamKorumasi koruma{"QUORVIN_VERI", "QUORVIN_TARAYICI", "DISPLAY", "WAYLAND_DISPLAY"};
     GeciciKlasor veri;
     TarayiciVekili vekil;
     void SetUp() override {
         ortamAyarla("QUORVIN_VERI", veri.yol());
         ortamSil("QUORVIN_TARAYICI");
+        // The embedded window must not come up: on Linux it needs a display, on Windows the
+        // loader, which is not in the test folder.
+        ortamSil("DISPLAY");
+        ortamSil("WAYLAND_DISPLAY");
         ASSERT_FALSE(klasorleriHazirla());
     }
     std::string isaret(std::string_view ad) { return veri / ad; }
