@@ -16,6 +16,7 @@
 
 #include "core/hata.hpp"
 #include "core/metin.hpp"
+#include "core/urun.hpp"
 #include "core/winapi_windows.hpp"
 
 struct isleyici;

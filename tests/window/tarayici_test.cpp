@@ -19,16 +19,15 @@ namespace {
 
 class TarayiciTest : public ::testing::Test {
 protected:
-    OrtamKorumasi koruma{"QUORVIN_VERI", "QUORVIN_TARAYICI", "DISPLAY", "WAYLAND_DISPLAY"};
+    // No display: the embedded window cannot come up, so the choice falls back to the browser.
+    OrtamKorumasi koruma{"DISPLAY", "WAYLAND_DISPLAY"};
     GeciciKlasor veri;
     TarayiciVekili vekil;
     void SetUp() override {
-        ortamAyarla("QUORVIN_VERI", veri.yol());
-        ortamSil("QUORVIN_TARAYICI");
-        // The embedded window must not come up: on Linux it needs a display, on Windows the
-        // loader, which is not in the test folder.
         ortamSil("DISPLAY");
         ortamSil("WAYLAND_DISPLAY");
+        ortamAyarla("QUORVIN_VERI", veri.yol());
+        ortamSil("QUORVIN_TARAYICI");
         ASSERT_FALSE(klasorleriHazirla());
     }
     std::string isaret(std::string_view ad) { return veri / ad; }
