@@ -79,11 +79,16 @@ Yanit Sihirbaz::ServeHTTP(const IstekBasi& istek, GovdeOkuyucu& govde) {
         y.govde = "400 Bad Request";
         return y;
     }
-    json yanit = islem(islemAdi(istek.yol), ilkJsonNesnesi(*metin));
-
     Yanit y;
     y.basliklar = {{"Content-Type", "application/json; charset=utf-8"}};
-    y.govde = htmlGuvenliJson(yanit) + "\n";
+    auto alanlar = ilkJsonNesnesi(*metin);
+    if (!alanlar) {
+        // A cut-off `{"acik":tr` must not run the operation as if no field had been sent.
+        y.durum = 400;
+        y.govde = htmlGuvenliJson(konsol::hata("İstek gövdesi geçerli bir JSON nesnesi değil.")) + "\n";
+        return y;
+    }
+    y.govde = htmlGuvenliJson(islem(islemAdi(istek.yol), *alanlar)) + "\n";
     return y;
 }
 
@@ -172,7 +177,7 @@ std::string htmlGuvenliJson(const json& j) {
 
 // ---- the server of one opening --------------------------------------------------------
 
-Sonuc<std::unique_ptr<KonsolSunucusu>> KonsolSunucusu::ac(std::string kip, std::chrono::milliseconds basSuresi) {
+Sonuc<std::unique_ptr<KonsolSunucusu>> KonsolSunucusu::ac(std::string kip, KonsolSinirlari sinirlar) {
     auto jeton = yeniJeton();
     if (!jeton) return hataDon(jeton.error());
     auto dinleyici = Dinleyici::dinle("127.0.0.1", 0);
@@ -181,7 +186,10 @@ Sonuc<std::unique_ptr<KonsolSunucusu>> KonsolSunucusu::ac(std::string kip, std::
     std::unique_ptr<KonsolSunucusu> k(new KonsolSunucusu());
     k->sihirbaz = std::make_shared<Sihirbaz>(std::move(*jeton), std::move(kip), dinleyici->port());
     SunucuAyari ayar;
-    ayar.basSuresi = basSuresi;
+    ayar.basSuresi = sinirlar.basSuresi;
+    ayar.govdeSuresi = sinirlar.govdeSuresi;
+    ayar.yazmaSuresi = sinirlar.yazmaSuresi;
+    ayar.enFazlaBaglanti = sinirlar.enFazlaBaglanti;
     ayar.ortakBasliklar = ortakBasliklar;
     auto s = k->sihirbaz;
     k->sunucu = std::make_unique<HttpSunucu>([s](const IstekBasi& b, GovdeOkuyucu& g) { return s->ServeHTTP(b, g); },
@@ -219,7 +227,7 @@ SihirbazAyari varsayilanSihirbazAyari() {
 }
 
 bool sihirbazCalistir(std::string_view kip, const SihirbazAyari& ayar) {
-    auto sunucu = KonsolSunucusu::ac(std::string(kip), ayar.basSuresi);
+    auto sunucu = KonsolSunucusu::ac(std::string(kip), ayar.sinirlar);
     if (!sunucu) {
         if (ayar.hataGoster) ayar.hataGoster("Kurulum ekranı açılamadı: " + sunucu.error().metin);
         return false;

@@ -51,12 +51,20 @@ std::string htmlGuvenliJson(const json& j);
 // Equal byte for byte, in a time that does not depend on where they differ.
 bool sabitSureliEsit(std::string_view a, std::string_view b);
 
+// The limits of the console's HTTP server: a local process without the token must not be able
+// to hold it (operations keep their own waits).
+struct KonsolSinirlari {
+    std::chrono::milliseconds basSuresi = std::chrono::seconds(10);    // a request's head
+    std::chrono::milliseconds govdeSuresi = std::chrono::seconds(10);  // its body, after the head
+    std::chrono::milliseconds yazmaSuresi = std::chrono::seconds(10);  // each answer
+    size_t enFazlaBaglanti = 64;                                       // connections served at once
+};
+
 // The console's server alone: a loopback listener on a port the system chooses and the HTTP
 // server over it, for one console opening.
 class KonsolSunucusu {
 public:
-    static Sonuc<std::unique_ptr<KonsolSunucusu>> ac(std::string kip,
-                                                     std::chrono::milliseconds basSuresi = std::chrono::seconds(10));
+    static Sonuc<std::unique_ptr<KonsolSunucusu>> ac(std::string kip, KonsolSinirlari sinirlar = {});
     ~KonsolSunucusu();
     KonsolSunucusu(const KonsolSunucusu&) = delete;
     KonsolSunucusu& operator=(const KonsolSunucusu&) = delete;
@@ -84,7 +92,7 @@ struct SihirbazAyari {
     std::function<void()> pencereKapat;                    // closes it from another task
     std::function<bool()> kapatildiMi;                     // the last window ended by pencereKapat
     std::function<void(std::string_view)> hataGoster;      // a message box with the product's Ad
-    std::chrono::milliseconds basSuresi = std::chrono::seconds(10);
+    KonsolSinirlari sinirlar;
     std::chrono::milliseconds kisaDonus = std::chrono::seconds(8);  // a window back sooner was handed over
     std::chrono::milliseconds enUzunBekleme = std::chrono::hours(3);
 };
