@@ -30,7 +30,7 @@ Yanit yetkisiz() {
 }
 
 // A page that another site reached through a name it points at 127.0.0.1 would carry that
-// name here; only our own address may see the page (and its token) or call an operation.
+// name here; only our own address may see the page or call an operation.
 bool kendiAdresimiz(std::string_view otorite, int port) {
     std::string p = ":" + std::to_string(port);
     if (!bitiyor(otorite, p)) return false;
@@ -63,7 +63,7 @@ Yanit Sihirbaz::ServeHTTP(const IstekBasi& istek, GovdeOkuyucu& govde) {
         std::string_view sayfaKipi = basliyor(istek.yol, "/servis") ? std::string_view("servis") : kip;
         y.basliklar = {{"Content-Type", "text/html; charset=utf-8"},
                        {"Content-Security-Policy", "default-src 'self' 'unsafe-inline'; img-src 'self' data:"}};
-        y.govde = konsolSayfasiDoldur(jeton, sayfaKipi);
+        y.govde = konsolSayfasiDoldur(sayfaKipi);
         return y;
     }
 
@@ -141,10 +141,9 @@ std::string sablonDoldur(std::string_view sablon, const std::map<std::string, st
     return o;
 }
 
-std::string konsolSayfasiDoldur(std::string_view jeton, std::string_view kip) {
+std::string konsolSayfasiDoldur(std::string_view kip) {
     Urun u = urun();
-    return sablonDoldur(konsolSayfasi(), {{"JETON", std::string(jeton)},
-                                          {"SURUM", std::string(programSurumu)},
+    return sablonDoldur(konsolSayfasi(), {{"SURUM", std::string(programSurumu)},
                                           {"KIP", std::string(kip)},
                                           {"URUN", u.Ad},
                                           {"ACIKLAMA", u.Aciklama},
@@ -212,7 +211,7 @@ size_t KonsolSunucusu::acikBaglanti() const { return sunucu ? sunucu->acikBaglan
 std::string KonsolSunucusu::adres() const {
     std::string a = bicim("http://127.0.0.1:%d/", sihirbaz->port);
     if (sihirbaz->kip == "servis") a += "servis";
-    return a;
+    return a + "#" + sihirbaz->jeton;
 }
 
 // ---- opening ------------------------------------------------------------------------------

@@ -41,8 +41,9 @@ Sonuc<std::string> yeniJeton();
 // Replaces every placeholder ("{{AD}}" for each key AD) in one left-to-right pass; inserted
 // values are not looked at again.
 std::string sablonDoldur(std::string_view sablon, const std::map<std::string, std::string, std::less<>>& degerler);
-// The console page for a token and a mode, from the embedded template and the product.
-std::string konsolSayfasiDoldur(std::string_view jeton, std::string_view kip);
+// The console page for a mode, from the embedded template and the product. It carries no
+// token: the page reads it from its address's fragment.
+std::string konsolSayfasiDoldur(std::string_view kip);
 
 // The answer's JSON text: keys in ascending order, invalid UTF-8 replaced, and "<", ">", "&",
 // U+2028 and U+2029 written as \u escapes so that no text can close a script or open markup.
@@ -71,7 +72,8 @@ public:
 
     int port() const;
     const std::string& jeton() const;
-    // "http://127.0.0.1:PORT/", with "servis" appended in mode "servis".
+    // "http://127.0.0.1:PORT/", with "servis" appended in mode "servis", and the token as the
+    // fragment ("#TOKEN"), which the browser keeps to itself.
     std::string adres() const;
     Sinyal& hazir();
     // The record, kept alive by whoever holds it.

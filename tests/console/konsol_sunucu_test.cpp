@@ -53,7 +53,9 @@ TEST_F(KonsolSunucuTest, SayfaHerYoldaVeIkon) {
         EXPECT_EQ(y.baslik("content-security-policy"), "default-src 'self' 'unsafe-inline'; img-src 'self' data:");
         EXPECT_EQ(y.baslik("cache-control"), "no-store");
         EXPECT_EQ(y.baslik("x-frame-options"), "DENY");
-        EXPECT_NE(y.govde.find("const JETON = \"" + jeton + "\";"), std::string::npos) << d.yol;
+        // The page anyone may fetch carries no token: it reads it from its address's fragment.
+        EXPECT_EQ(y.govde.find(jeton), std::string::npos) << d.yol;
+        EXPECT_NE(y.govde.find("const JETON = decodeURIComponent(location.hash.slice(1));"), std::string::npos);
         EXPECT_NE(y.govde.find("const KIP = \"" + d.kip + "\";"), std::string::npos) << d.yol;
         for (auto yer : {"{{JETON}}", "{{KIP}}", "{{URUN}}", "{{SURUM}}", "{{RENK}}", "{{ACIKLAMA}}", "{{URUN_KOD}}"})
             EXPECT_EQ(y.govde.find(yer), std::string::npos) << yer;
@@ -142,7 +144,7 @@ TEST_F(KonsolSunucuTest, YalnizcaKendiAdresi) {
         {"", false},
     };
     for (const auto& d : durumlar) {
-        // The page carries the token, so it is refused to a foreign name like an operation.
+        // A foreign name gets neither the page nor an operation.
         auto sayfa = ham("GET / HTTP/1.1\r\nHost: " + d.host + "\r\n\r\n");
         auto cagri = ham("POST /deneme-yanki HTTP/1.1\r\nHost: " + d.host + "\r\nX-Jeton: " + jeton +
                          "\r\nContent-Length: 0\r\n\r\n");

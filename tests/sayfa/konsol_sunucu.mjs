@@ -224,11 +224,11 @@ function yasiyor(pid) {
   }
 }
 
-// The company through the real console's own operation, as its page would send it.
+// The company through the real console's own operation, as its page would send it: the token
+// is the address's fragment.
 async function firmaKur(adres) {
-  const sayfa = await (await fetch(adres)).text();
-  const jeton = /const JETON = "([A-Za-z0-9_-]+)"/.exec(sayfa)?.[1];
-  if (!jeton) throw new Error('no token in the console page');
+  const jeton = new URL(adres).hash.slice(1);
+  if (!/^[A-Za-z0-9_-]{24}$/.test(jeton)) throw new Error(`no token in the console address ${adres}`);
   const y = await fetch(new URL('/firma-kur', adres), {
     method: 'POST', headers: { 'Content-Type': 'application/json', 'X-Jeton': jeton }, body: JSON.stringify(FIRMA),
   });

@@ -32,7 +32,7 @@ function jsonYaz(deger) {
 }
 
 export function sablonDoldur(sablon, degerler) {
-  return sablon.replace(/\{\{(JETON|SURUM|KIP|URUN|ACIKLAMA|RENK|URUN_KOD)\}\}/g, (_, ad) => degerler[ad]);
+  return sablon.replace(/\{\{(SURUM|KIP|URUN|ACIKLAMA|RENK|URUN_KOD)\}\}/g, (_, ad) => degerler[ad]);
 }
 
 function sonGunluk(klasor) {
@@ -285,7 +285,7 @@ export async function vekilKonsolBaslat(ayar) {
         return yanit.end(ikon);
       }
       const sayfa = sablonDoldur(fs.readFileSync(ayar.sablon ?? SABLON, 'utf8'), {
-        JETON: jeton, SURUM, KIP: yol.startsWith('/servis') ? 'servis' : kip,
+        SURUM, KIP: yol.startsWith('/servis') ? 'servis' : kip,
         URUN: urun.Ad, ACIKLAMA: urun.Aciklama, RENK: urun.Renk, URUN_KOD: urun.Kod,
       });
       yanit.writeHead(200, { 'Content-Type': 'text/html; charset=utf-8', 'Content-Security-Policy': CSP });
@@ -308,7 +308,8 @@ export async function vekilKonsolBaslat(ayar) {
     yanit.end(jsonYaz(cevap));
   });
   await new Promise((tamam) => sunucu.listen(0, '127.0.0.1', tamam));
-  const adres = `http://127.0.0.1:${sunucu.address().port}/` + (kip === 'servis' ? 'servis' : '');
+  // The token travels in the fragment, as the shell opens its console window.
+  const adres = `http://127.0.0.1:${sunucu.address().port}/` + (kip === 'servis' ? 'servis' : '') + `#${jeton}`;
   return {
     adres,
     jeton,
