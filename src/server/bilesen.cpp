@@ -21,6 +21,8 @@ BilesenSunuculari bilesenSunuculari{std::string(ayar::phpIndirmeSunucusu), std::
 
 namespace {
 
+constexpr size_t enFazlaSurumListesi = 4 * 1024 * 1024;
+
 const char* const denetimKodu = "echo PHP_VERSION, extension_loaded('pdo_sqlite') ? ' sqlite' : ' SQLITE-YOK';";
 
 struct DosyaSilici {
@@ -111,9 +113,21 @@ Sonuc<PhpPaketi> phpSurumBul() {
     hazirlik.yaz("PHP sürümü denetleniyor", 2);
     HttpIstek istek;
     istek.url = bilesenSunuculari.php + "/downloads/releases/releases.json";
-    auto yanit = httpGonder(istek);
+    // Capped like the API client's answers: a list is a few hundred KiB, and a host that sends
+    // without end must not fill the memory.
+    std::string liste;
+    bool fazla = false;
+    auto yanit = httpGonder(istek, {}, [&](const char* v, size_t n) {
+        if (n > enFazlaSurumListesi - liste.size()) {
+            fazla = true;
+            return false;
+        }
+        liste.append(v, n);
+        return true;
+    });
+    if (fazla) return hataDon("PHP sürüm listesi okunamadı");
     if (!yanit) return hataDon("PHP indirme sunucusuna ulaşılamadı. İnternet bağlantısını denetleyin.");
-    return phpSurumSec(yanit->govde);
+    return phpSurumSec(liste);
 }
 
 Sonuc<PhpPaketi> phpSurumSec(std::string_view liste) {

@@ -1,12 +1,13 @@
 // Update check, download, verification and the start of the installer, against a loopback
 // stand-in of the vendor API.
+#include "console/guncelle.hpp"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <thread>
 
 #include "console/api.hpp"
-#include "console/guncelle.hpp"
 #include "core/dosya.hpp"
 #include "core/durum.hpp"
 #include "core/klasor.hpp"
@@ -48,8 +49,7 @@ protected:
         return j;
     }
     void indirme(int durum, std::string govde, TestBasliklar b = {}) {
-        sunucu.rota("/api/surum-indir",
-                    [=](const TestIstek&, TestYanit& y) { y.gonder(durum, govde, b); });
+        sunucu.rota("/api/surum-indir", [=](const TestIstek&, TestYanit& y) { y.gonder(durum, govde, b); });
     }
     std::string dosya(std::string surum = "2.3.0") { return veri / kurulumDosyaAdi(surum); }
     bool kurulumCalisti() {
@@ -62,8 +62,13 @@ protected:
 };
 
 TEST_F(GuncelleTest, DenetimKaydiVeDurum) {
-    surum(json{{"ok", true}, {"guncelleme", true}, {"surum", "2.3.0"}, {"notlar", "n"}, {"zorunlu", true},
-               {"sha256", "ab"}, {"baslik", 5}});
+    surum(json{{"ok", true},
+               {"guncelleme", true},
+               {"surum", "2.3.0"},
+               {"notlar", "n"},
+               {"zorunlu", true},
+               {"sha256", "ab"},
+               {"baslik", 5}});
     auto b = guncellemeDenetle();
     ASSERT_TRUE(b) << b.error().metin;
     EXPECT_EQ(guncellemeJson(*b),
@@ -121,11 +126,12 @@ TEST_F(GuncelleTest, OzetKurallari) {
         bool gecer;
     };
     const Durum durumlar[] = {
-        {buyuk, "", true},                 // the header, in capitals
-        {"", dogru, true},                 // the check's digest when the header is absent
-        {dogru, std::string(64, '0'), true},  // the header wins over the check
+        {buyuk, "", true},                     // the header, in capitals
+        {"", dogru, true},                     // the check's digest when the header is absent
+        {buyuk, dogru, true},                  // both agree, whatever the letter case
+        {dogru, std::string(64, '0'), false},  // a header naming another digest is refused
         {std::string(64, '0'), dogru, false},
-        {"", "", false},                   // nothing to verify against
+        {"", "", false},  // nothing to verify against
     };
     for (const auto& d : durumlar) {
         dosyaSil(kayit);

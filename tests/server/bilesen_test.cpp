@@ -89,6 +89,15 @@ TEST_F(BilesenTest, SurumListesiIndirmeSunucusundanOkunur) {
     ASSERT_FALSE(s);
     EXPECT_EQ(s.error().metin, "PHP sürüm listesi okunamadı");
 
+    // A list past 4 MiB is not read on, valid as it may be: the host could send without end.
+    sunucu.rota("/downloads/releases/releases.json", [](const TestIstek&, TestYanit& y) {
+        y.gonder(200, R"({"8.3": {"nts-vs16-x64": {"zip": {"path": "p.zip", "sha256": "AB"}}}, "x": ")" +
+                          std::string(5 << 20, 'a') + "\"}");
+    });
+    s = phpSurumBul();
+    ASSERT_FALSE(s);
+    EXPECT_EQ(s.error().metin, "PHP sürüm listesi okunamadı");
+
     sunucu.durdur();
     s = phpSurumBul();
     ASSERT_FALSE(s);
