@@ -1,5 +1,9 @@
 #include "core/gorev.hpp"
 
+#include <exception>
+
+#include "core/gunluk.hpp"
+
 namespace gorevIc {
 std::mutex& kilit() {
     static std::mutex m;
@@ -66,9 +70,22 @@ int ilkiniBekle(std::unique_lock<std::mutex>& kilit, std::initializer_list<Bekle
             ++i;
         }
         if (son && std::chrono::steady_clock::now() >= *son) return -1;
-        if (uyan) gorevIc::kosul().wait_until(kilit, *uyan);
-        else gorevIc::kosul().wait(kilit);
+        if (uyan)
+            gorevIc::kosul().wait_until(kilit, *uyan);
+        else
+            gorevIc::kosul().wait(kilit);
     }
 }
 
-void arkaPlanda(std::function<void()> is) { std::thread(std::move(is)).detach(); }
+void arkaPlanda(std::function<void()> is) {
+    // What escapes a task ends that task only, never the program.
+    std::thread([is = std::move(is)] {
+        try {
+            is();
+        } catch (const std::exception& e) {
+            gunluk("arka plan görevi hatayla bitti: %s", e.what());
+        } catch (...) {
+            gunluk("arka plan görevi bilinmeyen bir hatayla bitti");
+        }
+    }).detach();
+}

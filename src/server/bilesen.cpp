@@ -1,6 +1,7 @@
 #include "server/bilesen.hpp"
 
 #include <algorithm>
+#include <exception>
 #include <vector>
 
 #include "core/ayarlar.hpp"
@@ -59,7 +60,13 @@ void bilesenHazirlaIle(const std::function<HataVar()>& kur) {
         hazirlik.calisiyor = true;
         hazirlik.hataMetni.clear();
     }
-    HataVar sonuc = kur();
+    HataVar sonuc;
+    try {
+        sonuc = kur();
+    } catch (const std::exception& e) {
+        // The record must not stay "running" for ever, and the program must not end.
+        sonuc = hata("Bileşen hazırlığı beklenmedik bir hatayla bitti: %s", e.what());
+    }
     {
         std::lock_guard k(hazirlik.kilit);
         hazirlik.calisiyor = false;
@@ -97,11 +104,20 @@ HataVar phpPaketiKur() {
 
     hazirlik.yaz("PHP açılıyor", 85);
     agacSil(yeni);
+    // The staging folder goes on every failure: nothing half unpacked stays beside the target.
+    struct Temizle {
+        const std::string& yol;
+        bool birak = false;
+        ~Temizle() {
+            if (!birak) agacSil(yol);
+        }
+    } hazirlikKlasoru{yeni};
     if (auto h = zipAc(paket, yeni)) return h;
     if (auto h = phpIniYaz(yeni)) return h;
 
     agacSil(hedef);
     if (auto h = yenidenAdlandir(yeni, hedef)) return h;
+    hazirlikKlasoru.birak = true;
     const std::string program = yolBirlestir(hedef, phpProgramAdi());
     phpCalistirilabilirYap(program);
 

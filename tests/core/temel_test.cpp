@@ -5,7 +5,9 @@
 #include <chrono>
 #include <cmath>
 #include <limits>
+#include <stdexcept>
 #include <thread>
+#include <utility>
 
 #include "core/bicim.hpp"
 #include "core/gorev.hpp"
@@ -50,10 +52,18 @@ TEST(Bicim, OndalikSayilarKisaVeTam) {
         double d;
         const char* beklenen;
     } tablo[] = {
-        {0.5, "0.5"},          {3.14159265358979, "3.14159265358979"}, {2.0, "2"},      {-0.25, "-0.25"},
-        {123456.0, "123456"},  {1e6, "1e+06"},                         {1234567.0, "1.234567e+06"},
-        {0.0001, "0.0001"},    {0.00001, "1e-05"},                     {0.1 + 0.2, "0.30000000000000004"},
-        {std::numeric_limits<double>::infinity(), "+Inf"},             {-std::numeric_limits<double>::infinity(), "-Inf"},
+        {0.5, "0.5"},
+        {3.14159265358979, "3.14159265358979"},
+        {2.0, "2"},
+        {-0.25, "-0.25"},
+        {123456.0, "123456"},
+        {1e6, "1e+06"},
+        {1234567.0, "1.234567e+06"},
+        {0.0001, "0.0001"},
+        {0.00001, "1e-05"},
+        {0.1 + 0.2, "0.30000000000000004"},
+        {std::numeric_limits<double>::infinity(), "+Inf"},
+        {-std::numeric_limits<double>::infinity(), "-Inf"},
         {std::nan(""), "NaN"},
     };
     for (const auto& t : tablo) EXPECT_EQ(bicim("%v", t.d), t.beklenen) << t.beklenen;
@@ -81,7 +91,9 @@ TEST(Metin, EslesmemisVekillerVeBozukBaytlar) {
     // UTF-8 side: a surrogate encoded in UTF-8, overlong forms, stray and cut sequences.
     EXPECT_EQ(utf16("\xED\xA0\x80"), u"\uFFFD\uFFFD\uFFFD");
     EXPECT_EQ(utf16("\xC0\xAF"), u"\uFFFD\uFFFD");
-    EXPECT_EQ(utf16("a\xFF" "b"), u"a\uFFFDb");
+    EXPECT_EQ(utf16("a\xFF"
+                    "b"),
+              u"a\uFFFDb");
     EXPECT_EQ(utf16("a\xE2\x82"), u"a\uFFFD\uFFFD");
     EXPECT_EQ(utf16("\xF4\x90\x80\x80"), u"\uFFFD\uFFFD\uFFFD\uFFFD");  // above U+10FFFF
     // Whatever came in, what goes out is valid UTF-16 and converts back without loss.
@@ -92,12 +104,34 @@ TEST(Metin, EslesmemisVekillerVeBozukBaytlar) {
     }
 }
 
+TEST(Metin, Utf8Gecerliligi) {
+    const std::pair<std::string, bool> durumlar[] = {
+        {"", true},
+        {"düz ascii", true},
+        {"çğıöşü €𝄞", true},
+        {"\xf6", false},              // a Latin-1 byte
+        {"\xc3", false},              // cut off
+        {"\xc0\xaf", false},          // overlong "/"
+        {"\xe0\x80\xaf", false},      // overlong "/"
+        {"\xed\xa0\x80", false},      // a surrogate
+        {"\xf4\x90\x80\x80", false},  // past U+10FFFF
+        {"\xf8\x88\x80\x80\x80", false},
+        {"a\x80", false},
+        {"\xf0\x9f\x98\x80", true},
+    };
+    for (const auto& [m, gecerli] : durumlar) EXPECT_EQ(utf8Gecerli(m), gecerli) << m;
+}
+
 TEST(Metin, Base64Rfc4648) {
     struct {
         const char *veri, *std, *url;
     } tablo[] = {
-        {"", "", ""},           {"f", "Zg==", "Zg"},         {"fo", "Zm8=", "Zm8"},
-        {"foo", "Zm9v", "Zm9v"}, {"foob", "Zm9vYg==", "Zm9vYg"}, {"fooba", "Zm9vYmE=", "Zm9vYmE"},
+        {"", "", ""},
+        {"f", "Zg==", "Zg"},
+        {"fo", "Zm8=", "Zm8"},
+        {"foo", "Zm9v", "Zm9v"},
+        {"foob", "Zm9vYg==", "Zm9vYg"},
+        {"fooba", "Zm9vYmE=", "Zm9vYmE"},
         {"foobar", "Zm9vYmFy", "Zm9vYmFy"},
     };
     for (const auto& t : tablo) {
@@ -124,11 +158,24 @@ TEST(Metin, HarfKatlama) {
     struct {
         const char *girdi, *beklenen;
     } tablo[] = {
-        {"--KIOSK", "--kiosk"}, {"-V", "-v"},         {"--Surum", "--surum"},   {"ĞÜŞÇÖ", "ğüşçö"},
-        {"I", "i"},             {"ı", "ı"},           {"İ", "İ"},               {"ĸ", "ĸ"},
-        {"ĹŽŸ", "ĺžÿ"},         {"ſ", "s"},           {"ÀÞ×", "àþ×"},           {"µ", "μ"},
-        {"ΣΑΣ", "σασ"},         {"ς", "σ"},           {"ДЁЖ", "дёж"},           {"ＡＢ", "ａｂ"},
-        {"ß", "ß"},             {"123-_", "123-_"},
+        {"--KIOSK", "--kiosk"},
+        {"-V", "-v"},
+        {"--Surum", "--surum"},
+        {"ĞÜŞÇÖ", "ğüşçö"},
+        {"I", "i"},
+        {"ı", "ı"},
+        {"İ", "İ"},
+        {"ĸ", "ĸ"},
+        {"ĹŽŸ", "ĺžÿ"},
+        {"ſ", "s"},
+        {"ÀÞ×", "àþ×"},
+        {"µ", "μ"},
+        {"ΣΑΣ", "σασ"},
+        {"ς", "σ"},
+        {"ДЁЖ", "дёж"},
+        {"ＡＢ", "ａｂ"},
+        {"ß", "ß"},
+        {"123-_", "123-_"},
     };
     for (const auto& t : tablo) EXPECT_EQ(harfKatla(t.girdi), t.beklenen) << t.girdi;
     EXPECT_EQ(harfKatla("--KİOSK") == harfKatla("--kiosk"), false);
@@ -311,4 +358,19 @@ TEST(Gorev, ArkaPlandaCalisir) {
     Sinyal bitti;
     arkaPlanda([&] { bitti.kapat(); });
     EXPECT_TRUE(bitti.bekle(5s));
+}
+
+TEST(Gorev, ArkaPlandanKacanHataYalnizcaGoreviBitirir) {
+    // Escaping its thread, the exception would end the whole test program.
+    Sinyal atti;
+    arkaPlanda([&] {
+        atti.kapat();
+        throw std::runtime_error("beklenmedik");
+    });
+    EXPECT_TRUE(atti.bekle(5s));
+    arkaPlanda([] { throw 42; });
+    std::this_thread::sleep_for(200ms);
+    Sinyal sonraki;
+    arkaPlanda([&] { sonraki.kapat(); });
+    EXPECT_TRUE(sonraki.bekle(5s));
 }

@@ -104,6 +104,14 @@ TEST_F(BilesenTest, SurumListesiIndirmeSunucusundanOkunur) {
     EXPECT_EQ(s.error().metin, "PHP indirme sunucusuna ulaşılamadı. İnternet bağlantısını denetleyin.");
 }
 
+TEST_F(BilesenTest, HazirlikteKacanHataKaydiTakiliBirakmaz) {
+    bilesenHazirlaIle([]() -> HataVar { throw std::runtime_error("beklenmedik"); });
+    auto d = hazirlik.oku();
+    EXPECT_FALSE(d.calisiyor);
+    EXPECT_FALSE(d.tamam);
+    EXPECT_EQ(d.hataMetni, "Bileşen hazırlığı beklenmedik bir hatayla bitti: beklenmedik");
+}
+
 TEST_F(BilesenTest, KurulumPaketindenHazirlanirIkinciCagriBirSeyYapmaz) {
     std::string bilesen = yolBirlestir(program, "bilesen");
     ASSERT_EQ(klasorOlustur(bilesen), std::nullopt);
@@ -176,7 +184,6 @@ struct BasarisizlikDurumu {
     std::function<void(BilesenTest&)> hazirla;
     std::string hata;  // the text, or its start when it ends in "…"
     Adim sonAdim;
-    bool yeniKalir = false;
 };
 
 void PrintTo(const BasarisizlikDurumu& d, std::ostream* o) { *o << d.ad; }
@@ -212,7 +219,7 @@ TEST_P(BasarisizHazirlik, HataMetniVeSonAdimKalir) {
     EXPECT_EQ(son, d.sonAdim);
     EXPECT_NE(gunlukMetni().find("bileşen hazırlığı başarısız: " + durum.hataMetni), std::string::npos);
     EXPECT_FALSE(varMi(yolBirlestir(veri, "php-indirilen.zip")));
-    EXPECT_EQ(varMi(yolBirlestir(veri, "php.yeni")), d.yeniKalir);
+    EXPECT_FALSE(varMi(yolBirlestir(veri, "php.yeni"))) << "the staging folder is removed";
     // Standard error is collected with the output into the text.
     if (std::string(d.ad) == "UyariliSqliteYok")
         EXPECT_NE(durum.hataMetni.find("Unable to load dynamic library 'pdo_sqlite'"), std::string::npos)
@@ -247,12 +254,11 @@ INSTANTIATE_TEST_SUITE_P(
                            },
                            "PHP indiriliyor: sunucu 404 döndürdü",
                            {"PHP sürümü denetleniyor", 2}},
-        // The downloaded package is deleted, the staging folder stays behind.
+        // The downloaded package and the staging folder are both deleted.
         BasarisizlikDurumu{"BozukPaket",
                            [](BilesenTest& t) { t.listeVePaketSun(crcBozukPaket()); },
                            "zip arşivi bozuk: …",
-                           {"PHP açılıyor", 85},
-                           true},
+                           {"PHP açılıyor", 85}},
         BasarisizlikDurumu{"SqliteYok",
                            [](BilesenTest& t) { t.listeVePaketSun(t.paket(PhpVekili::SqliteYok)); },
                            "PHP çalıştırılamadı: …",
