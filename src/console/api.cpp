@@ -37,9 +37,8 @@ Sonuc<json> api(const std::string& yolSon, const json& istek) {
     HttpIstek h;
     h.yontem = "POST";
     h.url = sunucuAdresi + yolSon;
-    h.basliklar = {{"Content-Type", "application/json"},
-                   {"Accept", "application/json"},
-                   {"User-Agent", apiKullaniciAraci()}};
+    h.basliklar = {
+        {"Content-Type", "application/json"}, {"Accept", "application/json"}, {"User-Agent", apiKullaniciAraci()}};
     h.govde = istek.dump();
     h.zamanAsimi = std::chrono::seconds(25);
 
@@ -70,10 +69,9 @@ Sonuc<json> api(const std::string& yolSon, const json& istek) {
     return hataDon(bicim("Sunucudan beklenmeyen yanıt (HTTP %d).", durum));
 }
 
-bool servisAcik() {
-    auto bitis = durumOku().ServisBitis;
-    return !bitis.empty() && bitis > rfc3339();
-}
+bool servisAcik() { return servisDonemiAcik(durumOku()); }
+
+bool servisDonemiAcik(const Durum& d) { return !d.ServisBitis.empty() && d.ServisBitis > rfc3339(); }
 
 void servisKoduAyarla(const std::string& kod) {
     std::lock_guard k(servisKoduKilit);

@@ -2,6 +2,7 @@
 // Client of the maker's API service: a JSON request by POST, a JSON answer back.
 #include <string>
 
+#include "core/durum.hpp"
 #include "core/hata.hpp"
 #include "core/json.hpp"
 
@@ -14,6 +15,8 @@ std::string apiKullaniciAraci();
 
 // The service technician's sign-in.
 bool servisAcik();
+// The same from a state record already read.
+bool servisDonemiAcik(const Durum& d);
 void servisKoduAyarla(const std::string& kod);
 std::string servisKodu();
 // Console operations "servis-giris" and "servis-cikis".

@@ -17,7 +17,8 @@ namespace {
 
 constexpr size_t kuyrukSatiri = 120;
 
-json bilgi(const json&, const IslemBaglami&) {
+// From the state record that the dispatch read: one read of "durum.json" per call.
+json bilgi(const json&, const IslemBaglami& b) {
     Urun u = urun();
     HazirlikDurumu h = hazirlik.oku();
     return json{{"ok", true},
@@ -29,8 +30,8 @@ json bilgi(const json&, const IslemBaglami&) {
                 {"sunucu", sunucuAdresi},
                 {"bilesen_hazir", bilesenHazirMi()},
                 {"hazirlik", {{"calisiyor", h.calisiyor}, {"adim", h.adim}, {"yuzde", h.yuzde}, {"hata", h.hataMetni}}},
-                {"servis", servisAcik()},
-                {"kiosk", kioskAcik()}};
+                {"servis", servisDonemiAcik(b.durum)},
+                {"kiosk", kioskAcik(b.durum.Kiosk)}};
 }
 
 json bilesenHazirlaIslemi(const json&, const IslemBaglami&) {

@@ -4,14 +4,14 @@
 
 #include "baslangic/calistirma.hpp"
 #include "core/klasor.hpp"
+#include "core/platform.hpp"
 
 namespace {
 
 TEST(WindowsTekOrnek, AdlandirilmisMutexUrunuIkinciYapar) {
     GeciciKlasor tmp;
     auto veri = tmp / "veri";
-    auto ortam =
-        urunOrtami({"QUORVIN_VERI=" + veri, "QUORVIN_TEST_MESAJ=" + tmp / "mesaj.txt"});
+    auto ortam = urunOrtami({"QUORVIN_VERI=" + veri, "QUORVIN_TEST_MESAJ=" + tmp / "mesaj.txt"});
     HANDLE m = CreateMutexW(nullptr, FALSE, L"Local\\Quorvin-lunet");
     ASSERT_NE(m, nullptr);
     auto c = urunCalistir("lunet", {}, ortam);
@@ -50,3 +50,11 @@ TEST(WindowsKlasor, VeriKokuVePhp) {
 }
 
 }  // namespace
+
+TEST(WindowsIsletim, AdKayittanBirKezOkunur) {
+    // Wine's registry holds a product name and a build number as Windows does.
+    auto ad = isletimAdi();
+    EXPECT_TRUE(ad.starts_with("Microsoft Windows")) << ad;
+    EXPECT_TRUE(ad.ends_with(" x64")) << ad;
+    EXPECT_EQ(isletimAdi(), ad);
+}
