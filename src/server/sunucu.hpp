@@ -12,6 +12,17 @@
 #include "core/hata.hpp"
 #include "core/json.hpp"
 
+// Settings of the server controller.
+struct PhpSunucuAyari {
+    // PHP's error log ("php-hata.log") is moved aside to "php-hata.log.1" once it is past this
+    // size, at each start and at each liveness check: nothing else bounds it.
+    unsigned long long hataGunluguSiniri = 16ull << 20;
+};
+
+// Moves the file to "<yol>.1" (replacing an older one) when it is larger than `sinir`; PHP opens
+// its error log anew for every line, so the next line starts a fresh file.
+void gunlukDondur(const std::string& yol, unsigned long long sinir);
+
 class Sunucu {
 public:
     Sunucu() = default;
@@ -48,6 +59,8 @@ public:
 
     // Serialises baslat, calisiyor and durdur; durdurKilitsiz is for a caller holding it.
     std::mutex kilit;
+
+    PhpSunucuAyari ayar;  // read by baslat and calisiyor
 
 private:
     struct Kayit;

@@ -1,5 +1,7 @@
 // The local server controller on both builds: port choice, readiness, environment, command-line
 // answers and the process's life (real PHP on Linux, the php_vekil stand-in on Windows).
+#include "server/sunucu.hpp"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -14,7 +16,6 @@
 #include "core/ortam.hpp"
 #include "core/urun.hpp"
 #include "ortak/yardimci.hpp"
-#include "server/sunucu.hpp"
 #include "server/sunucu_ortak.hpp"
 
 using namespace std::chrono_literals;
@@ -45,8 +46,10 @@ TEST_F(YerelSunucuTest, TazeBaslangicPortuSecimi) {
             auto l = Dinleyici::dinle("127.0.0.1", 0);
             ASSERT_TRUE(l);
             kayitli = l->port();
-            if (d.kayitliMesgul) tutucu = std::move(*l);
-            else l->kapat();
+            if (d.kayitliMesgul)
+                tutucu = std::move(*l);
+            else
+                l->kapat();
             portSakla(kayitli);
         }
         auto onceki = dosyaOku(durumDosyasi()).value_or("");
@@ -198,6 +201,37 @@ TEST_F(YerelSunucuTest, CliGirdisiKlasoruVeOrtami) {
     c = yerelSunucu.cli("yanki", json{{"ad", "a\xff"}});
     ASSERT_EQ(c.value("ok", false), true) << c.dump();
     EXPECT_EQ(c["istek"]["ad"], "a\xEF\xBF\xBD");
+}
+
+TEST_F(YerelSunucuTest, HataGunluguSiniriAsincaKenaraAlinir) {
+    ortamAyarla("QUORVIN_UYGULAMA", kaynakYolu("uygulama"));
+    phpKur(veri.yol());
+    int p = sakinPort();
+    ASSERT_GT(p, 0);
+    portSakla(p);
+    const std::string loglar = yolBirlestir(depoKlasoru(), "logs");
+    const std::string gunluk = yolBirlestir(loglar, "php-hata.log");
+    ASSERT_FALSE(klasorOlustur(loglar));
+    ASSERT_FALSE(dosyaYaz(gunluk, std::string(2000, 'a')));
+    ASSERT_FALSE(dosyaYaz(gunluk + ".1", "eski"));
+    const auto eskiSinir = yerelSunucu.ayar.hataGunluguSiniri;
+    yerelSunucu.ayar.hataGunluguSiniri = 1000;
+
+    // At the start: the large log goes aside, over the older one.
+    auto a = yerelSunucu.baslat(false);
+    ASSERT_TRUE(a) << a.error().metin;
+    EXPECT_EQ(dosyaOku(gunluk + ".1").value_or(""), std::string(2000, 'a'));
+    EXPECT_LT(dosyaBoyutu(gunluk).value_or(0), 1000u);
+
+    // At the liveness check while it runs; a log within the bound stays where it is.
+    ASSERT_FALSE(dosyaYaz(gunluk, std::string(900, 'b')));
+    EXPECT_TRUE(yerelSunucu.calisiyor());
+    EXPECT_EQ(dosyaOku(gunluk).value_or(""), std::string(900, 'b'));
+    ASSERT_FALSE(dosyaYaz(gunluk, std::string(1500, 'c')));
+    EXPECT_TRUE(yerelSunucu.calisiyor());
+    EXPECT_EQ(dosyaOku(gunluk + ".1").value_or(""), std::string(1500, 'c'));
+    yerelSunucu.ayar.hataGunluguSiniri = eskiSinir;
+    yerelSunucu.durdur();
 }
 
 TEST_F(YerelSunucuTest, BaslatDenetleOldurYenidenBaslat) {
