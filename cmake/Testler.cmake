@@ -98,6 +98,11 @@ foreach(oda IN LISTS TEST_ODALARI)
   endif()
 endforeach()
 
+# Benchmark programs: built with the tests, run only by the bench/ scripts.
+add_executable(konsol_yuk ${CMAKE_SOURCE_DIR}/bench/konsol_yuk.cpp)
+target_link_libraries(konsol_yuk PRIVATE quorvin_console)
+set_target_properties(konsol_yuk PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${TEST_KLASORU})
+
 # Script tests (Linux only): tests/**/NAME_test.sh, run with bash from the source folder.
 if(NOT WIN32)
   file(GLOB_RECURSE BETIK_TESTLER CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/*_test.sh)
