@@ -141,7 +141,8 @@ test('a refused token shows the refusal and the page stops there', async (t) => 
   const { sayfa, konsol } = s;
   await sayfa.route('**/*', (r) => (r.request().method() === 'POST'
     ? r.continue({ headers: { ...r.request().headers(), 'x-jeton': 'yanlis' } }) : r.continue()));
-  await sayfa.goto(konsol.adres);
+  // The same address with its fragment would only scroll: load it again.
+  await sayfa.reload();
   assert.equal(await mesajBekle(sayfa, 'hata'), 'Yetkisiz istek.');
   assert.equal(await sayfa.locator('[data-s]:visible').count(), 0);
   const sayi = s.istekler.length;
