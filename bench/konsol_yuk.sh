@@ -31,6 +31,7 @@ sunucuAc() {
   exec 3>"$gecici/girdi"  # the console runs while this stays open
   for _ in $(seq 300); do [ -s "$gecici/adres" ] && break; sleep 0.1; done
   read -r port jeton <"$gecici/adres"
+  jeton=${jeton%$'\r'}  # a Windows program ends its lines with CR LF
 }
 sunucuKapat() {
   exec 3>&-

@@ -241,7 +241,8 @@ TEST_F(UctanTest, YerelUrunIlkAcilistanPencereKapanisina) {
     auto konsolPenceresi = pencereBekle("sihirbaz");
     ASSERT_TRUE(konsolPenceresi) << cikti();
     auto konsolAdresi = argumanDegeri(konsolPenceresi->argumanlar, "--app=");
-    ASSERT_TRUE(std::regex_match(konsolAdresi, std::regex("http://127\\.0\\.0\\.1:[0-9]+/"))) << konsolAdresi;
+    ASSERT_TRUE(std::regex_match(konsolAdresi, std::regex("http://127\\.0\\.0\\.1:[0-9]+/#[A-Za-z0-9_-]{24}")))
+        << konsolAdresi;
     auto konsol = Konsol::ac(konsolAdresi);
 
     auto b = konsol.islem("bilgi");
