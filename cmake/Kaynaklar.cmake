@@ -9,6 +9,7 @@ set(QUORVIN_IKON_URET "${QUORVIN_KAYNAK_KOKU}/tools/ikon_uret.py")
 # Files of src/resources embedded by name; gomuluKaynak("<name>") returns them.
 set(GOMULU_KAYNAKLAR
   konsol.html
+  kopru.js
 )
 
 # Display names for the version block, in UTF-8 (the .rc declares code page 65001).

@@ -28,7 +28,9 @@ target_precompile_headers(test_ortak PRIVATE
   <string> <string_view> <thread> <vector> <nlohmann/json.hpp>)
 
 # Fixtures: tests/fixtures/NAME.cpp, NAME_linux.cpp or NAME_windows.cpp -> executable NAME,
-# built as the product "nakro".
+# built as the product "nakro" against the server room unless named below.
+set(FIKSTUR_ODASI_kopru_vekil_sunucu quorvin_bridge)
+set(FIKSTUR_URUNU_kopru_vekil_sunucu ravik)
 file(GLOB FIKSTURLER CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/fixtures/*.cpp)
 platform_suz(FIKSTURLER)
 set(FIKSTUR_HEDEFLERI)
@@ -36,8 +38,16 @@ foreach(f IN LISTS FIKSTURLER)
   get_filename_component(ad ${f} NAME_WE)
   string(REGEX REPLACE "_(linux|windows)$" "" ad ${ad})
   add_executable(${ad} ${f} ${CMAKE_SOURCE_DIR}/src/program/urun_kodu.cpp)
-  target_compile_definitions(${ad} PRIVATE QUORVIN_URUN_KODU="nakro")
-  target_link_libraries(${ad} PRIVATE quorvin_server)
+  if(NOT DEFINED FIKSTUR_ODASI_${ad})
+    set(FIKSTUR_ODASI_${ad} quorvin_server)
+  endif()
+  if(NOT DEFINED FIKSTUR_URUNU_${ad})
+    set(FIKSTUR_URUNU_${ad} nakro)
+  endif()
+  target_compile_definitions(${ad} PRIVATE QUORVIN_URUN_KODU="${FIKSTUR_URUNU_${ad}}")
+  target_link_libraries(${ad} PRIVATE ${FIKSTUR_ODASI_${ad}})
+  # Header-only stand-ins of tests/ortak (the loop-back port).
+  target_include_directories(${ad} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
   set_target_properties(${ad} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${TEST_KLASORU})
   list(APPEND FIKSTUR_HEDEFLERI ${ad})
 endforeach()
@@ -115,6 +125,17 @@ endif()
 if(NOT WIN32)
   file(GLOB_RECURSE BETIK_TESTLER CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/*_test.sh)
   foreach(b IN LISTS BETIK_TESTLER)
+    get_filename_component(ad ${b} NAME_WE)
+    add_test(NAME betik.${ad} COMMAND bash ${b} WORKING_DIRECTORY ${CMAKE_SOURCE_DIR})
+    set_tests_properties(betik.${ad} PROPERTIES ENVIRONMENT "QUORVIN_BUILD_KLASORU=${CMAKE_BINARY_DIR};QUORVIN_TEST_KLASORU=${TEST_KLASORU}")
+  endforeach()
+endif()
+
+# Wine set-ups that a test process cannot make for itself (a COM port mapped in a Wine prefix of
+# the test's own): tests/**/NAME_test_windows.sh, run with bash on the host for the Windows build.
+if(WIN32)
+  file(GLOB_RECURSE WINE_BETIKLERI CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/*_test_windows.sh)
+  foreach(b IN LISTS WINE_BETIKLERI)
     get_filename_component(ad ${b} NAME_WE)
     add_test(NAME betik.${ad} COMMAND bash ${b} WORKING_DIRECTORY ${CMAKE_SOURCE_DIR})
     set_tests_properties(betik.${ad} PROPERTIES ENVIRONMENT "QUORVIN_BUILD_KLASORU=${CMAKE_BINARY_DIR};QUORVIN_TEST_KLASORU=${TEST_KLASORU}")

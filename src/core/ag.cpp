@@ -1,6 +1,7 @@
 #include "core/ag.hpp"
 
 #include <limits>
+#include <utility>
 
 #include "core/bicim.hpp"
 
@@ -11,6 +12,30 @@ const char zamanAsimiKimligi = 0;
 const Hata& agZamanAsimi() {
     static const Hata h("zaman aşımı", &zamanAsimiKimligi);
     return h;
+}
+
+Soket::Soket(Soket&& s) noexcept : tutamac(std::move(s.tutamac)), kesildi(s.kesildi.load()) {}
+
+Soket& Soket::operator=(Soket&& s) noexcept {
+    if (this != &s) {
+        tutamac = std::move(s.tutamac);
+        kesildi = s.kesildi.load();
+    }
+    return *this;
+}
+
+// The listener closes itself on the way out so that a kabul() of another owner of its state ends.
+Dinleyici::~Dinleyici() { kapat(); }
+
+Dinleyici::Dinleyici(Dinleyici&& d) noexcept : port_(std::exchange(d.port_, 0)), ic(std::move(d.ic)) {}
+
+Dinleyici& Dinleyici::operator=(Dinleyici&& d) noexcept {
+    if (this != &d) {
+        kapat();
+        port_ = std::exchange(d.port_, 0);
+        ic = std::move(d.ic);
+    }
+    return *this;
 }
 
 bool portAcikMi(const std::string& host, int port, Sure zamanAsimi) {

@@ -8,9 +8,15 @@
 #include <string_view>
 
 #include "core/hata.hpp"
+#include "core/tutamac.hpp"
 
 using Sure = std::chrono::milliseconds;
 using AnZamani = std::chrono::steady_clock::time_point;
+
+namespace agIc {
+// Closes a socket handle (fd on Linux, SOCKET on Windows); per platform.
+bool soketKapat(long long tutamac) noexcept;
+}  // namespace agIc
 
 // A connected TCP socket. One thread owns it (reads, writes, kapat); any other thread may only
 // call kes().
@@ -18,10 +24,10 @@ class Soket {
 public:
     Soket() = default;
     explicit Soket(long long t) : tutamac(t) {}
-    ~Soket();
+    // Written out only because the flag is atomic.
     Soket(Soket&& s) noexcept;
     Soket& operator=(Soket&& s) noexcept;
-    bool gecerli() const { return tutamac != -1; }
+    bool gecerli() const { return tutamac.gecerli(); }
 
     // Reads up to n bytes; 0 means the peer closed or kes() was called. Waits until the deadline
     // (none = forever); a passed deadline gives the error agZamanAsimi().
@@ -32,10 +38,10 @@ public:
     // Shuts both directions so that a blocked read or write in another thread returns; the
     // handle stays until kapat() or the destructor.
     void kes();
-    void kapat();
+    void kapat() { tutamac.kapat(); }
 
 private:
-    long long tutamac = -1;
+    Tutamac<long long, agIc::soketKapat, -1LL> tutamac;
     std::atomic<bool> kesildi{false};
 };
 

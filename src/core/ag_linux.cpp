@@ -14,6 +14,7 @@
 #include "core/ag.hpp"
 #include "core/bicim.hpp"
 #include "core/linux_ic.hpp"
+#include "core/tutamac_linux.hpp"
 
 using agIc::Neden;
 
@@ -79,23 +80,11 @@ void gecikmesiz(int fd) {
 
 // ---- Soket --------------------------------------------------------------------
 
-Soket::~Soket() { kapat(); }
-
-Soket::Soket(Soket&& s) noexcept : tutamac(s.tutamac), kesildi(s.kesildi.load()) { s.tutamac = -1; }
-
-Soket& Soket::operator=(Soket&& s) noexcept {
-    if (this != &s) {
-        kapat();
-        tutamac = s.tutamac;
-        kesildi = s.kesildi.load();
-        s.tutamac = -1;
-    }
-    return *this;
-}
+bool agIc::soketKapat(long long t) noexcept { return linuxIc::fdKapat(static_cast<int>(t)); }
 
 Sonuc<size_t> Soket::oku(char* tampon, size_t n, std::optional<AnZamani> sonAn) {
     if (!gecerli()) return hataDon("soket açık değil");
-    int fd = static_cast<int>(tutamac);
+    int fd = static_cast<int>(tutamac.al());
     for (;;) {
         if (kesildi) return size_t{0};
         if (sonAn) {
@@ -115,7 +104,7 @@ Sonuc<size_t> Soket::oku(char* tampon, size_t n, std::optional<AnZamani> sonAn) 
 
 HataVar Soket::hepsiniYaz(std::string_view veri, std::optional<AnZamani> sonAn) {
     if (!gecerli()) return Hata("soket açık değil");
-    int fd = static_cast<int>(tutamac);
+    int fd = static_cast<int>(tutamac.al());
     while (!veri.empty()) {
         if (sonAn) {
             // A peer that never reads must not hold the writer past its deadline.
@@ -138,13 +127,7 @@ HataVar Soket::hepsiniYaz(std::string_view veri, std::optional<AnZamani> sonAn) 
 void Soket::kes() {
     if (!gecerli()) return;
     kesildi = true;
-    ::shutdown(static_cast<int>(tutamac), SHUT_RDWR);
-}
-
-void Soket::kapat() {
-    if (tutamac == -1) return;
-    ::close(static_cast<int>(tutamac));
-    tutamac = -1;
+    ::shutdown(static_cast<int>(tutamac.al()), SHUT_RDWR);
 }
 
 // ---- Dinleyici ----------------------------------------------------------------
@@ -154,54 +137,36 @@ void Soket::kapat() {
 // The socket itself is closed only when no kabul() is running, so that no thread polls a
 // descriptor number that the system may already have handed out again.
 struct Dinleyici::Ic {
-    int fd = -1;
-    int boru[2] = {-1, -1};
+    Fd fd;
+    Fd boru[2];
     std::mutex kilit;
     bool kapali = false;
     int aktif = 0;
 
-    ~Ic() {
-        if (fd >= 0) ::close(fd);
-        for (int b : boru)
-            if (b >= 0) ::close(b);
-    }
-    void soketiKapat() {
-        if (fd >= 0) ::close(fd);
-        fd = -1;
-    }
+    void soketiKapat() { fd.kapat(); }
 };
-
-Dinleyici::~Dinleyici() { kapat(); }
-
-Dinleyici::Dinleyici(Dinleyici&& d) noexcept : port_(d.port_), ic(std::move(d.ic)) { d.port_ = 0; }
-
-Dinleyici& Dinleyici::operator=(Dinleyici&& d) noexcept {
-    if (this != &d) {
-        kapat();
-        port_ = d.port_;
-        ic = std::move(d.ic);
-        d.port_ = 0;
-    }
-    return *this;
-}
 
 Sonuc<Dinleyici> Dinleyici::dinle(const std::string& host, int port) {
     auto adres = adresCoz(host, port);
     if (!adres) return std::unexpected(adres.error());
     auto ic = std::make_shared<Ic>();
-    ic->fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    if (ic->fd < 0) return hataDon(bicim("%s:%d dinlenemedi: %s", host, port, neden(errno)));
+    ic->fd.sifirla(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+    if (!ic->fd) return hataDon(bicim("%s:%d dinlenemedi: %s", host, port, neden(errno)));
     // A restarted server must get its fixed port back while old connections sit in TIME_WAIT.
     int bir = 1;
-    ::setsockopt(ic->fd, SOL_SOCKET, SO_REUSEADDR, &bir, sizeof bir);
-    if (::bind(ic->fd, reinterpret_cast<sockaddr*>(&*adres), sizeof *adres) != 0 || ::listen(ic->fd, SOMAXCONN) != 0)
+    ::setsockopt(ic->fd.al(), SOL_SOCKET, SO_REUSEADDR, &bir, sizeof bir);
+    if (::bind(ic->fd.al(), reinterpret_cast<sockaddr*>(&*adres), sizeof *adres) != 0 ||
+        ::listen(ic->fd.al(), SOMAXCONN) != 0)
         return hataDon(bicim("%s:%d dinlenemedi: %s", host, port, neden(errno)));
     sockaddr_in gercek{};
     socklen_t uz = sizeof gercek;
-    if (::getsockname(ic->fd, reinterpret_cast<sockaddr*>(&gercek), &uz) != 0)
+    if (::getsockname(ic->fd.al(), reinterpret_cast<sockaddr*>(&gercek), &uz) != 0)
         return hataDon(bicim("%s:%d dinlenemedi: %s", host, port, neden(errno)));
-    if (::pipe2(ic->boru, O_CLOEXEC | O_NONBLOCK) != 0)
+    int boru[2];
+    if (::pipe2(boru, O_CLOEXEC | O_NONBLOCK) != 0)
         return hataDon(bicim("%s:%d dinlenemedi: %s", host, port, neden(errno)));
+    ic->boru[0].sifirla(boru[0]);
+    ic->boru[1].sifirla(boru[1]);
     Dinleyici d;
     d.port_ = ntohs(gercek.sin_port);
     d.ic = std::move(ic);
@@ -218,12 +183,12 @@ Sonuc<Soket> Dinleyici::kabul() {
     }
     auto sonuc = [&]() -> Sonuc<Soket> {
         for (;;) {
-            pollfd p[2] = {{i.fd, POLLIN, 0}, {i.boru[0], POLLIN, 0}};
+            pollfd p[2] = {{i.fd.al(), POLLIN, 0}, {i.boru[0].al(), POLLIN, 0}};
             int r = ::poll(p, 2, -1);
             if (r < 0 && errno == EINTR) continue;
             if (r < 0) return hataDon(bicim("bağlantı kabul edilemedi: %s", neden(errno)));
             if (p[1].revents) return hataDon("dinleyici kapatıldı");
-            int s = ::accept4(i.fd, nullptr, nullptr, SOCK_CLOEXEC);
+            int s = ::accept4(i.fd.al(), nullptr, nullptr, SOCK_CLOEXEC);
             if (s >= 0) {
                 gecikmesiz(s);
                 return Soket(s);
@@ -249,7 +214,7 @@ void Dinleyici::kapat() {
     if (!ic->kapali) {
         ic->kapali = true;
         char b = 1;
-        [[maybe_unused]] auto r = ::write(ic->boru[1], &b, 1);
+        [[maybe_unused]] auto r = ::write(ic->boru[1].al(), &b, 1);
     }
     if (ic->aktif == 0) ic->soketiKapat();
 }

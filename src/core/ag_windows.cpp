@@ -7,10 +7,10 @@
 
 #include "core/ag.hpp"
 #include "core/bicim.hpp"
+#include "core/tutamac_windows.hpp"
 #include "core/windows_ic.hpp"
 
 using agIc::Neden;
-using windowsIc::Tutamac;
 
 namespace {
 
@@ -98,19 +98,7 @@ SOCKET soketi(long long t) { return static_cast<SOCKET>(t); }
 
 // ---- Soket --------------------------------------------------------------------
 
-Soket::~Soket() { kapat(); }
-
-Soket::Soket(Soket&& s) noexcept : tutamac(s.tutamac), kesildi(s.kesildi.load()) { s.tutamac = -1; }
-
-Soket& Soket::operator=(Soket&& s) noexcept {
-    if (this != &s) {
-        kapat();
-        tutamac = s.tutamac;
-        kesildi = s.kesildi.load();
-        s.tutamac = -1;
-    }
-    return *this;
-}
+bool agIc::soketKapat(long long t) noexcept { return windowsIc::soketKapat(static_cast<SOCKET>(t)); }
 
 // Every read is an overlapped WSARecv waited on with the deadline: a plain recv can neither
 // time out nor be woken by shutdown() under Wine, while a pending overlapped read is ended
@@ -119,8 +107,8 @@ Sonuc<size_t> Soket::oku(char* tampon, size_t n, std::optional<AnZamani> sonAn) 
     if (!gecerli()) return hataDon("soket açık değil");
     if (kesildi) return size_t{0};
     if (n == 0) return size_t{0};
-    SOCKET s = soketi(tutamac);
-    Tutamac olay(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    SOCKET s = soketi(tutamac.al());
+    NesneTutamaci olay(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
     if (!olay.gecerli()) return hataDon(bicim("soketten okunamadı: %s", windowsIc::sonNeden()));
     WSAOVERLAPPED ov{};
     ov.hEvent = olay.al();
@@ -145,7 +133,7 @@ Sonuc<size_t> Soket::oku(char* tampon, size_t n, std::optional<AnZamani> sonAn) 
 
 HataVar Soket::hepsiniYaz(std::string_view veri, std::optional<AnZamani> sonAn) {
     if (!gecerli()) return Hata("soket açık değil");
-    SOCKET s = soketi(tutamac);
+    SOCKET s = soketi(tutamac.al());
     if (!sonAn) {
         while (!veri.empty()) {
             int parca = veri.size() > (1u << 30) ? (1 << 30) : static_cast<int>(veri.size());
@@ -159,7 +147,7 @@ HataVar Soket::hepsiniYaz(std::string_view veri, std::optional<AnZamani> sonAn) 
         return std::nullopt;
     }
     // With a deadline the send is overlapped and cancelled when the time is up, as a read is.
-    Tutamac olay(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    NesneTutamaci olay(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
     if (!olay.gecerli()) return hata("sokete yazılamadı: %s", windowsIc::sonNeden());
     while (!veri.empty()) {
         if (kesildi) return Hata("sokete yazılamadı: bağlantı kesildi");
@@ -190,17 +178,11 @@ HataVar Soket::hepsiniYaz(std::string_view veri, std::optional<AnZamani> sonAn) 
 void Soket::kes() {
     if (!gecerli()) return;
     kesildi = true;
-    SOCKET s = soketi(tutamac);
+    SOCKET s = soketi(tutamac.al());
     // shutdown() alone does not wake a blocked call in another thread (Wine); cancelling every
     // pending operation on the socket does. A read that starts after the shutdown fails at once.
     ::shutdown(s, SD_BOTH);
     ::CancelIoEx(reinterpret_cast<HANDLE>(s), nullptr);
-}
-
-void Soket::kapat() {
-    if (tutamac == -1) return;
-    ::closesocket(soketi(tutamac));
-    tutamac = -1;
 }
 
 // ---- Dinleyici ----------------------------------------------------------------
@@ -210,57 +192,39 @@ void Soket::kapat() {
 // before the wait is not lost. The socket is closed only when no kabul() is running, so that
 // no thread waits on a handle value the system may already have reused.
 struct Dinleyici::Ic {
-    SOCKET s = INVALID_SOCKET;
-    Tutamac agOlayi;
-    Tutamac dur;
+    SoketTutamaci s;
+    NesneTutamaci agOlayi;
+    NesneTutamaci dur;
     std::mutex kilit;
     bool kapali = false;
     int aktif = 0;
 
-    ~Ic() { soketiKapat(); }
-    void soketiKapat() {
-        if (s != INVALID_SOCKET) ::closesocket(s);
-        s = INVALID_SOCKET;
-    }
+    void soketiKapat() { s.kapat(); }
 };
-
-Dinleyici::~Dinleyici() { kapat(); }
-
-Dinleyici::Dinleyici(Dinleyici&& d) noexcept : port_(d.port_), ic(std::move(d.ic)) { d.port_ = 0; }
-
-Dinleyici& Dinleyici::operator=(Dinleyici&& d) noexcept {
-    if (this != &d) {
-        kapat();
-        port_ = d.port_;
-        ic = std::move(d.ic);
-        d.port_ = 0;
-    }
-    return *this;
-}
 
 Sonuc<Dinleyici> Dinleyici::dinle(const std::string& host, int port) {
     auto adres = adresCoz(host, port);
     if (!adres) return std::unexpected(adres.error());
     auto hataMetni = [&](int e) { return bicim("%s:%d dinlenemedi: %s", host, port, neden(e)); };
     auto ic = std::make_shared<Ic>();
-    ic->s = yeniSoket();
-    if (ic->s == INVALID_SOCKET) return hataDon(hataMetni(::WSAGetLastError()));
+    ic->s.sifirla(yeniSoket());
+    if (!ic->s) return hataDon(hataMetni(::WSAGetLastError()));
     // Without exclusive use another program could bind the same port beside us and take our
     // connections (Windows lets SO_REUSEADDR steal a port).
     BOOL bir = TRUE;
-    ::setsockopt(ic->s, SOL_SOCKET, SO_EXCLUSIVEADDRUSE, reinterpret_cast<const char*>(&bir), sizeof bir);
-    if (::bind(ic->s, reinterpret_cast<const sockaddr*>(&*adres), sizeof *adres) != 0 ||
-        ::listen(ic->s, SOMAXCONN) != 0)
+    ::setsockopt(ic->s.al(), SOL_SOCKET, SO_EXCLUSIVEADDRUSE, reinterpret_cast<const char*>(&bir), sizeof bir);
+    if (::bind(ic->s.al(), reinterpret_cast<const sockaddr*>(&*adres), sizeof *adres) != 0 ||
+        ::listen(ic->s.al(), SOMAXCONN) != 0)
         return hataDon(hataMetni(::WSAGetLastError()));
     sockaddr_in gercek{};
     int uz = sizeof gercek;
-    if (::getsockname(ic->s, reinterpret_cast<sockaddr*>(&gercek), &uz) != 0)
+    if (::getsockname(ic->s.al(), reinterpret_cast<sockaddr*>(&gercek), &uz) != 0)
         return hataDon(hataMetni(::WSAGetLastError()));
-    ic->agOlayi = Tutamac(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
-    ic->dur = Tutamac(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    ic->agOlayi.sifirla(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    ic->dur.sifirla(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
     if (!ic->agOlayi.gecerli() || !ic->dur.gecerli())
         return hataDon(bicim("%s:%d dinlenemedi: %s", host, port, windowsIc::sonNeden()));
-    if (::WSAEventSelect(ic->s, ic->agOlayi.al(), FD_ACCEPT) != 0) return hataDon(hataMetni(::WSAGetLastError()));
+    if (::WSAEventSelect(ic->s.al(), ic->agOlayi.al(), FD_ACCEPT) != 0) return hataDon(hataMetni(::WSAGetLastError()));
     Dinleyici d;
     d.port_ = ntohs(gercek.sin_port);
     d.ic = std::move(ic);
@@ -278,7 +242,7 @@ Sonuc<Soket> Dinleyici::kabul() {
     auto sonuc = [&]() -> Sonuc<Soket> {
         for (;;) {
             if (::WaitForSingleObject(i.dur.al(), 0) == WAIT_OBJECT_0) return hataDon("dinleyici kapatıldı");
-            SOCKET c = ::accept(i.s, nullptr, nullptr);
+            SOCKET c = ::accept(i.s.al(), nullptr, nullptr);
             if (c != INVALID_SOCKET) {
                 // The new socket inherits the listener's event selection and non-blocking mode.
                 ::WSAEventSelect(c, nullptr, 0);
@@ -296,7 +260,7 @@ Sonuc<Soket> Dinleyici::kabul() {
             if (w == WAIT_OBJECT_0) return hataDon("dinleyici kapatıldı");
             if (w != WAIT_OBJECT_0 + 1) return hataDon(bicim("bağlantı kabul edilemedi: %s", windowsIc::sonNeden()));
             WSANETWORKEVENTS olaylar;
-            ::WSAEnumNetworkEvents(i.s, i.agOlayi.al(), &olaylar);  // resets the event
+            ::WSAEnumNetworkEvents(i.s.al(), i.agOlayi.al(), &olaylar);  // resets the event
         }
     }();
     std::lock_guard k(i.kilit);

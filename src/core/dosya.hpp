@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/hata.hpp"
+#include "core/tutamac.hpp"
 
 // std::filesystem path from a UTF-8 text and back (mingw would otherwise use the ANSI code page).
 std::filesystem::path fsYol(std::string_view utf8Yol);
@@ -32,11 +33,11 @@ HataVar dosyaDegistir(std::string_view yol, std::string_view veri, unsigned mod 
 HataVar dosyaDiskeYaz(std::string_view yol);
 // Rename that replaces an existing destination.
 HataVar yenidenAdlandir(std::string_view eski, std::string_view yeni);
-HataVar dosyaSil(std::string_view yol);        // a missing file is no failure
-HataVar agacSil(std::string_view yol);         // folder with everything below it
+HataVar dosyaSil(std::string_view yol);                            // a missing file is no failure
+HataVar agacSil(std::string_view yol);                             // folder with everything below it
 HataVar klasorOlustur(std::string_view yol, unsigned mod = 0700);  // with missing parents
 HataVar izinVer(std::string_view yol, unsigned mod);
-bool varMi(std::string_view yol);              // any entry of that name
+bool varMi(std::string_view yol);  // any entry of that name
 bool klasorMu(std::string_view yol);
 Sonuc<unsigned long long> dosyaBoyutu(std::string_view yol);
 
@@ -45,21 +46,22 @@ bool desenUyar(std::string_view desen, std::string_view ad);
 // Entries of a folder whose names match, as full paths sorted by name.
 std::vector<std::string> desenBul(std::string_view klasor, std::string_view desen);
 
+namespace dosyaIc {
+// Closes the system handle of a YazmaDosyasi (fd on Linux, HANDLE value on Windows); per platform.
+bool yazmaKapat(long long tutamac) noexcept;
+}  // namespace dosyaIc
+
 // A writable file handle for streaming (downloads).
 class YazmaDosyasi {
 public:
-    YazmaDosyasi() = default;
-    ~YazmaDosyasi();
-    YazmaDosyasi(YazmaDosyasi&& d) noexcept;
-    YazmaDosyasi& operator=(YazmaDosyasi&& d) noexcept;
     static Sonuc<YazmaDosyasi> ac(std::string_view yol, unsigned mod = 0666);
     HataVar yaz(const void* veri, size_t n);
     HataVar diskeYaz();
     HataVar kapat();
-    bool acik() const { return tutamac != -1; }
+    bool acik() const { return tutamac.gecerli(); }
 
 private:
-    long long tutamac = -1;  // fd on Linux, HANDLE value on Windows
+    Tutamac<long long, dosyaIc::yazmaKapat, -1LL> tutamac;
 };
 
 // Path of the running executable.

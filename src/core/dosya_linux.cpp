@@ -11,32 +11,13 @@
 #include "core/linux_ic.hpp"
 #include "core/ortam.hpp"
 #include "core/sistem_ic.hpp"
+#include "core/tutamac_linux.hpp"
 
 using linuxIc::neden;
 
 namespace {
 
 std::string z(std::string_view s) { return std::string(s); }
-
-class Fd {
-public:
-    explicit Fd(int f) : fd(f) {}
-    ~Fd() {
-        if (fd >= 0) ::close(fd);
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int al() const { return fd; }
-    // Closes and reports the close error (NFS and quotas report write errors only here).
-    int kapat() {
-        int r = ::close(fd);
-        fd = -1;
-        return r;
-    }
-
-private:
-    int fd;
-};
 
 int acTekrar(const std::string& yol, int bayrak, unsigned mod) {
     int fd;
@@ -64,7 +45,7 @@ HataVar yazBayrakla(std::string_view yol, std::string_view veri, unsigned mod, i
     Fd fd(acTekrar(y, O_WRONLY | O_CREAT | bayrak, mod));
     if (fd.al() < 0) return hata("dosya açılamadı: %s: %s", y, neden(errno));
     if (int e = hepsiniYaz(fd.al(), veri.data(), veri.size())) return hata("dosyaya yazılamadı: %s: %s", y, neden(e));
-    if (fd.kapat() != 0) return hata("dosyaya yazılamadı: %s: %s", y, neden(errno));
+    if (!fd.kapat()) return hata("dosyaya yazılamadı: %s: %s", y, neden(errno));
     return std::nullopt;
 }
 
@@ -79,7 +60,8 @@ void sistemIc::klasoruDiskeYaz(std::string_view klasor) {
 
 HataVar sistemIc::tekKlasorYap(std::string_view yol, unsigned mod) {
     std::string y = z(yol);
-    if (::mkdir(y.c_str(), static_cast<mode_t>(mod)) != 0) return hata("klasör oluşturulamadı: %s: %s", y, neden(errno));
+    if (::mkdir(y.c_str(), static_cast<mode_t>(mod)) != 0)
+        return hata("klasör oluşturulamadı: %s: %s", y, neden(errno));
     return std::nullopt;
 }
 
@@ -88,7 +70,7 @@ Sonuc<std::string> dosyaOku(std::string_view yol) {
     Fd fd(acTekrar(y, O_RDONLY, 0));
     if (fd.al() < 0) return hataDon(hata("dosya açılamadı: %s: %s", y, neden(errno)));
     std::string o;
-    struct stat st{};
+    struct stat st {};
     if (::fstat(fd.al(), &st) == 0 && S_ISREG(st.st_mode)) o.reserve(static_cast<size_t>(st.st_size));
     char tampon[65536];
     while (true) {
@@ -122,8 +104,7 @@ HataVar dosyaDiskeYaz(std::string_view yol) {
 
 HataVar yenidenAdlandir(std::string_view eski, std::string_view yeni) {
     std::string a = z(eski), b = z(yeni);
-    if (::rename(a.c_str(), b.c_str()) != 0)
-        return hata("yeniden adlandırılamadı: %s -> %s: %s", a, b, neden(errno));
+    if (::rename(a.c_str(), b.c_str()) != 0) return hata("yeniden adlandırılamadı: %s -> %s: %s", a, b, neden(errno));
     return std::nullopt;
 }
 
@@ -150,64 +131,48 @@ HataVar izinVer(std::string_view yol, unsigned mod) {
 }
 
 bool varMi(std::string_view yol) {
-    struct stat st{};
+    struct stat st {};
     return ::lstat(z(yol).c_str(), &st) == 0;
 }
 
 bool klasorMu(std::string_view yol) {
-    struct stat st{};
+    struct stat st {};
     return ::stat(z(yol).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 Sonuc<unsigned long long> dosyaBoyutu(std::string_view yol) {
-    struct stat st{};
+    struct stat st {};
     std::string y = z(yol);
     if (::stat(y.c_str(), &st) != 0) return hataDon(hata("dosya bilgisi alınamadı: %s: %s", y, neden(errno)));
     return static_cast<unsigned long long>(st.st_size);
 }
 
-YazmaDosyasi::~YazmaDosyasi() {
-    if (tutamac != -1) ::close(static_cast<int>(tutamac));
-}
-
-YazmaDosyasi::YazmaDosyasi(YazmaDosyasi&& d) noexcept : tutamac(d.tutamac) { d.tutamac = -1; }
-
-YazmaDosyasi& YazmaDosyasi::operator=(YazmaDosyasi&& d) noexcept {
-    if (this != &d) {
-        if (tutamac != -1) ::close(static_cast<int>(tutamac));
-        tutamac = d.tutamac;
-        d.tutamac = -1;
-    }
-    return *this;
-}
+bool dosyaIc::yazmaKapat(long long t) noexcept { return linuxIc::fdKapat(static_cast<int>(t)); }
 
 Sonuc<YazmaDosyasi> YazmaDosyasi::ac(std::string_view yol, unsigned mod) {
     std::string y = z(yol);
     int fd = acTekrar(y, O_WRONLY | O_CREAT | O_TRUNC, mod);
     if (fd < 0) return hataDon(hata("dosya açılamadı: %s: %s", y, neden(errno)));
     YazmaDosyasi d;
-    d.tutamac = fd;
+    d.tutamac.sifirla(fd);
     return d;
 }
 
 HataVar YazmaDosyasi::yaz(const void* veri, size_t n) {
-    if (tutamac == -1) return Hata("dosya açık değil");
-    if (int e = hepsiniYaz(static_cast<int>(tutamac), static_cast<const char*>(veri), n))
+    if (!acik()) return Hata("dosya açık değil");
+    if (int e = hepsiniYaz(static_cast<int>(tutamac.al()), static_cast<const char*>(veri), n))
         return hata("dosyaya yazılamadı: %s", neden(e));
     return std::nullopt;
 }
 
 HataVar YazmaDosyasi::diskeYaz() {
-    if (tutamac == -1) return Hata("dosya açık değil");
-    if (::fsync(static_cast<int>(tutamac)) != 0) return hata("dosya diske yazılamadı: %s", neden(errno));
+    if (!acik()) return Hata("dosya açık değil");
+    if (::fsync(static_cast<int>(tutamac.al())) != 0) return hata("dosya diske yazılamadı: %s", neden(errno));
     return std::nullopt;
 }
 
 HataVar YazmaDosyasi::kapat() {
-    if (tutamac == -1) return std::nullopt;
-    int r = ::close(static_cast<int>(tutamac));
-    tutamac = -1;
-    if (r != 0) return hata("dosya kapatılamadı: %s", neden(errno));
+    if (!tutamac.kapat()) return hata("dosya kapatılamadı: %s", neden(errno));
     return std::nullopt;
 }
 

@@ -2,11 +2,11 @@
 #include "core/dosya.hpp"
 #include "core/ortam.hpp"
 #include "core/sistem_ic.hpp"
+#include "core/tutamac_windows.hpp"
 #include "core/windows_ic.hpp"
 
 using windowsIc::genis;
 using windowsIc::sonNeden;
-using windowsIc::Tutamac;
 
 namespace {
 
@@ -17,8 +17,8 @@ constexpr DWORD herPaylasim = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DE
 // Windows knows only the read-only bit of a mode: a mode without the owner's write bit.
 DWORD yeniDosyaOzelligi(unsigned mod) { return (mod & 0200) ? FILE_ATTRIBUTE_NORMAL : FILE_ATTRIBUTE_READONLY; }
 
-Tutamac ac(std::string_view yol, DWORD erisim, DWORD nasil, DWORD ozellik = FILE_ATTRIBUTE_NORMAL) {
-    return Tutamac(CreateFileW(genis(yol).c_str(), erisim, herPaylasim, nullptr, nasil, ozellik, nullptr));
+DosyaTutamaci ac(std::string_view yol, DWORD erisim, DWORD nasil, DWORD ozellik = FILE_ATTRIBUTE_NORMAL) {
+    return DosyaTutamaci(CreateFileW(genis(yol).c_str(), erisim, herPaylasim, nullptr, nasil, ozellik, nullptr));
 }
 
 // Writes everything, continuing after short writes; 0 or the error code.
@@ -59,14 +59,13 @@ DWORD agaciSil(const std::wstring& yol) {
     DWORD ilkHata = 0;
     if (!(oz & FILE_ATTRIBUTE_REPARSE_POINT)) {
         WIN32_FIND_DATAW fd;
-        HANDLE f = FindFirstFileW((yol + L"\\*").c_str(), &fd);
-        if (f != INVALID_HANDLE_VALUE) {
+        AramaTutamaci f(FindFirstFileW((yol + L"\\*").c_str(), &fd));
+        if (f) {
             do {
                 std::wstring ad = fd.cFileName;
                 if (ad == L"." || ad == L"..") continue;
                 if (DWORD e = agaciSil(yol + L"\\" + ad); e && !ilkHata) ilkHata = e;
-            } while (FindNextFileW(f, &fd));
-            FindClose(f);
+            } while (FindNextFileW(f.al(), &fd));
         }
     }
     if (RemoveDirectoryW(yol.c_str())) return 0;
@@ -83,7 +82,8 @@ bool sistemIc::windowsYollari() { return true; }
 void sistemIc::klasoruDiskeYaz(std::string_view) {}
 
 HataVar sistemIc::tekKlasorYap(std::string_view yol, unsigned) {
-    if (!CreateDirectoryW(genis(yol).c_str(), nullptr)) return hata("klasör oluşturulamadı: %s: %s", z(yol), sonNeden());
+    if (!CreateDirectoryW(genis(yol).c_str(), nullptr))
+        return hata("klasör oluşturulamadı: %s: %s", z(yol), sonNeden());
     return std::nullopt;
 }
 
@@ -196,47 +196,31 @@ namespace {
 HANDLE tut(long long t) { return reinterpret_cast<HANDLE>(static_cast<intptr_t>(t)); }
 }  // namespace
 
-YazmaDosyasi::~YazmaDosyasi() {
-    if (tutamac != -1) CloseHandle(tut(tutamac));
-}
-
-YazmaDosyasi::YazmaDosyasi(YazmaDosyasi&& d) noexcept : tutamac(d.tutamac) { d.tutamac = -1; }
-
-YazmaDosyasi& YazmaDosyasi::operator=(YazmaDosyasi&& d) noexcept {
-    if (this != &d) {
-        if (tutamac != -1) CloseHandle(tut(tutamac));
-        tutamac = d.tutamac;
-        d.tutamac = -1;
-    }
-    return *this;
-}
+bool dosyaIc::yazmaKapat(long long t) noexcept { return windowsIc::nesneKapat(tut(t)); }
 
 Sonuc<YazmaDosyasi> YazmaDosyasi::ac(std::string_view yol, unsigned mod) {
     auto h = ::ac(yol, GENERIC_WRITE, CREATE_ALWAYS, yeniDosyaOzelligi(mod));
     if (!h.gecerli()) return hataDon(hata("dosya açılamadı: %s: %s", z(yol), sonNeden()));
     YazmaDosyasi d;
-    d.tutamac = static_cast<long long>(reinterpret_cast<intptr_t>(h.birak()));
+    d.tutamac.sifirla(static_cast<long long>(reinterpret_cast<intptr_t>(h.birak())));
     return d;
 }
 
 HataVar YazmaDosyasi::yaz(const void* veri, size_t n) {
-    if (tutamac == -1) return Hata("dosya açık değil");
-    if (DWORD e = hepsiniYaz(tut(tutamac), static_cast<const char*>(veri), n))
+    if (!acik()) return Hata("dosya açık değil");
+    if (DWORD e = hepsiniYaz(tut(tutamac.al()), static_cast<const char*>(veri), n))
         return hata("dosyaya yazılamadı: %s", windowsIc::neden(e));
     return std::nullopt;
 }
 
 HataVar YazmaDosyasi::diskeYaz() {
-    if (tutamac == -1) return Hata("dosya açık değil");
-    if (!FlushFileBuffers(tut(tutamac))) return hata("dosya diske yazılamadı: %s", sonNeden());
+    if (!acik()) return Hata("dosya açık değil");
+    if (!FlushFileBuffers(tut(tutamac.al()))) return hata("dosya diske yazılamadı: %s", sonNeden());
     return std::nullopt;
 }
 
 HataVar YazmaDosyasi::kapat() {
-    if (tutamac == -1) return std::nullopt;
-    BOOL ok = CloseHandle(tut(tutamac));
-    tutamac = -1;
-    if (!ok) return hata("dosya kapatılamadı: %s", sonNeden());
+    if (!tutamac.kapat()) return hata("dosya kapatılamadı: %s", sonNeden());
     return std::nullopt;
 }
 
@@ -265,8 +249,10 @@ Sonuc<std::string> baglantiCoz(std::string_view yol) {
         b.resize(n + 1);
     }
     // "\\?\C:\x" -> "C:\x", "\\?\UNC\host\share" -> "\\host\share".
-    if (b.rfind(L"\\\\?\\UNC\\", 0) == 0) b = L"\\" + b.substr(7);
-    else if (b.rfind(L"\\\\?\\", 0) == 0) b = b.substr(4);
+    if (b.rfind(L"\\\\?\\UNC\\", 0) == 0)
+        b = L"\\" + b.substr(7);
+    else if (b.rfind(L"\\\\?\\", 0) == 0)
+        b = b.substr(4);
     return windowsIc::dar(b);
 }
 

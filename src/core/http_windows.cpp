@@ -11,6 +11,7 @@
 #include "core/bicim.hpp"
 #include "core/http.hpp"
 #include "core/metin.hpp"
+#include "core/tutamac_windows.hpp"
 #include "core/windows_ic.hpp"
 
 using windowsIc::genis;
@@ -90,11 +91,6 @@ void CALLBACK geriCagri(HINTERNET, DWORD_PTR icerik, DWORD durum, LPVOID bilgi, 
             break;
     }
 }
-
-struct internetKapat {
-    void operator()(void* h) const { WinHttpCloseHandle(h); }
-};
-using Internet = std::unique_ptr<void, internetKapat>;
 
 std::string winhttpNedeni(DWORD kod) {
     std::string metin;
@@ -219,8 +215,7 @@ private:
     // the request. A late one is not waited for past `sure`: the shared record outlives us.
     void istegiKapat(std::chrono::milliseconds sure) {
         if (!istekH) return;
-        WinHttpCloseHandle(istekH);
-        istekH = nullptr;
+        istekH.kapat();
         if (!baglamVerildi) return;
         std::unique_lock k(b->kilit);
         b->kosul.wait_for(k, sure, [&] { return b->kapandi; });
@@ -229,8 +224,7 @@ private:
     const HttpIstek& istek;
     Saat::time_point sonAn;
     Sahip b;
-    Internet oturum, baglanti;
-    HINTERNET istekH = nullptr;
+    WinHttpTutamaci oturum, baglanti, istekH;
     bool baglamVerildi = false;
     bool yanitGeldi = false;
 };
@@ -256,32 +250,33 @@ Sonuc<HttpYanit> cagri::calistir(const BaslikAlici& basAlici, const GovdeAlici& 
     std::wstring ajan = genis(httpIc::kullaniciAraci());
     // Loopback never goes through a proxy.
     DWORD erisim = geriDonus(host) ? WINHTTP_ACCESS_TYPE_NO_PROXY : WINHTTP_ACCESS_TYPE_DEFAULT_PROXY;
-    oturum.reset(WinHttpOpen(ajan.c_str(), erisim, WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS, WINHTTP_FLAG_ASYNC));
+    oturum.sifirla(
+        WinHttpOpen(ajan.c_str(), erisim, WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS, WINHTTP_FLAG_ASYNC));
     if (!oturum) return hataDon(sistemHatasi(GetLastError()));
-    if (WinHttpSetStatusCallback(oturum.get(), geriCagri, WINHTTP_CALLBACK_FLAG_ALL_NOTIFICATIONS, 0) ==
+    if (WinHttpSetStatusCallback(oturum.al(), geriCagri, WINHTTP_CALLBACK_FLAG_ALL_NOTIFICATIONS, 0) ==
         WINHTTP_INVALID_STATUS_CALLBACK)
         return hataDon(sistemHatasi(GetLastError()));
     // WinHTTP's own limits only make its workers give up eventually; the deadline is ours.
     int sinir = static_cast<int>(std::clamp<long long>(istek.zamanAsimi.count(), 1, 0x7fffffff));
-    WinHttpSetTimeouts(oturum.get(), sinir, sinir, sinir, sinir);
+    WinHttpSetTimeouts(oturum.al(), sinir, sinir, sinir, sinir);
     if (guvenli) {
         DWORD protokoller = 0x2000 /* TLS 1.3 */ | WINHTTP_FLAG_SECURE_PROTOCOL_TLS1_2;
-        if (!WinHttpSetOption(oturum.get(), WINHTTP_OPTION_SECURE_PROTOCOLS, &protokoller, sizeof protokoller)) {
+        if (!WinHttpSetOption(oturum.al(), WINHTTP_OPTION_SECURE_PROTOCOLS, &protokoller, sizeof protokoller)) {
             protokoller = WINHTTP_FLAG_SECURE_PROTOCOL_TLS1_2;
-            WinHttpSetOption(oturum.get(), WINHTTP_OPTION_SECURE_PROTOCOLS, &protokoller, sizeof protokoller);
+            WinHttpSetOption(oturum.al(), WINHTTP_OPTION_SECURE_PROTOCOLS, &protokoller, sizeof protokoller);
         }
     }
 
-    baglanti.reset(WinHttpConnect(oturum.get(), host.c_str(), p.nPort, 0));
+    baglanti.sifirla(WinHttpConnect(oturum.al(), host.c_str(), p.nPort, 0));
     if (!baglanti) return hataDon(sistemHatasi(GetLastError()));
     std::wstring yontem = genis(istek.yontem.empty() ? std::string("GET") : istek.yontem);
-    istekH = WinHttpOpenRequest(baglanti.get(), yontem.c_str(), hedef.c_str(), nullptr, WINHTTP_NO_REFERER,
-                                WINHTTP_DEFAULT_ACCEPT_TYPES, guvenli ? WINHTTP_FLAG_SECURE : 0);
+    istekH.sifirla(WinHttpOpenRequest(baglanti.al(), yontem.c_str(), hedef.c_str(), nullptr, WINHTTP_NO_REFERER,
+                                      WINHTTP_DEFAULT_ACCEPT_TYPES, guvenli ? WINHTTP_FLAG_SECURE : 0));
     if (!istekH) return hataDon(sistemHatasi(GetLastError()));
 
     auto* sahip = new Sahip(b);
     DWORD_PTR icerik = reinterpret_cast<DWORD_PTR>(sahip);
-    if (!WinHttpSetOption(istekH, WINHTTP_OPTION_CONTEXT_VALUE, &icerik, sizeof icerik)) {
+    if (!WinHttpSetOption(istekH.al(), WINHTTP_OPTION_CONTEXT_VALUE, &icerik, sizeof icerik)) {
         DWORD e = GetLastError();
         delete sahip;
         return hataDon(sistemHatasi(e));
@@ -292,15 +287,15 @@ Sonuc<HttpYanit> cagri::calistir(const BaslikAlici& basAlici, const GovdeAlici& 
     // redirects of this call; and Wine pools idle connections for the whole process, where a
     // later call could pick one that the server has closed meanwhile.
     DWORD ozellik = WINHTTP_DISABLE_KEEP_ALIVE;
-    WinHttpSetOption(istekH, WINHTTP_OPTION_DISABLE_FEATURE, &ozellik, sizeof ozellik);
+    WinHttpSetOption(istekH.al(), WINHTTP_OPTION_DISABLE_FEATURE, &ozellik, sizeof ozellik);
     DWORD yanitSiniri = static_cast<DWORD>(sinir);
-    WinHttpSetOption(istekH, WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT, &yanitSiniri, sizeof yanitSiniri);
+    WinHttpSetOption(istekH.al(), WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT, &yanitSiniri, sizeof yanitSiniri);
     // Redirects are followed in http.cpp, with the same rules on both systems.
     DWORD ilke = WINHTTP_OPTION_REDIRECT_POLICY_NEVER;
-    WinHttpSetOption(istekH, WINHTTP_OPTION_REDIRECT_POLICY, &ilke, sizeof ilke);
+    WinHttpSetOption(istekH.al(), WINHTTP_OPTION_REDIRECT_POLICY, &ilke, sizeof ilke);
     for (auto& [ad, deger] : istek.basliklar) {
         std::wstring satir = genis(ad + ": " + deger);
-        if (!WinHttpAddRequestHeaders(istekH, satir.c_str(), static_cast<DWORD>(satir.size()),
+        if (!WinHttpAddRequestHeaders(istekH.al(), satir.c_str(), static_cast<DWORD>(satir.size()),
                                       WINHTTP_ADDREQ_FLAG_ADD | WINHTTP_ADDREQ_FLAG_REPLACE))
             return hataDon(bicim("geçersiz istek başlığı: %s", ad));
     }
@@ -308,29 +303,29 @@ Sonuc<HttpYanit> cagri::calistir(const BaslikAlici& basAlici, const GovdeAlici& 
     b->govde = istek.govde;
     DWORD govdeBoyu = static_cast<DWORD>(b->govde.size());
     adimBasla();
-    if (!WinHttpSendRequest(istekH, WINHTTP_NO_ADDITIONAL_HEADERS, 0,
+    if (!WinHttpSendRequest(istekH.al(), WINHTTP_NO_ADDITIONAL_HEADERS, 0,
                             govdeBoyu ? b->govde.data() : WINHTTP_NO_REQUEST_DATA, govdeBoyu, govdeBoyu, icerik))
         return hataDon(sistemHatasi(GetLastError()));
     if (auto h = bekle()) return hataDon(*h);
 
     adimBasla();
-    if (!WinHttpReceiveResponse(istekH, nullptr)) return hataDon(sistemHatasi(GetLastError()));
+    if (!WinHttpReceiveResponse(istekH.al(), nullptr)) return hataDon(sistemHatasi(GetLastError()));
     if (auto h = bekle()) return hataDon(*h);
     yanitGeldi = true;
 
     HttpYanit yanit;
     DWORD durum = 0, boy = sizeof durum;
-    if (!WinHttpQueryHeaders(istekH, WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER,
+    if (!WinHttpQueryHeaders(istekH.al(), WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER,
                              WINHTTP_HEADER_NAME_BY_INDEX, &durum, &boy, WINHTTP_NO_HEADER_INDEX))
         return hataDon(sistemHatasi(GetLastError()));
     yanit.durum = static_cast<int>(durum);
     boy = 0;
-    WinHttpQueryHeaders(istekH, WINHTTP_QUERY_RAW_HEADERS_CRLF, WINHTTP_HEADER_NAME_BY_INDEX, WINHTTP_NO_OUTPUT_BUFFER,
-                        &boy, WINHTTP_NO_HEADER_INDEX);
+    WinHttpQueryHeaders(istekH.al(), WINHTTP_QUERY_RAW_HEADERS_CRLF, WINHTTP_HEADER_NAME_BY_INDEX,
+                        WINHTTP_NO_OUTPUT_BUFFER, &boy, WINHTTP_NO_HEADER_INDEX);
     if (GetLastError() == ERROR_INSUFFICIENT_BUFFER && boy > 0) {
         std::wstring ham(boy / sizeof(wchar_t) + 1, L'\0');
-        if (WinHttpQueryHeaders(istekH, WINHTTP_QUERY_RAW_HEADERS_CRLF, WINHTTP_HEADER_NAME_BY_INDEX, ham.data(), &boy,
-                                WINHTTP_NO_HEADER_INDEX)) {
+        if (WinHttpQueryHeaders(istekH.al(), WINHTTP_QUERY_RAW_HEADERS_CRLF, WINHTTP_HEADER_NAME_BY_INDEX, ham.data(),
+                                &boy, WINHTTP_NO_HEADER_INDEX)) {
             ham.resize(boy / sizeof(wchar_t));
             auto satirlar = bol(windowsIc::dar(ham), '\n');
             // The first line is the status line.
@@ -351,12 +346,12 @@ Sonuc<HttpYanit> cagri::calistir(const BaslikAlici& basAlici, const GovdeAlici& 
     long long toplam = 0;
     for (;;) {
         adimBasla();
-        if (!WinHttpQueryDataAvailable(istekH, nullptr)) return hataDon(sistemHatasi(GetLastError()));
+        if (!WinHttpQueryDataAvailable(istekH.al(), nullptr)) return hataDon(sistemHatasi(GetLastError()));
         if (auto h = bekle()) return hataDon(*h);
         DWORD var = deger();
         if (var == 0) break;
         adimBasla();
-        if (!WinHttpReadData(istekH, b->tampon.data(), std::min(var, tamponBoyu), nullptr))
+        if (!WinHttpReadData(istekH.al(), b->tampon.data(), std::min(var, tamponBoyu), nullptr))
             return hataDon(sistemHatasi(GetLastError()));
         if (auto h = bekle()) return hataDon(*h);
         DWORD okunan = deger();

@@ -12,6 +12,7 @@
 #include "core/ortam.hpp"
 #include "core/platform.hpp"
 #include "core/platform_ic.hpp"
+#include "core/tutamac_linux.hpp"
 #include "core/urun.hpp"
 
 std::vector<std::string> komutSatiri() {
@@ -119,11 +120,12 @@ bool tekOrnek() {
     if (klasor.empty()) return true;
     std::string yol = klasor + "/quorvin-" + urun().Kod + ".kilit";
     // Close-on-exec: a child that outlives us (an installer) must not keep the product locked.
-    int fd = ::open(yol.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0) return true;
-    // The descriptor stays open for the process's life; the kernel drops the lock when it ends.
-    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
-    bool baskasiTutuyor = errno == EWOULDBLOCK;
-    ::close(fd);
-    return !baskasiTutuyor;
+    Fd fd(::open(yol.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
+    if (!fd) return true;
+    if (::flock(fd.al(), LOCK_EX | LOCK_NB) == 0) {
+        // Kept for the life of the process: the kernel drops the lock when it ends.
+        fd.birak();
+        return true;
+    }
+    return errno != EWOULDBLOCK;
 }

@@ -15,6 +15,7 @@
 #include "core/metin.hpp"
 #include "core/ortam.hpp"
 #include "core/surec.hpp"
+#include "core/tutamac_linux.hpp"
 
 using linuxIc::neden;
 
@@ -25,28 +26,39 @@ namespace {
 // Names as the exit texts give them ("signal: killed").
 std::string sinyalAdi(int s) {
     switch (s) {
-        case SIGHUP: return "hangup";
-        case SIGINT: return "interrupt";
-        case SIGQUIT: return "quit";
-        case SIGILL: return "illegal instruction";
-        case SIGTRAP: return "trace/breakpoint trap";
-        case SIGABRT: return "aborted";
-        case SIGBUS: return "bus error";
-        case SIGFPE: return "floating point exception";
-        case SIGKILL: return "killed";
-        case SIGUSR1: return "user defined signal 1";
-        case SIGSEGV: return "segmentation fault";
-        case SIGUSR2: return "user defined signal 2";
-        case SIGPIPE: return "broken pipe";
-        case SIGALRM: return "alarm clock";
-        case SIGTERM: return "terminated";
-        default: return "signal " + std::to_string(s);
+        case SIGHUP:
+            return "hangup";
+        case SIGINT:
+            return "interrupt";
+        case SIGQUIT:
+            return "quit";
+        case SIGILL:
+            return "illegal instruction";
+        case SIGTRAP:
+            return "trace/breakpoint trap";
+        case SIGABRT:
+            return "aborted";
+        case SIGBUS:
+            return "bus error";
+        case SIGFPE:
+            return "floating point exception";
+        case SIGKILL:
+            return "killed";
+        case SIGUSR1:
+            return "user defined signal 1";
+        case SIGSEGV:
+            return "segmentation fault";
+        case SIGUSR2:
+            return "user defined signal 2";
+        case SIGPIPE:
+            return "broken pipe";
+        case SIGALRM:
+            return "alarm clock";
+        case SIGTERM:
+            return "terminated";
+        default:
+            return "signal " + std::to_string(s);
     }
-}
-
-void kapat(int& fd) {
-    if (fd >= 0) ::close(fd);
-    fd = -1;
 }
 
 // Everything a child has: the object handed out and, once that is gone without a wait, the
@@ -117,6 +129,7 @@ struct Durum {
 };
 
 void okuyucu(int fd, Durum* d, std::string Durum::*hedef) {
+    Fd sahip(fd);
     char tampon[16384];
     while (true) {
         ssize_t n = ::read(fd, tampon, sizeof tampon);
@@ -125,10 +138,10 @@ void okuyucu(int fd, Durum* d, std::string Durum::*hedef) {
         std::lock_guard k(d->ciktiKilidi);
         (d->*hedef).append(tampon, static_cast<size_t>(n));
     }
-    ::close(fd);
 }
 
 void yazici(int fd, std::string veri) {
+    Fd sahip(fd);
     // A child that ends without reading would raise SIGPIPE in this process: block it here and
     // take the pending one, so that the write just fails with EPIPE.
     sigset_t boru, eski;
@@ -144,7 +157,7 @@ void yazici(int fd, std::string veri) {
         p += n;
         kalan -= static_cast<size_t>(n);
     }
-    ::close(fd);
+    sahip.kapat();
     timespec sifir{};
     while (sigtimedwait(&boru, nullptr, &sifir) > 0) {
     }
@@ -197,7 +210,7 @@ private:
 };
 
 bool calistirilabilirMi(const std::string& yol) {
-    struct stat st{};
+    struct stat st {};
     return ::stat(yol.c_str(), &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & 0111) != 0;
 }
 
@@ -214,10 +227,7 @@ struct SpawnOzellik {
 };
 
 struct Borular {
-    int girdi[2] = {-1, -1}, cikti[2] = {-1, -1}, hata[2] = {-1, -1};
-    ~Borular() {
-        for (int* b : {girdi, cikti, hata}) kapat(b[0]), kapat(b[1]);
-    }
+    Fd girdi[2], cikti[2], hata[2];
 };
 
 }  // namespace
@@ -234,18 +244,30 @@ Sonuc<std::unique_ptr<Surec>> surecBaslat(const SurecAyar& ayar) {
 
     // Every pipe end is close-on-exec; dup2 into 0, 1, 2 gives the child only its own ends.
     Borular b;
-    auto boru = [](int* u) { return ::pipe2(u, O_CLOEXEC) == 0; };
+    auto boru = [](Fd* u) {
+        int f[2];
+        if (::pipe2(f, O_CLOEXEC) != 0) return false;
+        u[0].sifirla(f[0]);
+        u[1].sifirla(f[1]);
+        return true;
+    };
     if ((ayar.girdi && !boru(b.girdi)) || (ayar.ciktiYakala && !boru(b.cikti)) || (ayar.hataYakala && !boru(b.hata)))
         return hataDon(hata("boru oluşturulamadı: %s", neden(errno)));
 
     DosyaEylemleri fe;
     auto* fa = &fe.fa;
-    if (ayar.girdi) posix_spawn_file_actions_adddup2(fa, b.girdi[0], 0);
-    else posix_spawn_file_actions_addopen(fa, 0, "/dev/null", O_RDONLY, 0);
-    if (ayar.ciktiYakala) posix_spawn_file_actions_adddup2(fa, b.cikti[1], 1);
-    else posix_spawn_file_actions_addopen(fa, 1, "/dev/null", O_WRONLY, 0);
-    if (ayar.hataYakala) posix_spawn_file_actions_adddup2(fa, b.hata[1], 2);
-    else posix_spawn_file_actions_addopen(fa, 2, "/dev/null", O_WRONLY, 0);
+    if (ayar.girdi)
+        posix_spawn_file_actions_adddup2(fa, b.girdi[0].al(), 0);
+    else
+        posix_spawn_file_actions_addopen(fa, 0, "/dev/null", O_RDONLY, 0);
+    if (ayar.ciktiYakala)
+        posix_spawn_file_actions_adddup2(fa, b.cikti[1].al(), 1);
+    else
+        posix_spawn_file_actions_addopen(fa, 1, "/dev/null", O_WRONLY, 0);
+    if (ayar.hataYakala)
+        posix_spawn_file_actions_adddup2(fa, b.hata[1].al(), 2);
+    else
+        posix_spawn_file_actions_addopen(fa, 2, "/dev/null", O_WRONLY, 0);
     // Descriptors other parts of the program opened without close-on-exec stay with us.
     posix_spawn_file_actions_addclosefrom_np(fa, 3);
     if (!ayar.klasor.empty()) posix_spawn_file_actions_addchdir_np(fa, ayar.klasor.c_str());
@@ -280,25 +302,25 @@ Sonuc<std::unique_ptr<Surec>> surecBaslat(const SurecAyar& ayar) {
 
     auto d = std::make_shared<Durum>();
     d->pid = pid;
-    kapat(b.girdi[0]);
-    kapat(b.cikti[1]);
-    kapat(b.hata[1]);
+    b.girdi[0].kapat();
+    b.cikti[1].kapat();
+    b.hata[1].kapat();
     try {
         if (ayar.girdi) {
-            d->yazici = std::thread(yazici, b.girdi[1], *ayar.girdi);
-            b.girdi[1] = -1;
+            d->yazici = std::thread(yazici, b.girdi[1].al(), *ayar.girdi);
+            b.girdi[1].birak();
         }
         if (ayar.ciktiYakala) {
-            d->ciktiOkuyucu = std::thread(okuyucu, b.cikti[0], d.get(), &Durum::cikti);
-            b.cikti[0] = -1;
+            d->ciktiOkuyucu = std::thread(okuyucu, b.cikti[0].al(), d.get(), &Durum::cikti);
+            b.cikti[0].birak();
         }
         if (ayar.hataYakala) {
-            d->hataOkuyucu = std::thread(okuyucu, b.hata[0], d.get(), &Durum::hataCikti);
-            b.hata[0] = -1;
+            d->hataOkuyucu = std::thread(okuyucu, b.hata[0].al(), d.get(), &Durum::hataCikti);
+            b.hata[0].birak();
         }
     } catch (...) {
         // No thread: close our ends so that the child sees EOF or EPIPE, then the wait ends.
-        for (int* u : {b.girdi, b.cikti, b.hata}) kapat(u[0]), kapat(u[1]);
+        for (Fd* u : {b.girdi, b.cikti, b.hata}) u[0].kapat(), u[1].kapat();
         d->bekle();
         return hataDon("süreç için iş parçacığı başlatılamadı");
     }

@@ -7,11 +7,11 @@
 #include "core/metin.hpp"
 #include "core/ortam.hpp"
 #include "core/surec.hpp"
+#include "core/tutamac_windows.hpp"
 #include "core/windows_ic.hpp"
 
 using windowsIc::genis;
 using windowsIc::sonNeden;
-using windowsIc::Tutamac;
 
 namespace {
 
@@ -44,8 +44,10 @@ void argumanEkle(std::wstring& o, const std::wstring& a) {
 Sonuc<std::wstring> komutSatiriKur(const std::string& program, const std::vector<std::string>& argumanlar) {
     std::wstring o, p = genis(program);
     if (p.find(L'"') != std::wstring::npos) return hataDon(hata("program adında tırnak olamaz: %s", program));
-    if (p.empty() || p.find_first_of(L" \t") != std::wstring::npos) o = L"\"" + p + L"\"";
-    else o = p;
+    if (p.empty() || p.find_first_of(L" \t") != std::wstring::npos)
+        o = L"\"" + p + L"\"";
+    else
+        o = p;
     for (const auto& a : argumanlar) {
         o += L' ';
         argumanEkle(o, genis(a));
@@ -57,15 +59,15 @@ std::string_view adi(std::string_view g) { return g.substr(0, g.find('=', g.empt
 
 int adKarsilastir(std::string_view a, std::string_view b) {
     auto ga = genis(a), gb = genis(b);
-    return CompareStringOrdinal(ga.data(), static_cast<int>(ga.size()), gb.data(), static_cast<int>(gb.size()), TRUE) - 2;
+    return CompareStringOrdinal(ga.data(), static_cast<int>(ga.size()), gb.data(), static_cast<int>(gb.size()), TRUE) -
+           2;
 }
 
 // Windows wants the block sorted by name, case-insensitively. Without SYSTEMROOT many programs
 // (anything using sockets or crypto) fail, so it comes from our own environment when missing.
 std::wstring ortamBlogu(std::vector<std::string> liste) {
-    bool sistemKoku = std::any_of(liste.begin(), liste.end(), [](const std::string& g) {
-        return adKarsilastir(adi(g), "SYSTEMROOT") == 0;
-    });
+    bool sistemKoku = std::any_of(liste.begin(), liste.end(),
+                                  [](const std::string& g) { return adKarsilastir(adi(g), "SYSTEMROOT") == 0; });
     if (!sistemKoku)
         if (auto k = ortamVarsa("SYSTEMROOT")) liste.push_back("SYSTEMROOT=" + *k);
     std::stable_sort(liste.begin(), liste.end(),
@@ -110,7 +112,7 @@ std::string calistirilabilirBul(const std::string& yol, const std::vector<std::s
 bool ayiriciVar(std::string_view s) { return s.find_first_of(":\\/") != std::string_view::npos; }
 
 struct Durum {
-    Tutamac surec;
+    NesneTutamaci surec;
     DWORD pid = 0;
 
     std::mutex bekleKilidi;  // one bekle at a time; the others find its result
@@ -151,7 +153,7 @@ struct Durum {
 };
 
 void okuyucu(HANDLE h, Durum* d, std::string Durum::*hedef) {
-    Tutamac t(h);
+    NesneTutamaci t(h);
     char tampon[16384];
     DWORD n = 0;
     while (ReadFile(h, tampon, sizeof tampon, &n, nullptr) && n > 0) {
@@ -161,7 +163,7 @@ void okuyucu(HANDLE h, Durum* d, std::string Durum::*hedef) {
 }
 
 void yazici(HANDLE h, std::string veri) {
-    Tutamac t(h);
+    NesneTutamaci t(h);
     const char* p = veri.data();
     size_t kalan = veri.size();
     while (kalan > 0) {
@@ -269,25 +271,27 @@ Sonuc<std::unique_ptr<Surec>> surecBaslat(const SurecAyar& ayar) {
     std::wstring uygulama = genis(program);
 
     auto d = std::make_shared<Durum>();
-    Tutamac girdiBizim, ciktiBizim, hataBizim;
+    NesneTutamaci girdiBizim, ciktiBizim, hataBizim;
     {
         std::lock_guard kilit(baslatmaKilidi());
         SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
-        Tutamac bos, girdiOnun, ciktiOnun, hataOnun;
-        auto boru = [&](Tutamac& okuma, Tutamac& yazma, bool bizimOkuma) {
+        DosyaTutamaci bos;
+        NesneTutamaci girdiOnun, ciktiOnun, hataOnun;
+        auto boru = [&](NesneTutamaci& okuma, NesneTutamaci& yazma, bool bizimOkuma) {
             HANDLE r = nullptr, w = nullptr;
             if (!CreatePipe(&r, &w, &sa, 0)) return false;
-            okuma = Tutamac(r);
-            yazma = Tutamac(w);
+            okuma.sifirla(r);
+            yazma.sifirla(w);
             SetHandleInformation(bizimOkuma ? r : w, HANDLE_FLAG_INHERIT, 0);
             return true;
         };
-        if ((ayar.girdi && !boru(girdiOnun, girdiBizim, false)) || (ayar.ciktiYakala && !boru(ciktiBizim, ciktiOnun, true)) ||
+        if ((ayar.girdi && !boru(girdiOnun, girdiBizim, false)) ||
+            (ayar.ciktiYakala && !boru(ciktiBizim, ciktiOnun, true)) ||
             (ayar.hataYakala && !boru(hataBizim, hataOnun, true)))
             return hataDon(hata("boru oluşturulamadı: %s", sonNeden()));
         if (!ayar.girdi || !ayar.ciktiYakala || !ayar.hataYakala) {
-            bos = Tutamac(CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &sa,
-                                      OPEN_EXISTING, 0, nullptr));
+            bos.sifirla(CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &sa,
+                                    OPEN_EXISTING, 0, nullptr));
             if (!bos.gecerli()) return hataDon(hata("NUL açılamadı: %s", sonNeden()));
         }
         HANDLE g = ayar.girdi ? girdiOnun.al() : bos.al();
@@ -320,8 +324,8 @@ Sonuc<std::unique_ptr<Surec>> surecBaslat(const SurecAyar& ayar) {
                             ayar.ortam ? blok.data() : nullptr, klasor.empty() ? nullptr : klasor.c_str(),
                             &si.StartupInfo, &pi))
             return hataDon(hata("program başlatılamadı: %s: %s", program, sonNeden()));
-        CloseHandle(pi.hThread);
-        d->surec = Tutamac(pi.hProcess);
+        NesneTutamaci(pi.hThread).kapat();  // the child's first thread is not needed
+        d->surec.sifirla(pi.hProcess);
         d->pid = pi.dwProcessId;
     }  // the child's ends close here: only the child holds them now
 
@@ -345,7 +349,8 @@ std::string yolundaBul(std::string_view ad) {
     auto uz = uzantilar();
     if (ayiriciVar(a)) return calistirilabilirBul(a, uz);
     for (auto klasor : bol(ortamDegeri("PATH"), ';')) {
-        if (klasor.size() >= 2 && klasor.front() == '"' && klasor.back() == '"') klasor = klasor.substr(1, klasor.size() - 2);
+        if (klasor.size() >= 2 && klasor.front() == '"' && klasor.back() == '"')
+            klasor = klasor.substr(1, klasor.size() - 2);
         if (klasor.empty()) continue;
         if (auto y = calistirilabilirBul(yolBirlestir(klasor, a), uz); !y.empty()) return y;
     }
@@ -355,10 +360,9 @@ std::string yolundaBul(std::string_view ad) {
 long long surecKimligim() { return static_cast<long long>(GetCurrentProcessId()); }
 
 HataVar kimlikleOldur(long long kimlik) {
-    HANDLE h = OpenProcess(PROCESS_TERMINATE, FALSE, static_cast<DWORD>(kimlik));
+    NesneTutamaci h(OpenProcess(PROCESS_TERMINATE, FALSE, static_cast<DWORD>(kimlik)));
     if (!h) return std::nullopt;  // gone already
-    BOOL ok = TerminateProcess(h, 1);
-    CloseHandle(h);
+    BOOL ok = TerminateProcess(h.al(), 1);
     if (!ok) return Hata("süreç sonlandırılamadı");
     return std::nullopt;
 }

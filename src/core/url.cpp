@@ -19,8 +19,10 @@ int hexDeger(char c) {
 std::string sorguKacir(std::string_view s) {
     std::string o;
     for (unsigned char c : s) {
-        if (duz(c)) o += static_cast<char>(c);
-        else if (c == ' ') o += '+';
+        if (duz(c))
+            o += static_cast<char>(c);
+        else if (c == ' ')
+            o += '+';
         else {
             o += '%';
             o += hexB[c >> 4];
@@ -33,7 +35,8 @@ std::string sorguKacir(std::string_view s) {
 std::string yolKacir(std::string_view s) {
     std::string o;
     for (unsigned char c : s) {
-        if (duz(c)) o += static_cast<char>(c);
+        if (duz(c))
+            o += static_cast<char>(c);
         else {
             o += '%';
             o += hexB[c >> 4];
@@ -46,12 +49,13 @@ std::string yolKacir(std::string_view s) {
 std::string sorguCoz(std::string_view s) {
     std::string o;
     for (size_t i = 0; i < s.size(); ++i) {
-        if (s[i] == '+') o += ' ';
-        else if (s[i] == '%' && i + 2 < s.size() && hexDeger(s[i + 1]) >= 0 &&
-                 hexDeger(s[i + 2]) >= 0) {
+        if (s[i] == '+')
+            o += ' ';
+        else if (s[i] == '%' && i + 2 < s.size() && hexDeger(s[i + 1]) >= 0 && hexDeger(s[i + 2]) >= 0) {
             o += static_cast<char>(hexDeger(s[i + 1]) * 16 + hexDeger(s[i + 2]));
             i += 2;
-        } else o += s[i];
+        } else
+            o += s[i];
     }
     return o;
 }
@@ -80,6 +84,7 @@ std::optional<Url> urlCoz(std::string_view m) {
     u.yol = yolAt == std::string_view::npos ? "/" : std::string(kalan.substr(yolAt));
     auto at = yetki.rfind('@');
     if (at != std::string_view::npos) yetki = yetki.substr(at + 1);
+    u.hostPort = yetki;
     std::string_view portMetni;
     if (!yetki.empty() && yetki[0] == '[') {
         auto kap = yetki.find(']');
@@ -108,4 +113,13 @@ std::optional<Url> urlCoz(std::string_view m) {
         u.port = u.sema == "https" ? 443 : u.sema == "http" ? 80 : 0;
     }
     return u;
+}
+
+bool disAdresMi(std::string_view adres, std::string_view hedef) {
+    auto h = urlCoz(hedef);
+    if (!h || (h->sema != "http" && h->sema != "https")) return false;
+    auto a = urlCoz(adres);
+    if (!a) return false;
+    if (h->host == "127.0.0.1" || h->host == "localhost") return false;
+    return kucukHarf(h->hostPort) != kucukHarf(a->hostPort);
 }

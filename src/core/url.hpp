@@ -5,13 +5,14 @@
 #include <string_view>
 
 struct Url {
-    std::string sema;     // lower case: "http", "https"
-    std::string host;     // without brackets
-    int port = 0;         // the explicit port, or the scheme's default
+    std::string sema;  // lower case: "http", "https"
+    std::string host;  // without brackets
+    int port = 0;      // the explicit port, or the scheme's default
     bool portVar = false;
-    std::string yol;      // "/..." ("/" when empty)
-    std::string sorgu;    // without "?"
-    std::string parca;    // without "#"
+    std::string yol;       // "/..." ("/" when empty)
+    std::string sorgu;     // without "?"
+    std::string parca;     // without "#"
+    std::string hostPort;  // host and port as written, brackets kept ("Ornek.com:8080", "[::1]:80")
 };
 
 std::optional<Url> urlCoz(std::string_view metin);
@@ -22,3 +23,8 @@ std::string sorguKacir(std::string_view s);
 std::string sorguCoz(std::string_view s);
 // Path segment escaping ("%20" for a blank).
 std::string yolKacir(std::string_view s);
+
+// Whether `hedef` is a web address away from the application started at `adres`: only http and
+// https count; loopback hosts never do; otherwise host and port (as written, letter case ignored)
+// must differ. Unparsable addresses are not external.
+bool disAdresMi(std::string_view adres, std::string_view hedef);

@@ -1,15 +1,20 @@
 #include "core/winapi_windows.hpp"
 
+#include "core/tutamac_windows.hpp"
+
 namespace winapi {
 
 FARPROC islevBul(const wchar_t* dll, const char* ad) noexcept {
     // Only the system folder is searched, so a DLL of the same name beside the program is
     // never picked up. Windows 7 without its loader update refuses the flag; it then gets the
     // ordinary search.
-    HMODULE m = LoadLibraryExW(dll, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
-    if (!m && GetLastError() == ERROR_INVALID_PARAMETER) m = LoadLibraryW(dll);
+    ModulTutamaci m(LoadLibraryExW(dll, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32));
+    if (!m && GetLastError() == ERROR_INVALID_PARAMETER) m.sifirla(LoadLibraryW(dll));
     if (!m) return nullptr;
-    return GetProcAddress(m, ad);
+    FARPROC f = GetProcAddress(m.al(), ad);
+    // Kept for the life of the process when the export is there: the bound procedure points into it.
+    if (f) m.birak();
+    return f;
 }
 
 }  // namespace winapi

@@ -263,6 +263,12 @@ inline constinit islev<BOOL(WINAPI*)(DWORD, notifyIconData*)> Shell_NotifyIconW{
 
 // kernel32.dll
 inline constinit islev<BOOL(WINAPI*)(HANDLE, LPOVERLAPPED)> CancelIoEx{L"kernel32.dll", "CancelIoEx"};
+inline constinit islev<HANDLE(WINAPI*)(LPCWSTR, DWORD, DWORD, LPSECURITY_ATTRIBUTES, DWORD, DWORD, HANDLE)> CreateFileW{
+    L"kernel32.dll", "CreateFileW"};
+inline constinit islev<BOOL(WINAPI*)(HANDLE, LPVOID, DWORD, LPDWORD, LPOVERLAPPED)> ReadFile{L"kernel32.dll", "ReadFile"};
+inline constinit islev<BOOL(WINAPI*)(HANDLE, LPCVOID, DWORD, LPDWORD, LPOVERLAPPED)> WriteFile{L"kernel32.dll",
+                                                                                            "WriteFile"};
+inline constinit islev<BOOL(WINAPI*)(HANDLE)> CloseHandle{L"kernel32.dll", "CloseHandle"};
 inline constinit islev<HMODULE(WINAPI*)(LPCWSTR)> GetModuleHandleW{L"kernel32.dll", "GetModuleHandleW"};
 inline constinit islev<HANDLE(WINAPI*)(LPSECURITY_ATTRIBUTES, BOOL, LPCWSTR)> CreateMutexW{L"kernel32.dll",
                                                                                            "CreateMutexW"};
@@ -270,6 +276,7 @@ inline constinit islev<BOOL(WINAPI*)(HANDLE, dcb*)> GetCommState{L"kernel32.dll"
 inline constinit islev<BOOL(WINAPI*)(HANDLE, dcb*)> SetCommState{L"kernel32.dll", "SetCommState"};
 inline constinit islev<BOOL(WINAPI*)(HANDLE, commTimeouts*)> SetCommTimeouts{L"kernel32.dll", "SetCommTimeouts"};
 inline constinit islev<BOOL(WINAPI*)(HANDLE, DWORD)> PurgeComm{L"kernel32.dll", "PurgeComm"};
+inline constinit islev<BOOL(WINAPI*)(HANDLE, LPDWORD, LPCOMSTAT)> ClearCommError{L"kernel32.dll", "ClearCommError"};
 
 // user32.dll
 inline constinit islev<ATOM(WINAPI*)(const wndClassEx*)> RegisterClassExW{L"user32.dll", "RegisterClassExW"};

@@ -21,8 +21,9 @@ inline std::string dar(std::wstring_view s) {
 // The system's text for an error code, without the trailing line end.
 inline std::string neden(DWORD kod) {
     wchar_t* b = nullptr;
-    DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                             nullptr, kod, 0, reinterpret_cast<LPWSTR>(&b), 0, nullptr);
+    DWORD n =
+        FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                       nullptr, kod, 0, reinterpret_cast<LPWSTR>(&b), 0, nullptr);
     std::string o;
     if (n && b) {
         while (n > 0 && (b[n - 1] == L'\r' || b[n - 1] == L'\n' || b[n - 1] == L' ')) --n;
@@ -34,38 +35,5 @@ inline std::string neden(DWORD kod) {
 }
 
 inline std::string sonNeden() { return neden(GetLastError()); }
-
-// Owns a HANDLE; INVALID_HANDLE_VALUE and null both mean none.
-class Tutamac {
-public:
-    Tutamac() = default;
-    explicit Tutamac(HANDLE h) : h_(h) {}
-    ~Tutamac() { kapat(); }
-    Tutamac(Tutamac&& t) noexcept : h_(t.h_) { t.h_ = nullptr; }
-    Tutamac& operator=(Tutamac&& t) noexcept {
-        if (this != &t) {
-            kapat();
-            h_ = t.h_;
-            t.h_ = nullptr;
-        }
-        return *this;
-    }
-    Tutamac(const Tutamac&) = delete;
-    Tutamac& operator=(const Tutamac&) = delete;
-    bool gecerli() const { return h_ != nullptr && h_ != INVALID_HANDLE_VALUE; }
-    HANDLE al() const { return h_; }
-    HANDLE birak() {
-        HANDLE h = h_;
-        h_ = nullptr;
-        return h;
-    }
-    void kapat() {
-        if (gecerli()) CloseHandle(h_);
-        h_ = nullptr;
-    }
-
-private:
-    HANDLE h_ = nullptr;
-};
 
 }  // namespace windowsIc

@@ -12,8 +12,8 @@
 #include "core/klasor.hpp"
 #include "core/metin.hpp"
 #include "core/platform.hpp"
-#include "program/suruculer.hpp"
 #include "core/urun.hpp"
+#include "program/suruculer.hpp"
 #include "window/pencere.hpp"
 #include "window/tarayici.hpp"
 
@@ -41,6 +41,7 @@ void odalariBagla() {
                 sayfaIletisi(ileti, kaynak, ayar.Adres, std::move(tamEkranDegistir), std::move(kapat));
             },
         .bitti = seriHepsiniKapat,
+        .gonder = sayfayaGonder,
     });
     kopruEylemleriKur({.bildirim = bildirimGoster, .okunmamis = okunmamisGoster, .disAc = disAc});
 }

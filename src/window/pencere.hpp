@@ -2,6 +2,7 @@
 // The window layer's entry points used by the drivers, the console and the start-up.
 #include <functional>
 #include <mutex>
+#include <nlohmann/json.hpp>
 #include <string>
 
 #include "core/hata.hpp"
@@ -31,6 +32,8 @@ struct SayfaBaglantisi {
         ileti;
     // Called once when an embedded window ends, after the page-script runner has been cleared.
     std::function<void()> bitti;
+    // Sends an event object to the page (the bridge's sayfayaGonder); from any thread.
+    std::function<void(const nlohmann::json& nesne)> gonder;
 };
 void sayfaBaglantisiKur(SayfaBaglantisi baglanti);
 const SayfaBaglantisi& sayfaBaglantisi();

@@ -4,6 +4,7 @@
 #include "core/ortam.hpp"
 #include "core/surec.hpp"
 #include "window/tarayici.hpp"
+#include "window/yerlesik.hpp"
 
 std::string tarayiciBul() {
     // Edge, then Chrome, then Chromium, as found on PATH.
@@ -33,4 +34,4 @@ void disAc(const std::string& adres) {
     }
 }
 
-HataVar yerlesikCalistir(const PencereAyar&) { return yerlesikYok(); }
+HataVar yerlesikCalistir(const PencereAyar&, const YerlesikAyari&) { return yerlesikYok(); }

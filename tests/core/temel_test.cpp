@@ -228,6 +228,35 @@ TEST(Url, CozumlemeTablosu) {
         EXPECT_FALSE(urlCoz(k).has_value()) << k;
 }
 
+TEST(Url, DisAdresKurali) {
+    const char* bas = "http://127.0.0.1:47811/giris";
+    struct {
+        const char* adres;
+        const char* hedef;
+        bool dis;
+    } tablo[] = {
+        {bas, "https://ornek.com/x", true},
+        {bas, "http://127.0.0.1:9/baska", false},
+        {bas, "http://localhost:1234/", false},
+        {bas, "http://[::1]:5/", true},  // only the two loopback names count
+        {bas, "mailto:a@b.c", false},
+        {bas, "ftp://ornek.com/", false},
+        {bas, "javascript:alert(1)", false},
+        {bas, "bozuk", false},
+        {"bozuk", "https://ornek.com/", false},
+        {"https://kasa.ornek.com/giris", "HTTPS://KASA.Ornek.COM/rapor?a=1", false},
+        {"https://kasa.ornek.com/giris", "https://kasa.ornek.com:8443/", true},
+        // Ports as written: the default port spelled out is another host-and-port.
+        {"https://kasa.ornek.com/giris", "https://kasa.ornek.com:443/", true},
+        {"https://kasa.ornek.com/", "https://kullanici@kasa.ornek.com/", false},
+        {"https://kasa.ornek.com/", "https://baska.ornek.com/", true},
+        {"https://kasa.ornek.com/", "http://kasa.ornek.com/", false},
+    };
+    for (const auto& t : tablo) EXPECT_EQ(disAdresMi(t.adres, t.hedef), t.dis) << t.adres << " -> " << t.hedef;
+    EXPECT_EQ(urlCoz("http://Ana.Makine:0080/x")->hostPort, "Ana.Makine:0080");
+    EXPECT_EQ(urlCoz("http://a:b@[::1]:9/")->hostPort, "[::1]:9");
+}
+
 TEST(Url, SorguKacirmaVeCozme) {
     EXPECT_EQ(sorguKacir("a b&c=d/é~-_.+"), "a+b%26c%3Dd%2F%C3%A9~-_.%2B");
     EXPECT_EQ(sorguKacir("AZaz09"), "AZaz09");

@@ -1,0 +1,214 @@
+// Serial ports on Linux end to end: a pseudo-terminal linked where a USB converter would be.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <thread>
+
+#include "bridge/seri.hpp"
+#include "sayac.hpp"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// The terminal side of a port: the pty's master, with its slave linked as /dev/ttyUSB<n>.
+class ptyHatti {
+public:
+    ptyHatti() {
+        int s = -1;
+        if (openpty(&usta, &s, nullptr, nullptr, nullptr) != 0) return;
+        altYol = ttyname(s);
+        close(s);  // the port opens the slave itself
+        termios t{};
+        tcgetattr(usta, &t);
+        cfmakeraw(&t);
+        tcsetattr(usta, TCSANOW, &t);
+        // A name of this process's own, so that suites running beside this one never meet it.
+        ad = "/dev/ttyUSB9" + std::to_string(getpid() % 100000);
+        unlink(ad.c_str());
+        if (symlink(altYol.c_str(), ad.c_str()) != 0) ad.clear();
+    }
+    ~ptyHatti() {
+        if (!ad.empty()) unlink(ad.c_str());
+        ustayiKapat();
+    }
+    bool hazir() const { return usta >= 0 && !ad.empty(); }
+    void yaz(std::string_view s) { ASSERT_EQ(write(usta, s.data(), s.size()), static_cast<ssize_t>(s.size())); }
+    // What the port wrote, waiting up to `sure` for `n` bytes.
+    std::string oku(size_t n, std::chrono::milliseconds sure = 2s) {
+        std::string o;
+        auto son = std::chrono::steady_clock::now() + sure;
+        while (o.size() < n && std::chrono::steady_clock::now() < son) {
+            pollfd p{usta, POLLIN, 0};
+            if (poll(&p, 1, 50) <= 0) continue;
+            char b[4096];
+            ssize_t k = read(usta, b, sizeof b);
+            if (k > 0) o.append(b, static_cast<size_t>(k));
+        }
+        return o;
+    }
+    void ustayiKapat() {
+        if (usta >= 0) close(usta);
+        usta = -1;
+    }
+    std::string ad, altYol;
+    int usta = -1;
+};
+
+std::string oku(SeriPort& p) {
+    std::vector<uint8_t> b(512);
+    auto n = p.Read(b);
+    if (!n) return "!" + n.error().metin;
+    return std::string(b.begin(), b.begin() + static_cast<long>(*n));
+}
+
+class SeriLinux : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!hat.hazir()) GTEST_SKIP() << "/dev altında bağlantı kurulamadı (root gerekir)";
+    }
+    ptyHatti hat;
+};
+
+TEST_F(SeriLinux, ListeBulurAyarlarUygulanirBaytlarIkiYondeGecer) {
+    auto liste = seriPortlar();
+    ASSERT_TRUE(liste);
+    auto bul = std::find_if(liste->begin(), liste->end(), [&](const SeriBilgi& b) { return b.Ad == hat.ad; });
+    ASSERT_NE(bul, liste->end());
+    EXPECT_EQ(bul->Aciklama, "Seri port");  // the kernel knows no driver for a pty
+    ASSERT_TRUE(std::is_sorted(liste->begin(), liste->end(), [](const SeriBilgi& a, const SeriBilgi& b) {
+        return a.Ad.size() != b.Ad.size() ? a.Ad.size() < b.Ad.size() : a.Ad < b.Ad;
+    }));
+
+    // By its short name, with the page's settings.
+    auto p = seriAc(hat.ad.substr(5), 19200, 7, 2, "odd");
+    ASSERT_TRUE(p) << p.error().metin;
+    {
+        // Root passes the exclusive mode, so the settings can be read on a second descriptor.
+        int f = open(hat.altYol.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
+        ASSERT_GE(f, 0);
+        termios t{};
+        ASSERT_EQ(tcgetattr(f, &t), 0);
+        close(f);
+        EXPECT_EQ(cfgetospeed(&t), B19200);
+        EXPECT_EQ(cfgetispeed(&t), B19200);
+        // A pty forces eight data bits without parity whatever it is given; the rest it keeps.
+        EXPECT_EQ(t.c_cflag & (PARODD | CSTOPB | CRTSCTS), tcflag_t(PARODD | CSTOPB));
+        EXPECT_EQ(t.c_cflag & (CLOCAL | CREAD), tcflag_t(CLOCAL | CREAD));
+        EXPECT_EQ(t.c_lflag & (ICANON | ECHO | ISIG), 0u);
+        EXPECT_EQ(t.c_iflag & (IXON | IXOFF | ICRNL), 0u);
+        EXPECT_EQ(t.c_oflag & OPOST, 0u);
+    }
+    // Every byte value passes both ways.
+    std::string hepsi;
+    for (int i = 0; i < 256; ++i) hepsi.push_back(static_cast<char>(i));
+    hat.yaz(hepsi);
+    std::string gelen;
+    while (gelen.size() < hepsi.size()) {
+        auto s = oku(**p);
+        ASSERT_NE(s.substr(0, 1), "!") << s;
+        gelen += s;
+    }
+    EXPECT_EQ(gelen, hepsi);
+    std::vector<uint8_t> giden(hepsi.rbegin(), hepsi.rend());
+    auto n = (*p)->Write(giden);
+    ASSERT_TRUE(n);
+    EXPECT_EQ(*n, 256u);
+    EXPECT_EQ(hat.oku(256), std::string(hepsi.rbegin(), hepsi.rend()));
+    EXPECT_FALSE((*p)->Close());
+    EXPECT_FALSE((*p)->Close());
+    EXPECT_EQ(oku(**p), "!kapalı");
+    auto y = (*p)->Write(giden);
+    ASSERT_FALSE(y);
+    EXPECT_EQ(y.error().metin, "kapalı");
+}
+
+TEST_F(SeriLinux, YalnizcaListedekiAdlarAcilir) {
+    // The pty's own path, other devices and other paths are not ports of the list.
+    for (std::string ad : {hat.altYol, std::string("/dev/null"), std::string("/dev/tty"), std::string("/etc/passwd"),
+                           "/dev/../" + hat.ad.substr(5), std::string("COM1"), std::string("ttyS")}) {
+        auto p = seriAc(ad, 9600, 8, 1, "none");
+        ASSERT_FALSE(p) << ad;
+        EXPECT_EQ(p.error().metin, "geçersiz port") << ad;
+    }
+    auto p = seriAc(hat.ad, 9600, 8, 1, "none");
+    EXPECT_TRUE(p);
+}
+
+TEST_F(SeriLinux, TermiosunKuramadigiHizAcikHatayiVerir) {
+    auto p = seriAc(hat.ad, 14400, 8, 1, "none");
+    ASSERT_FALSE(p);
+    EXPECT_EQ(p.error().metin, "baud hızı 14400 bu sistemde kurulamaz");
+    // The descriptor was not kept: the port opens at once with a rate termios knows.
+    auto q = seriAc(hat.ad, 115200, 8, 1, "none");
+    ASSERT_TRUE(q) << q.error().metin;
+}
+
+TEST_F(SeriLinux, IkinciAcmaBasarisizOlurKapatinceYenidenAcilir) {
+    auto p = seriAc(hat.ad, 9600, 8, 1, "none");
+    ASSERT_TRUE(p);
+    auto q = seriAc(hat.ad, 9600, 8, 1, "none");
+    ASSERT_FALSE(q);
+    EXPECT_EQ(q.error().metin, "port kullanımda (başka bir bağlantı açık)");
+    EXPECT_FALSE((*p)->Close());
+    auto r = seriAc(hat.ad, 9600, 8, 1, "none");
+    EXPECT_TRUE(r);
+}
+
+TEST_F(SeriLinux, KapatBekleyenOkumayiBitirirUcKapanincaTekHata) {
+    auto p = seriAc(hat.ad, 9600, 8, 1, "none");
+    ASSERT_TRUE(p);
+    std::string sonuc;
+    std::chrono::steady_clock::time_point bitti;
+    std::thread okuyan([&] {
+        sonuc = oku(**p);
+        bitti = std::chrono::steady_clock::now();
+    });
+    std::this_thread::sleep_for(300ms);  // the read is waiting
+    auto bas = std::chrono::steady_clock::now();
+    EXPECT_FALSE((*p)->Close());
+    okuyan.join();
+    EXPECT_EQ(sonuc, "!kapalı");
+    EXPECT_LT(bitti - bas, 250ms);
+
+    // The terminal side goes away: the waiting read fails (a hung-up tty reads as empty).
+    auto q = seriAc(hat.ad, 9600, 8, 1, "none");
+    ASSERT_TRUE(q);
+    std::thread okuyan2([&] { sonuc = oku(**q); });
+    std::this_thread::sleep_for(100ms);
+    hat.ustayiKapat();
+    okuyan2.join();
+    EXPECT_EQ(sonuc, "!aygıtın bağlantısı kesildi");
+    EXPECT_FALSE((*q)->Close());
+}
+
+TEST_F(SeriLinux, BinAcKapatDongusuIzlekVeTanimlayicilariGeriVerir) {
+    {
+        auto isinma = seriAc(hat.ad, 9600, 8, 1, "none");
+        ASSERT_TRUE(isinma);
+    }
+    int izlek = izlekSayisi(), fd = acikTutamacSayisi();
+    for (int i = 0; i < 1000; ++i) {
+        auto p = seriAc(hat.ad, 9600, 8, 1, "none");
+        ASSERT_TRUE(p) << i << ": " << p.error().metin;
+        if (i % 100 == 0) {
+            // Now and then with a read waiting on another thread while the port closes.
+            std::thread t([&] { oku(**p); });
+            std::this_thread::sleep_for(5ms);
+            (*p)->Close();
+            t.join();
+        } else {
+            (*p)->Close();
+        }
+    }
+    EXPECT_EQ(izlekSayisi(), izlek);
+    EXPECT_EQ(acikTutamacSayisi(), fd);
+}
+
+}  // namespace

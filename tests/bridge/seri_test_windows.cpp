@@ -1,0 +1,193 @@
+// Serial ports and HID scales on the Windows build, under Wine.
+// clang-format off
+#include <winsock2.h>
+#include <windows.h>
+// clang-format on
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <thread>
+
+#include "bridge/hid.hpp"
+#include "bridge/seri.hpp"
+#include "bridge/seri_ic.hpp"
+#include "sayac.hpp"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+std::string oku(SeriPort& p) {
+    std::vector<uint8_t> b(512);
+    auto n = p.Read(b);
+    if (!n) return "!" + n.error().metin;
+    return std::string(b.begin(), b.begin() + static_cast<long>(*n));
+}
+
+TEST(WinSeri, ListeSiraliVeTeraziYok) {
+    auto l = seriPortlar();
+    ASSERT_TRUE(l);
+    EXPECT_TRUE(std::is_sorted(l->begin(), l->end(), [](const SeriBilgi& a, const SeriBilgi& b) {
+        return a.Ad.size() != b.Ad.size() ? a.Ad.size() < b.Ad.size() : a.Ad < b.Ad;
+    }));
+    for (auto& b : *l) {
+        EXPECT_FALSE(hidTeraziMi(b.Ad)) << b.Ad;  // Wine has no HID scale
+        EXPECT_TRUE(comAdiMi(b.Ad)) << b.Ad;
+    }
+}
+
+TEST(WinHid, NumaralamaBosVeTutamacSizdirmaz) {
+    EXPECT_TRUE(hidTeraziler().empty());  // binds the procedures and loads their libraries
+    int once = acikTutamacSayisi();
+    for (int i = 0; i < 50; ++i) EXPECT_TRUE(hidTeraziler().empty());
+    EXPECT_EQ(acikTutamacSayisi(), once);
+}
+
+// The terminal side of a COM port that tests/bridge/seri_wine_test_windows.sh mapped to a
+// pseudo-terminal whose other end is a loopback TCP socket.
+class SeriWine : public ::testing::Test {
+protected:
+    // One connection for the whole suite: socat ends, and takes the terminal with it, when it ends.
+    static void SetUpTestSuite() {
+        const char* com = std::getenv("QUORVIN_WINE_COM");
+        const char* tcp = std::getenv("QUORVIN_WINE_TCP");
+        if (!com || !tcp) return;
+        ad = com;
+        WSADATA w;
+        WSAStartup(MAKEWORD(2, 2), &w);
+        s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(static_cast<u_short>(std::atoi(tcp)));
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) kes();
+        BOOL bir = TRUE;
+        setsockopt(s, IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&bir), sizeof bir);
+    }
+    static void TearDownTestSuite() { kes(); }
+    void SetUp() override {
+        if (ad.empty()) GTEST_SKIP() << "seri_wine_test_windows.sh ile çalışır";
+        ASSERT_NE(s, INVALID_SOCKET) << "socat'a bağlanılamadı";
+    }
+    static void kes() {
+        if (s != INVALID_SOCKET) closesocket(s);
+        s = INVALID_SOCKET;
+    }
+    static void gonder(std::string_view v) {
+        ASSERT_EQ(send(s, v.data(), static_cast<int>(v.size()), 0), static_cast<int>(v.size()));
+    }
+    static std::string al(size_t n) {
+        std::string o;
+        DWORD sure = 3000;
+        setsockopt(s, SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&sure), sizeof sure);
+        while (o.size() < n) {
+            char b[1024];
+            int k = recv(s, b, sizeof b, 0);
+            if (k <= 0) break;
+            o.append(b, static_cast<size_t>(k));
+        }
+        return o;
+    }
+    static inline std::string ad;
+    static inline SOCKET s = INVALID_SOCKET;
+};
+
+TEST_F(SeriWine, ListeAyarlarBaytlarVeKapatma) {
+    auto l = seriPortlar();
+    ASSERT_TRUE(l);
+    std::string buyuk = ad;
+    for (auto& c : buyuk) c = static_cast<char>(toupper(c));
+    auto bul = std::find_if(l->begin(), l->end(), [&](const SeriBilgi& b) { return b.Ad == buyuk; });
+    ASSERT_NE(bul, l->end()) << buyuk;
+    EXPECT_EQ(bul->Aciklama, "Bilgisayarın seri portu");  // Wine names it \Device\SerialN
+
+    auto p = seriAc(ad, 19200, 7, 2, "even");  // in small letters, as the page may send it
+    ASSERT_TRUE(p) << p.error().metin;
+    {
+        // Wine lets a second unshared open through: the settings can be read back on it.
+        std::wstring yol = L"\\\\.\\" + std::wstring(ad.begin(), ad.end());
+        HANDLE h = CreateFileW(yol.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+        ASSERT_NE(h, INVALID_HANDLE_VALUE);
+        DCB d{};
+        d.DCBlength = sizeof d;
+        ASSERT_TRUE(GetCommState(h, &d));
+        COMMTIMEOUTS z{};
+        ASSERT_TRUE(GetCommTimeouts(h, &z));
+        CloseHandle(h);
+        EXPECT_EQ(d.BaudRate, 19200u);
+        EXPECT_EQ(d.StopBits, TWOSTOPBITS);
+        EXPECT_EQ(d.fBinary, 1u);
+        EXPECT_EQ(d.fOutxCtsFlow, 0u);
+        EXPECT_EQ(d.fOutX | d.fInX, 0u);
+    }
+    std::string hepsi;
+    for (int i = 0; i < 256; ++i) hepsi.push_back(static_cast<char>(i));
+    gonder(hepsi);
+    std::string gelen;
+    while (gelen.size() < hepsi.size()) {
+        auto k = oku(**p);
+        ASSERT_NE(k.substr(0, 1), "!") << k;
+        gelen += k;
+    }
+    EXPECT_EQ(gelen, hepsi);
+    std::string geri(hepsi.rbegin(), hepsi.rend());
+    auto n = (*p)->Write(std::span(reinterpret_cast<const uint8_t*>(geri.data()), geri.size()));
+    ASSERT_TRUE(n) << n.error().metin;
+    EXPECT_EQ(*n, 256u);
+    EXPECT_EQ(al(256), geri);
+
+    // Closed while a read waits: the read ends within its 250 ms step.
+    std::string sonuc;
+    std::chrono::steady_clock::time_point bitti;
+    std::thread okuyan([&] {
+        sonuc = oku(**p);
+        bitti = std::chrono::steady_clock::now();
+    });
+    std::this_thread::sleep_for(300ms);
+    auto bas = std::chrono::steady_clock::now();
+    EXPECT_FALSE((*p)->Close());
+    okuyan.join();
+    EXPECT_EQ(sonuc, "!kapalı");
+    EXPECT_LE(bitti - bas, 300ms);  // Wine ends a timed-out read after the whole 250 ms
+}
+
+TEST_F(SeriWine, BinAcKapatDongusuTutamacVeIzlekleriGeriVerir) {
+    {
+        auto p = seriAc(ad, 9600, 8, 1, "none");
+        ASSERT_TRUE(p) << p.error().metin;
+    }
+    int izlek = izlekSayisi(), tutamac = acikTutamacSayisi();
+    for (int i = 0; i < 1000; ++i) {
+        auto p = seriAc(ad, 9600, 8, 1, "none");
+        ASSERT_TRUE(p) << i << ": " << p.error().metin;
+        (*p)->Close();
+    }
+    EXPECT_EQ(izlekSayisi(), izlek);
+    EXPECT_EQ(acikTutamacSayisi(), tutamac);
+}
+
+// Last: the terminal side goes away for good.
+TEST_F(SeriWine, UcKapanincaOkumaHataVerir) {
+    auto p = seriAc(ad, 9600, 8, 1, "none");
+    ASSERT_TRUE(p) << p.error().metin;
+    gonder("x");
+    EXPECT_EQ(oku(**p), "x");
+    std::string sonuc;
+    std::atomic<bool> bitti{false};
+    std::thread okuyan([&] {
+        sonuc = oku(**p);
+        bitti = true;
+    });
+    std::this_thread::sleep_for(100ms);
+    kes();  // socat closes the pseudo-terminal's master soon after its socket ends
+    for (int i = 0; i < 100 && !bitti; ++i) std::this_thread::sleep_for(50ms);
+    EXPECT_TRUE(bitti) << "okuma bitmedi";
+    EXPECT_FALSE((*p)->Close());  // ends a read that did not see the end
+    okuyan.join();
+    EXPECT_EQ(sonuc.substr(0, 1), "!");
+    EXPECT_NE(sonuc, "!kapalı");
+}
+
+}  // namespace
