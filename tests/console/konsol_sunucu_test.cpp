@@ -55,7 +55,7 @@ TEST_F(KonsolSunucuTest, SayfaHerYoldaVeIkon) {
         EXPECT_EQ(y.baslik("x-frame-options"), "DENY");
         // The page anyone may fetch carries no token: it reads it from its address's fragment.
         EXPECT_EQ(y.govde.find(jeton), std::string::npos) << d.yol;
-        EXPECT_NE(y.govde.find("const JETON = decodeURIComponent(location.hash.slice(1));"), std::string::npos);
+        EXPECT_NE(y.govde.find("const JETON = location.hash.slice(1);"), std::string::npos);
         EXPECT_NE(y.govde.find("const KIP = \"" + d.kip + "\";"), std::string::npos) << d.yol;
         for (auto yer : {"{{JETON}}", "{{KIP}}", "{{URUN}}", "{{SURUM}}", "{{RENK}}", "{{ACIKLAMA}}", "{{URUN_KOD}}"})
             EXPECT_EQ(y.govde.find(yer), std::string::npos) << yer;
