@@ -9,3 +9,8 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_CROSSCOMPILING_EMULATOR wine)
+# Libraries of the target: zlib is linked statically (no DLL may be needed beside the program).
+set(ZLIB_USE_STATIC_LIBS ON)
+# Header-only host packages: a find module takes only their own folder from the host.
+set(QUORVIN_HOST_INCLUDE /usr/include)
+list(APPEND CMAKE_MODULE_PATH ${CMAKE_CURRENT_LIST_DIR}/mingw)

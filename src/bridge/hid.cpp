@@ -197,11 +197,7 @@ void okuyucuGorevi(const std::shared_ptr<teraziDurumu>& d) {
 void tekrarGorevi(const std::shared_ptr<teraziDurumu>& d, std::chrono::milliseconds aralik) {
     Tikleyici tik(aralik);
     while (true) {
-        {
-            std::unique_lock k(gorevIc::kilit());
-            if (ilkiniBekle(k, {&d->kapali, &tik}) == 0) break;
-            tik.tuket();
-        }
+        if (ilkiniBekle(d->kapali, tik).hangisi == 0) break;
         std::string s;
         {
             std::lock_guard k(d->sonKilit);
@@ -227,10 +223,7 @@ public:
 
     Sonuc<size_t> Read(std::span<uint8_t> tampon) override {
         std::vector<uint8_t> satir;
-        {
-            std::unique_lock k(gorevIc::kilit());
-            if (ilkiniBekle(k, {&d->satirlar, &d->kapali}) == 0) satir = *d->satirlar.cek();
-        }
+        if (auto r = ilkiniBekle(d->satirlar, d->kapali); r.hangisi == 0) satir = std::move(*r.teslim<0>());
         if (satir.empty()) {
             std::lock_guard k(d->sonKilit);
             if (d->hata) return hataDon(*d->hata);

@@ -33,14 +33,14 @@ std::string apiKullaniciAraci() {
     return bicim("QUORVIN-%s/%s (%s)", buyukHarf(urun().Kod), programSurumu, isletimAdi());
 }
 
-Sonuc<json> api(const std::string& yolSon, const json& istek) {
+Sonuc<json> api(const std::string& yolSon, const json& istek, std::chrono::milliseconds sure) {
     HttpIstek h;
     h.yontem = "POST";
     h.url = sunucuAdresi + yolSon;
     h.basliklar = {
         {"Content-Type", "application/json"}, {"Accept", "application/json"}, {"User-Agent", apiKullaniciAraci()}};
     h.govde = istek.dump();
-    h.zamanAsimi = std::chrono::seconds(25);
+    h.zamanAsimi = sure;
 
     std::string govde;
     bool kesildi = false;

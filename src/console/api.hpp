@@ -1,14 +1,18 @@
 #pragma once
 // Client of the maker's API service: a JSON request by POST, a JSON answer back.
+#include <chrono>
 #include <string>
 
 #include "core/durum.hpp"
 #include "core/hata.hpp"
 #include "core/json.hpp"
 
-// Exactly one of the answer object and the error. The shared client's limit is 25 s for the
-// whole call; `yolSon` is the endpoint path appended to sunucuAdresi.
-Sonuc<json> api(const std::string& yolSon, const json& istek);
+// The limit of one call, body included.
+inline constexpr std::chrono::milliseconds apiSuresi = std::chrono::seconds(25);
+
+// Exactly one of the answer object and the error; `yolSon` is the endpoint path appended to
+// sunucuAdresi.
+Sonuc<json> api(const std::string& yolSon, const json& istek, std::chrono::milliseconds sure = apiSuresi);
 
 // "QUORVIN-<KOD>/<version> (<os>)".
 std::string apiKullaniciAraci();

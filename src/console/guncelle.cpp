@@ -15,8 +15,7 @@
 #include "core/surec.hpp"
 #include "core/urun.hpp"
 #include "core/zaman.hpp"
-
-std::chrono::milliseconds guncellemeIndirmeSuresi = std::chrono::minutes(30);
+#include "window/pencere.hpp"
 
 namespace {
 
@@ -80,7 +79,7 @@ std::string kurulumDosyaAdi(const std::string& surum) {
     return "guncelleme-" + ad + ".exe";
 }
 
-HataVar guncellemeUygula() {
+HataVar guncellemeUygula(std::chrono::milliseconds indirmeSinir) {
     auto bilgi = guncellemeDenetle();
     if (!bilgi) return bilgi.error();
     if (!bilgi->Var) return Hata("Program güncel.");
@@ -92,7 +91,7 @@ HataVar guncellemeUygula() {
     h.url = sunucuAdresi + "/api/surum-indir";
     h.basliklar = {{"Content-Type", "application/json"}};
     h.govde = istek.dump();
-    h.zamanAsimi = guncellemeIndirmeSuresi;
+    h.zamanAsimi = indirmeSinir;
 
     const std::string yol = yolBirlestir(veriKlasoru, kurulumDosyaAdi(bilgi->Surum));
     std::optional<HttpYanit> bas;
@@ -166,6 +165,7 @@ json guncelleDenetleIslemi(const json&) {
 
 json guncelleUygulaIslemi(const json&) {
     if (auto h = guncellemeUygula()) return konsol::hata(h->metin);
+    // Not joined: the request ends the program, which does not wait for its own quit request.
     arkaPlanda([] {
         std::this_thread::sleep_for(std::chrono::milliseconds(1500));
         cikisIstegi.koy(Bos{});
@@ -174,6 +174,7 @@ json guncelleUygulaIslemi(const json&) {
 }
 
 void arkaPlanGuncellemeDenetimi(std::chrono::milliseconds gecikme) {
+    // Not joined: only a log line depends on it, and the program may end before the check does.
     arkaPlanda([gecikme] {
         std::this_thread::sleep_for(gecikme);
         auto b = guncellemeDenetle();

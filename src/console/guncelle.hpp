@@ -23,7 +23,10 @@ json cihazBilgisi();
 json guncellemeIstegi();
 
 Sonuc<GuncellemeBilgisi> guncellemeDenetle();
-HataVar guncellemeUygula();
+// The download's overall time limit.
+inline constexpr std::chrono::milliseconds guncellemeIndirmeSuresi = std::chrono::minutes(30);
+
+HataVar guncellemeUygula(std::chrono::milliseconds indirmeSinir = guncellemeIndirmeSuresi);
 
 // "guncelleme-<version>.exe" with every character but letters, digits, ".", "-" and "_" made "_".
 std::string kurulumDosyaAdi(const std::string& surum);
@@ -40,6 +43,3 @@ void arkaPlanGuncellemeDenetimi(std::chrono::milliseconds gecikme = std::chrono:
 std::string bilgisayarAdi();
 // Platform: makes the verified installer runnable where the system needs that.
 HataVar kurulumHazirla(const std::string& yol);
-
-// Test hook: the download's overall time limit (30 minutes).
-extern std::chrono::milliseconds guncellemeIndirmeSuresi;

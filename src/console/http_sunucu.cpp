@@ -4,6 +4,9 @@
 #include <cstring>
 #include <sstream>
 
+#include "core/metin.hpp"
+#include "core/url.hpp"
+
 namespace {
 
 using Zaman = Akis::Zaman;
@@ -13,21 +16,6 @@ using Zaman = Akis::Zaman;
 constexpr unsigned long long drenajSiniri = 64ull << 20;
 // One chunk-size or trailer line.
 constexpr size_t parcaSatirSiniri = 4096;
-
-char kucuk(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
-
-bool esitHarfsiz(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (kucuk(a[i]) != kucuk(b[i])) return false;
-    return true;
-}
-
-std::string kucukMetin(std::string_view s) {
-    std::string o(s);
-    for (auto& c : o) c = kucuk(c);
-    return o;
-}
 
 bool jetonKarakteri(unsigned char c) {
     if (c >= '0' && c <= '9') return true;
@@ -46,29 +34,6 @@ std::string_view owsKirp(std::string_view s) {
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
     while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
     return s;
-}
-
-int onaltiDegeri(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    c = kucuk(c);
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
-}
-
-bool yuzdeCoz(std::string_view s, std::string& o) {
-    o.clear();
-    for (size_t i = 0; i < s.size(); ++i) {
-        if (s[i] != '%') {
-            o.push_back(s[i]);
-            continue;
-        }
-        if (i + 2 >= s.size()) return false;
-        int a = onaltiDegeri(s[i + 1]), b = onaltiDegeri(s[i + 2]);
-        if (a < 0 || b < 0) return false;
-        o.push_back(static_cast<char>(a * 16 + b));
-        i += 2;
-    }
-    return true;
 }
 
 bool ondalikCoz(std::string_view s, unsigned long long& o) {
@@ -105,9 +70,9 @@ bool hedefCoz(std::string_view hedef, std::string& yol, std::string& otorite, bo
         return true;
     } else {
         size_t on = 0;
-        if (hedef.size() > 7 && esitHarfsiz(hedef.substr(0, 7), "http://"))
+        if (hedef.size() > 7 && harfsizEsit(hedef.substr(0, 7), "http://"))
             on = 7;
-        else if (hedef.size() > 8 && esitHarfsiz(hedef.substr(0, 8), "https://"))
+        else if (hedef.size() > 8 && harfsizEsit(hedef.substr(0, 8), "https://"))
             on = 8;
         else
             return false;
@@ -121,7 +86,10 @@ bool hedefCoz(std::string_view hedef, std::string& yol, std::string& otorite, bo
     }
     size_t soru = ham.find('?');
     if (soru != std::string_view::npos) ham = ham.substr(0, soru);
-    return yuzdeCoz(ham, yol);
+    auto cozulen = yuzdeCoz(ham);
+    if (!cozulen) return false;
+    yol = std::move(*cozulen);
+    return true;
 }
 
 // A value may hold visible characters, blanks, tabs and bytes above 0x7F; no other controls.
@@ -324,7 +292,7 @@ private:
 
 // ---- answers ------------------------------------------------------------------
 
-std::string yanitMetni(const Yanit& y, const SunucuAyari& ayar, bool kapat, bool basSadece) {
+std::string yanitMetni(const Yanit& y, const HttpAyari& ayar, bool kapat, bool basSadece) {
     std::string o = "HTTP/1.1 " + std::to_string(y.durum) + " " + std::string(durumAciklamasi(y.durum)) + "\r\n";
     auto ekle = [&](const Basliklar& b) {
         for (const auto& [ad, deger] : b) {
@@ -380,7 +348,7 @@ size_t basSonu(std::string_view g, size_t& taranan) {
 
 std::optional<std::string> IstekBasi::baslik(std::string_view ad) const {
     for (const auto& [a, d] : basliklar)
-        if (esitHarfsiz(a, ad)) return d;
+        if (harfsizEsit(a, ad)) return d;
     return std::nullopt;
 }
 
@@ -465,23 +433,23 @@ int istekBasiCoz(std::string_view metin, IstekBasi& bas) {
         if (!jetonMu(ad) || !degerGecerli(deger)) return 400;
         bas.basliklar.emplace_back(std::string(ad), std::string(deger));
 
-        if (esitHarfsiz(ad, "Host")) {
+        if (harfsizEsit(ad, "Host")) {
             ++hostSayisi;
             if (!mutlak) bas.otorite = std::string(deger);
-        } else if (esitHarfsiz(ad, "Content-Length")) {
+        } else if (harfsizEsit(ad, "Content-Length")) {
             unsigned long long n = 0;
             if (!ondalikCoz(deger, n)) return 400;
             if (uzunluk && *uzunluk != n) return 400;
             uzunluk = n;
-        } else if (esitHarfsiz(ad, "Transfer-Encoding")) {
+        } else if (harfsizEsit(ad, "Transfer-Encoding")) {
             if (aktarimVar) aktarim += ",";
             aktarim += std::string(deger);
             aktarimVar = true;
-        } else if (esitHarfsiz(ad, "Connection")) {
+        } else if (harfsizEsit(ad, "Connection")) {
             for (auto t : virgulleBol(deger))
-                if (esitHarfsiz(t, "close")) bas.kapatIstendi = true;
-        } else if (esitHarfsiz(ad, "Expect")) {
-            if (esitHarfsiz(deger, "100-continue")) {
+                if (harfsizEsit(t, "close")) bas.kapatIstendi = true;
+        } else if (harfsizEsit(ad, "Expect")) {
+            if (harfsizEsit(deger, "100-continue")) {
                 if (bas.surumAlt == 1) bas.devamBekliyor = true;
             } else if (!deger.empty()) {
                 return 417;
@@ -496,7 +464,7 @@ int istekBasiCoz(std::string_view metin, IstekBasi& bas) {
     if (aktarimVar) {
         if (bas.surumAlt == 0 || uzunluk) return 400;
         auto parcalar = virgulleBol(aktarim);
-        if (parcalar.size() != 1 || kucukMetin(parcalar[0]) != "chunked") return 501;
+        if (parcalar.size() != 1 || kucukHarf(parcalar[0]) != "chunked") return 501;
         bas.govde = IstekBasi::Govde::Parcali;
     } else if (uzunluk) {
         bas.govde = IstekBasi::Govde::Uzunluk;
@@ -519,7 +487,7 @@ std::optional<nlohmann::json> ilkJsonNesnesi(std::string_view govde) {
     return j;
 }
 
-void baglantiyiSur(Akis& akis, const IstekIsleyici& isleyici, const SunucuAyari& ayar) {
+void baglantiyiSur(Akis& akis, const IstekIsleyici& isleyici, const HttpAyari& ayar) {
     auto yazmaSonu = [&] { return std::chrono::steady_clock::now() + ayar.yazmaSuresi; };
     Tampon tampon(akis);
     auto sonAn = std::chrono::steady_clock::now() + ayar.basSuresi;

@@ -72,7 +72,7 @@ struct Yanit {
 
 using IstekIsleyici = std::function<Yanit(const IstekBasi& bas, GovdeOkuyucu& govde)>;
 
-struct SunucuAyari {
+struct HttpAyari {
     // The whole head of a request must arrive within this time from the connection's start (for
     // later requests on the connection: from the end of the previous answer).
     std::chrono::milliseconds basSuresi{10000};
@@ -91,7 +91,7 @@ struct SunucuAyari {
 
 // Serves the requests of one connection in order until it closes, fails, runs out of head time
 // or either side asks to close.
-void baglantiyiSur(Akis& akis, const IstekIsleyici& isleyici, const SunucuAyari& ayar);
+void baglantiyiSur(Akis& akis, const IstekIsleyici& isleyici, const HttpAyari& ayar);
 
 // The status line's reason phrase of the codes the server uses.
 std::string_view durumAciklamasi(int durum);
@@ -102,7 +102,7 @@ class Dinleyici;
 // enFazlaBaglanti at once).
 class HttpSunucu {
 public:
-    HttpSunucu(IstekIsleyici isleyici, SunucuAyari ayar = {});
+    HttpSunucu(IstekIsleyici isleyici, HttpAyari ayar = {});
     ~HttpSunucu();  // durdur()
     HttpSunucu(const HttpSunucu&) = delete;
     HttpSunucu& operator=(const HttpSunucu&) = delete;

@@ -46,7 +46,7 @@ private:
 
 struct HttpSunucu::Ic {
     IstekIsleyici isleyici;
-    SunucuAyari ayar;
+    HttpAyari ayar;
     Dinleyici dinleyici;
     int port = 0;
 
@@ -128,7 +128,7 @@ struct HttpSunucu::Ic {
     }
 };
 
-HttpSunucu::HttpSunucu(IstekIsleyici isleyici, SunucuAyari ayar) : ic(std::make_shared<Ic>()) {
+HttpSunucu::HttpSunucu(IstekIsleyici isleyici, HttpAyari ayar) : ic(std::make_shared<Ic>()) {
     ic->isleyici = std::move(isleyici);
     ic->ayar = std::move(ayar);
 }

@@ -37,6 +37,8 @@ json bilgi(const json&, const IslemBaglami& b) {
 }
 
 json bilesenHazirlaIslemi(const json&, const IslemBaglami&) {
+    // Not joined: the page polls the progress record, and a preparation may still run when the
+    // program ends (its download is then abandoned).
     arkaPlanda([] { bilesenHazirla(); });
     return json{{"ok", true}};
 }

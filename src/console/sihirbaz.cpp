@@ -184,7 +184,7 @@ Sonuc<std::unique_ptr<KonsolSunucusu>> KonsolSunucusu::ac(std::string kip, Konso
 
     std::unique_ptr<KonsolSunucusu> k(new KonsolSunucusu());
     k->sihirbaz = std::make_shared<Sihirbaz>(std::move(*jeton), std::move(kip), dinleyici->port());
-    SunucuAyari ayar;
+    HttpAyari ayar;
     ayar.basSuresi = sinirlar.basSuresi;
     ayar.govdeSuresi = sinirlar.govdeSuresi;
     ayar.yazmaSuresi = sinirlar.yazmaSuresi;
@@ -233,27 +233,29 @@ bool sihirbazCalistir(std::string_view kip, const SihirbazAyari& ayar) {
     }
     auto kayit = (*sunucu)->kayit();
 
-    // The completion watch. It also ends when this call returns, so that a late "baslat" can
-    // never close a window that opens after the console.
+    // The completion watch. It ends, and is joined, before this call returns, so that a late
+    // "baslat" can never close a window that opens after the console.
     struct Tamamlanma {
         Sinyal tamam;  // the local completion queue
-        Sinyal bitti;  // this call has returned
+        Sinyal bitti;  // this call is returning
     };
     auto t = std::make_shared<Tamamlanma>();
-    arkaPlanda([kayit, t, kapat = ayar.pencereKapat, sure = ayar.enUzunBekleme] {
-        std::unique_lock k(gorevIc::kilit());
-        int i = ilkiniBekle(k, {&t->bitti, &kayit->hazir}, sure);
-        k.unlock();
-        if (i != 1) return;
-        // Let the answer to "baslat" reach the page before the window and the server go.
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    Gorev izleme([kayit, t, kapat = ayar.pencereKapat, sure = ayar.enUzunBekleme] {
+        if (ilkiniBekle(sure, t->bitti, kayit->hazir).hangisi != 1) return;
+        // Let the answer to "baslat" reach the page before the window and the server go; a
+        // window that was closed meanwhile is gone, and the next one is not ours to close.
+        if (t->bitti.bekle(std::chrono::milliseconds(300))) return;
         t->tamam.kapat();
         if (kapat) kapat();
     });
     struct Bitis {
         std::shared_ptr<Tamamlanma> t;
-        ~Bitis() { t->bitti.kapat(); }
-    } bitis{t};
+        Gorev& izleme;
+        ~Bitis() {
+            t->bitti.kapat();
+            izleme.bekle();
+        }
+    } bitis{t, izleme};
 
     PencereAyar p;
     p.Adres = (*sunucu)->adres();

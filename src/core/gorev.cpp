@@ -41,6 +41,11 @@ Tikleyici::Tikleyici(std::chrono::milliseconds a) : aralik(a), sonraki(std::chro
 bool Tikleyici::hazir() const { return !durdu && std::chrono::steady_clock::now() >= sonraki; }
 
 bool Tikleyici::tuket() {
+    std::lock_guard k(gorevIc::kilit());
+    return tuketKilitli();
+}
+
+bool Tikleyici::tuketKilitli() {
     auto simdi = std::chrono::steady_clock::now();
     if (durdu || simdi < sonraki) return false;
     // Skip every tick that fell due meanwhile.
@@ -54,8 +59,8 @@ void Tikleyici::durdur() {
     durdu = true;
 }
 
-int ilkiniBekle(std::unique_lock<std::mutex>& kilit, std::initializer_list<Beklenebilir*> liste,
-                std::optional<std::chrono::milliseconds> sure) {
+int gorevIc::bekle(std::unique_lock<std::mutex>& kilit, std::initializer_list<Beklenebilir*> liste,
+                   std::optional<std::chrono::milliseconds> sure) {
     std::optional<std::chrono::steady_clock::time_point> son;
     if (sure) son = std::chrono::steady_clock::now() + *sure;
     while (true) {
@@ -77,15 +82,21 @@ int ilkiniBekle(std::unique_lock<std::mutex>& kilit, std::initializer_list<Bekle
     }
 }
 
-void arkaPlanda(std::function<void()> is) {
-    // What escapes a task ends that task only, never the program.
-    std::thread([is = std::move(is)] {
+namespace {
+// No exception may leave a task: it would end the process.
+std::function<void()> korumali(std::function<void()> is) {
+    return [is = std::move(is)] {
         try {
             is();
         } catch (const std::exception& e) {
             gunluk("arka plan görevi hatayla bitti: %s", e.what());
         } catch (...) {
-            gunluk("arka plan görevi bilinmeyen bir hatayla bitti");
+            gunluk("arka plan görevi hatayla bitti");
         }
-    }).detach();
+    };
 }
+}  // namespace
+
+Gorev::Gorev(std::function<void()> is) : is_(korumali(std::move(is))) {}
+
+void arkaPlanda(std::function<void()> is) { std::thread(korumali(std::move(is))).detach(); }

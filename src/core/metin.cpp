@@ -207,6 +207,21 @@ std::string kucukHarf(std::string_view s) {
     return o;
 }
 
+bool harfsizEsit(std::string_view a, std::string_view b) {
+    auto kucuk = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; };
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (kucuk(a[i]) != kucuk(b[i])) return false;
+    return true;
+}
+
+int onaltiDegeri(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
 std::string harfKatla(std::string_view s) {
     std::string o;
     o.reserve(s.size());
@@ -260,4 +275,9 @@ bool utf8Gecerli(std::string_view s) {
         i += n + 1;
     }
     return true;
+}
+
+GenisMetin::GenisMetin(std::string_view s) {
+    if (s.find('\0') != std::string_view::npos) return;
+    tampon = utf16(s);
 }

@@ -22,13 +22,29 @@ std::string base64Url(std::string_view veri);
 
 // Lower-case hexadecimal.
 std::string onaltilik(std::string_view veri);
+// The value of one hexadecimal digit of either case; -1 for any other character.
+int onaltiDegeri(char c);
 
 // Leading and trailing white space removed.
 std::string kirp(std::string_view s);
 // ASCII lower case (for keys, headers and prefixes such as "mailto:").
 std::string kucukHarf(std::string_view s);
+// Equal when compared in ASCII lower case (header names, schemes, tokens).
+bool harfsizEsit(std::string_view a, std::string_view b);
 // Unicode simple case folding of a UTF-8 text, for comparing command-line switches.
 std::string harfKatla(std::string_view s);
 bool basliyor(std::string_view s, std::string_view on);
 bool bitiyor(std::string_view s, std::string_view son);
 std::vector<std::string> bol(std::string_view s, char ayirici);
+
+// A NUL-terminated UTF-16 buffer for a Windows call; a text holding NUL gives no buffer.
+class GenisMetin {
+public:
+    explicit GenisMetin(std::string_view s);
+    // Null when the text held a NUL character.
+    const char16_t* ptr() const { return tampon ? tampon->c_str() : nullptr; }
+
+private:
+    std::optional<std::u16string> tampon;
+};
+inline GenisMetin w(std::string_view s) { return GenisMetin(s); }

@@ -17,6 +17,7 @@ inline bool soketKapat(SOCKET s) noexcept { return ::closesocket(s) == 0; }
 inline bool internetKapat(HINTERNET h) noexcept { return WinHttpCloseHandle(h) != 0; }
 inline bool anahtarKapat(HKEY k) noexcept { return winapi::RegCloseKey(k).value_or(~0L) == ERROR_SUCCESS; }
 inline bool aygitKumesiKapat(void* k) noexcept { return winapi::SetupDiDestroyDeviceInfoList(k).value_or(FALSE); }
+inline bool hidVerisiBirak(void* p) noexcept { return winapi::HidD_FreePreparsedData(p).value_or(FALSE); }
 }  // namespace windowsIc
 
 // Kernel objects that report "none" as null: events, processes, threads, pipes.
@@ -31,3 +32,5 @@ using WinHttpTutamaci = Tutamac<HINTERNET, windowsIc::internetKapat, nullptr>;
 using AnahtarTutamaci = Tutamac<HKEY, windowsIc::anahtarKapat, nullptr>;
 // A SetupAPI device information set (HDEVINFO); "none" is INVALID_HANDLE_VALUE.
 using AygitKumesiTutamaci = Tutamac<void*, windowsIc::aygitKumesiKapat, windowsIc::gecersiz>;
+// A HID device's preparsed data.
+using HidVerisiTutamaci = Tutamac<void*, windowsIc::hidVerisiBirak, nullptr>;

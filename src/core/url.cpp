@@ -8,12 +8,7 @@ bool duz(unsigned char c) {
            c == '.' || c == '~';
 }
 constexpr char hexB[] = "0123456789ABCDEF";
-int hexDeger(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
+int hexDeger(char c) { return onaltiDegeri(c); }
 }  // namespace
 
 std::string sorguKacir(std::string_view s) {
@@ -56,6 +51,22 @@ std::string sorguCoz(std::string_view s) {
             i += 2;
         } else
             o += s[i];
+    }
+    return o;
+}
+
+std::optional<std::string> yuzdeCoz(std::string_view s) {
+    std::string o;
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (s[i] != '%') {
+            o.push_back(s[i]);
+            continue;
+        }
+        if (i + 2 >= s.size()) return std::nullopt;
+        int a = onaltiDegeri(s[i + 1]), b = onaltiDegeri(s[i + 2]);
+        if (a < 0 || b < 0) return std::nullopt;
+        o.push_back(static_cast<char>(a * 16 + b));
+        i += 2;
     }
     return o;
 }

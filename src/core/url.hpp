@@ -21,6 +21,8 @@ std::optional<Url> urlCoz(std::string_view metin);
 std::string sorguKacir(std::string_view s);
 // Decodes "%XX" and "+".
 std::string sorguCoz(std::string_view s);
+// Decodes "%XX" of a path strictly: a "%" without two hex digits is an error, "+" stays.
+std::optional<std::string> yuzdeCoz(std::string_view s);
 // Path segment escaping ("%20" for a blank).
 std::string yolKacir(std::string_view s);
 

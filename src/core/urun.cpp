@@ -1,15 +1,14 @@
 #include "core/urun.hpp"
 
 #include "core/ayarlar.hpp"
-#include "core/metin.hpp"
 
 const std::map<std::string, Urun>& katalog() {
     static const std::map<std::string, Urun> k = [] {
         std::map<std::string, Urun> m;
         auto ekle = [&](Urun u) { m.emplace(u.Kod, std::move(u)); };
         ekle({"nakro", "NAKRO", "Market ve mağaza kasası", "yerel", "", "#e21e26", false, false, "", false, "NAKRO"});
-        ekle({"dovel", "DOVEL Masaüstü", "Ön muhasebe, genel muhasebe ve ERP", "yerel", "", "#e21e26", false, false,
-              "", false, "DOVEL"});
+        ekle({"dovel", "DOVEL Masaüstü", "Ön muhasebe, genel muhasebe ve ERP", "yerel", "", "#e21e26", false, false, "",
+              false, "DOVEL"});
         ekle({"ravik", "RAVIK Kasa", "Restoran, kafe ve mağaza satış noktası", "bulut",
               std::string(ayar::ravikBulutAdresi), "#e21e26", false, false, "giris", false, "RAVIK"});
         ekle({"lunet", "LUNET", "Kurumsal e-posta", "bulut", std::string(ayar::lunetBulutAdresi), "#0a0f1c", false,
@@ -27,12 +26,3 @@ Urun urunBul(std::string_view kod) {
 }
 
 Urun urun() { return urunBul(urunKodu ? urunKodu : ""); }
-
-GenisMetin::GenisMetin(std::string_view s) {
-    if (s.find('\0') != std::string_view::npos) return;
-    tampon = utf16(s);
-}
-
-const std::u16string pencereSinifi = u"QuorvinUygulama";
-
-Kuyruk<Bos> cikisIstegi(1);

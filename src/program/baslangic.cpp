@@ -64,6 +64,7 @@ int girisNoktasi(const std::vector<std::string>& argumanlar) {
         gunluk("servis ekranı açıldı");
         sihirbazAc("servis");
     } else if (tekOrnek()) {
+        // Watches for the whole run; the process ends with it still waiting.
         arkaPlanda([istek = yolBirlestir(veriKlasoru, "one.istek")] { istekIzle(istek); });
         gunluk("%s %s başlatıldı (%s)", u.Ad, programSurumu, isletimAdi());
         if (u.Kip == "bulut")

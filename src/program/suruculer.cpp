@@ -39,21 +39,17 @@ void pencereAcVeBekle(const PencereAyar& ayar) {
 void bekciCalistir(Sinyal& kapanis) {
     Tikleyici tik(std::chrono::seconds(2));
     while (true) {
-        std::unique_lock k(gorevIc::kilit());
-        // The closing is looked at first, so that no restart follows it.
-        int hangisi = ilkiniBekle(k, {&kapanis, &cikisIstegi, &tik});
+        // The closing is looked at first, so that no restart follows it. The request and the
+        // tick are taken by the wait itself.
+        int hangisi = ilkiniBekle(kapanis, cikisIstegi, tik).hangisi;
         if (hangisi == 0) break;
         if (hangisi == 1) {
-            cikisIstegi.cek();
-            k.unlock();
             // A request queued before the start is taken before the window is up, when a
             // single close would find nothing to close: close until the driver saw it go.
             do pencereKapat();
             while (!kapanis.bekle(std::chrono::milliseconds(100)));
             break;
         }
-        tik.tuket();
-        k.unlock();
         if (!yerelSunucu.calisiyor()) {
             gunluk("yerel sunucu yeniden başlatılıyor");
             yerelSunucu.baslat(true);
@@ -63,6 +59,7 @@ void bekciCalistir(Sinyal& kapanis) {
 
 // Reads the e-mail product's compose requests of a second start every second.
 void yazmaIstegiIzle(std::string taban) {
+    // Reads for the whole run; the process ends with it still polling.
     arkaPlanda([taban] {
         const auto dosya = yolBirlestir(veriKlasoru, "mailto.istek");
         while (true) {
@@ -78,7 +75,9 @@ void yazmaIstegiIzle(std::string taban) {
 
 }  // namespace
 
-std::string lunetYaz(const std::string& taban, const std::string& metin) { return taban + "posta?yaz=" + sorguKacir(metin); }
+std::string lunetYaz(const std::string& taban, const std::string& metin) {
+    return taban + "posta?yaz=" + sorguKacir(metin);
+}
 
 void yerelCalistir() {
     // PHP learns of an open service sign-in at every start, also before any console opened.

@@ -18,7 +18,14 @@
 #include "server/phpini.hpp"
 #include "server/zip.hpp"
 
-BilesenSunuculari bilesenSunuculari{std::string(ayar::phpIndirmeSunucusu), std::string(ayar::vcBaglantiSunucusu)};
+SunucuAyari varsayilanSunucuAyari() {
+    SunucuAyari a;
+    a.phpSunucusu = std::string(ayar::phpIndirmeSunucusu);
+    a.vcSunucusu = std::string(ayar::vcBaglantiSunucusu);
+    a.vcImzaDenetle = microsoftImzasi;
+    a.kur = phpKur;
+    return a;
+}
 
 namespace {
 
@@ -51,9 +58,7 @@ HataVar phpDenetle(const std::string& program) {
 
 }  // namespace
 
-void bilesenHazirla() { bilesenHazirlaIle(phpKur); }
-
-void bilesenHazirlaIle(const std::function<HataVar()>& kur) {
+void bilesenHazirla(const SunucuAyari& ayar) {
     {
         std::lock_guard k(hazirlik.kilit);
         if (hazirlik.calisiyor || hazirlik.tamam) return;
@@ -62,7 +67,7 @@ void bilesenHazirlaIle(const std::function<HataVar()>& kur) {
     }
     HataVar sonuc;
     try {
-        sonuc = kur();
+        sonuc = ayar.kur ? ayar.kur(ayar) : Hata("kurulum adımı yok");
     } catch (const std::exception& e) {
         // The record must not stay "running" for ever, and the program must not end.
         sonuc = hata("Bileşen hazırlığı beklenmedik bir hatayla bitti: %s", e.what());
@@ -74,7 +79,7 @@ void bilesenHazirlaIle(const std::function<HataVar()>& kur) {
             hazirlik.hataMetni = sonuc->metin;
         } else {
             hazirlik.tamam = true;
-            hazirlik.yazKilitli("Bileşenler hazır", 100);
+            hazirlik.yazKilitli("Bileşenler hazır", 100, ayar.izleyici);
         }
     }
     // Logged after the record's lock is released, so that the two locks never nest.
@@ -83,7 +88,7 @@ void bilesenHazirlaIle(const std::function<HataVar()>& kur) {
 
 bool bilesenHazirMi() { return !phpYolu().empty(); }
 
-HataVar phpPaketiKur() {
+HataVar phpPaketiKur(const SunucuAyari& ayar) {
     const std::string hedef = yolBirlestir(veriKlasoru, "php");
     const std::string yeni = hedef + ".yeni";
 
@@ -93,16 +98,18 @@ HataVar phpPaketiKur() {
     if (!paketler.empty()) {
         std::sort(paketler.begin(), paketler.end());
         paket = paketler.back();
-        hazirlik.yaz("PHP paketi kurulum dosyasından alınıyor", 20);
+        hazirlik.yaz("PHP paketi kurulum dosyasından alınıyor", 20, ayar.izleyici);
     } else {
-        auto secilen = phpSurumBul();
+        auto secilen = phpSurumBul(ayar);
         if (!secilen) return secilen.error();
         paket = yolBirlestir(veriKlasoru, "php-indirilen.zip");
-        if (auto h = indir(secilen->adres, paket, secilen->sha256, "PHP indiriliyor", 5, 80)) return h;
+        if (auto h =
+                indir(secilen->adres, paket, secilen->sha256, "PHP indiriliyor", 5, 80, indirmeSuresi, ayar.izleyici))
+            return h;
         indirilen.yol = paket;  // from here on deleted on every way out
     }
 
-    hazirlik.yaz("PHP açılıyor", 85);
+    hazirlik.yaz("PHP açılıyor", 85, ayar.izleyici);
     agacSil(yeni);
     // The staging folder goes on every failure: nothing half unpacked stays beside the target.
     struct Temizle {
@@ -121,14 +128,14 @@ HataVar phpPaketiKur() {
     const std::string program = yolBirlestir(hedef, phpProgramAdi());
     phpCalistirilabilirYap(program);
 
-    hazirlik.yaz("PHP denetleniyor", 95);
+    hazirlik.yaz("PHP denetleniyor", 95, ayar.izleyici);
     return phpDenetle(program);
 }
 
-Sonuc<PhpPaketi> phpSurumBul() {
-    hazirlik.yaz("PHP sürümü denetleniyor", 2);
+Sonuc<PhpPaketi> phpSurumBul(const SunucuAyari& ayar) {
+    hazirlik.yaz("PHP sürümü denetleniyor", 2, ayar.izleyici);
     HttpIstek istek;
-    istek.url = bilesenSunuculari.php + "/downloads/releases/releases.json";
+    istek.url = ayar.phpSunucusu + "/downloads/releases/releases.json";
     // Capped like the API client's answers: a list is a few hundred KiB, and a host that sends
     // without end must not fill the memory.
     std::string liste;
@@ -143,10 +150,10 @@ Sonuc<PhpPaketi> phpSurumBul() {
     });
     if (fazla) return hataDon("PHP sürüm listesi okunamadı");
     if (!yanit) return hataDon("PHP indirme sunucusuna ulaşılamadı. İnternet bağlantısını denetleyin.");
-    return phpSurumSec(liste);
+    return phpSurumSec(liste, ayar.phpSunucusu);
 }
 
-Sonuc<PhpPaketi> phpSurumSec(std::string_view liste) {
+Sonuc<PhpPaketi> phpSurumSec(std::string_view liste, std::string_view sunucu) {
     auto kok = jsonCoz(liste);
     if (!kok || !kok->is_object()) return hataDon("PHP sürüm listesi okunamadı");
     for (const auto& [dal, icerik] : kok->items())
@@ -165,7 +172,7 @@ Sonuc<PhpPaketi> phpSurumSec(std::string_view liste) {
             auto yolMetni = yol->get<std::string>();
             auto shaMetni = sha->get<std::string>();
             if (yolMetni.empty() || shaMetni.empty()) continue;
-            return PhpPaketi{bilesenSunuculari.php + "/downloads/releases/" + yolMetni, shaMetni};
+            return PhpPaketi{std::string(sunucu) + "/downloads/releases/" + yolMetni, shaMetni};
         }
     }
     return hataDon("Uygun PHP sürümü bulunamadı");

@@ -16,8 +16,6 @@
 #include "server/hazirlik.hpp"
 #include "server/indirme.hpp"
 
-namespace {
-
 // The installer is downloaded code that runs with the user's rights: only Microsoft's
 // Authenticode-signed file may run.
 HataVar microsoftImzasi(const std::string& yol) {
@@ -62,37 +60,34 @@ HataVar microsoftImzasi(const std::string& yol) {
     return hataVar;
 }
 
-}  // namespace
-
-std::function<HataVar(const std::string& yol)> vcImzaDenetle = microsoftImzasi;
-
-HataVar vcRuntimeDenetle() {
+HataVar vcRuntimeDenetle(const SunucuAyari& ayar) {
     if (varMi(yolBirlestir(ortamDegeri("SystemRoot"), "System32", "vcruntime140.dll"))) return std::nullopt;
 
-    hazirlik.yaz("Visual C++ çalışma zamanı indiriliyor", 2);
+    hazirlik.yaz("Visual C++ çalışma zamanı indiriliyor", 2, ayar.izleyici);
     const std::string kurulum = yolBirlestir(geciciKlasor(), "vc_redist.x64.exe");
-    if (auto h = indir(bilesenSunuculari.vc + "/vs/17/release/vc_redist.x64.exe", kurulum, "", "Visual C++ indiriliyor",
-                       2, 15))
+    if (auto h = indir(ayar.vcSunucusu + "/vs/17/release/vc_redist.x64.exe", kurulum, "", "Visual C++ indiriliyor", 2,
+                       15, indirmeSuresi, ayar.izleyici))
         return h;
-    if (auto h = vcImzaDenetle(kurulum)) {
+    HataVar imza = ayar.vcImzaDenetle ? ayar.vcImzaDenetle(kurulum) : HataVar(Hata("imza denetimi yok"));
+    if (auto h = imza) {
         dosyaSil(kurulum);
         return hata("Visual C++ kurulum dosyası doğrulanamadı (%s); dosya silindi.", *h);
     }
 
-    hazirlik.yaz("Visual C++ kuruluyor (yönetici izni istenebilir)", 16);
-    SurecAyar ayar;
-    ayar.program = kurulum;
-    ayar.argumanlar = {"/install", "/quiet", "/norestart"};
-    auto sonuc = komutCalistir(ayar);
+    hazirlik.yaz("Visual C++ kuruluyor (yönetici izni istenebilir)", 16, ayar.izleyici);
+    SurecAyar kur;
+    kur.program = kurulum;
+    kur.argumanlar = {"/install", "/quiet", "/norestart"};
+    auto sonuc = komutCalistir(kur);
     if (!sonuc || sonuc->cikisKodu != 0)
         return Hata("Visual C++ çalışma zamanı kurulamadı. Yönetici izni verip tekrar deneyin.");
     return std::nullopt;
 }
 
-HataVar phpKur() {
+HataVar phpKur(const SunucuAyari& ayar) {
     if (!phpYolu().empty()) return std::nullopt;
-    if (auto h = vcRuntimeDenetle()) return h;
-    return phpPaketiKur();
+    if (auto h = vcRuntimeDenetle(ayar)) return h;
+    return phpPaketiKur(ayar);
 }
 
 // Windows runs any file; nothing to add after unpacking.

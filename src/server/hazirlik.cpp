@@ -2,12 +2,12 @@
 
 Hazirlik hazirlik;
 
-void Hazirlik::yaz(std::string_view yeniAdim, int yeniYuzde) {
+void Hazirlik::yaz(std::string_view yeniAdim, int yeniYuzde, const HazirlikIzleyici& izleyici) {
     std::lock_guard k(kilit);
-    yazKilitli(yeniAdim, yeniYuzde);
+    yazKilitli(yeniAdim, yeniYuzde, izleyici);
 }
 
-void Hazirlik::yazKilitli(std::string_view yeniAdim, int yeniYuzde) {
+void Hazirlik::yazKilitli(std::string_view yeniAdim, int yeniYuzde, const HazirlikIzleyici& izleyici) {
     adim = std::string(yeniAdim);
     yuzde = yeniYuzde;
     if (izleyici) izleyici(adim, yuzde);

@@ -14,6 +14,10 @@ struct HazirlikDurumu {
     bool tamam = false;
 };
 
+// Sees every change of step and percent, under the record's lock (tests record the sequence,
+// which polling could miss). The run that writes passes it; none by default.
+using HazirlikIzleyici = std::function<void(const std::string& adim, int yuzde)>;
+
 struct Hazirlik {
     std::mutex kilit;  // guards every field below
     bool calisiyor = false;
@@ -21,14 +25,11 @@ struct Hazirlik {
     int yuzde = 0;
     std::string hataMetni;
     bool tamam = false;
-    // Sees every change of step and percent, under the lock (tests record the sequence,
-    // which polling could miss).
-    std::function<void(const std::string& adim, int yuzde)> izleyici;
 
     // Sets the step text and percent under the lock.
-    void yaz(std::string_view adim, int yuzde);
+    void yaz(std::string_view adim, int yuzde, const HazirlikIzleyici& izleyici = {});
     // The same for a caller that holds the lock.
-    void yazKilitli(std::string_view adim, int yuzde);
+    void yazKilitli(std::string_view adim, int yuzde, const HazirlikIzleyici& izleyici = {});
     HazirlikDurumu oku();
 };
 

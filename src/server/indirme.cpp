@@ -26,7 +26,7 @@ long long uzunlukOku(const HttpYanit& y) {
 }  // namespace
 
 HataVar indir(std::string_view adres, std::string_view hedef, std::string_view sha, std::string_view ad, int bas,
-              int son, std::chrono::milliseconds sure) {
+              int son, std::chrono::milliseconds sure, const HazirlikIzleyici& izleyici) {
     HttpIstek istek;
     istek.url = std::string(adres);
     istek.zamanAsimi = sure;
@@ -65,7 +65,7 @@ HataVar indir(std::string_view adres, std::string_view hedef, std::string_view s
         toplam += static_cast<long long>(n);
         if (uzunluk > 0) {
             hazirlik.yaz(bicim("%s (%d / %d MB)", ad, toplam / mebibayt, uzunluk / mebibayt),
-                         static_cast<int>(bas + (son - bas) * toplam / uzunluk));
+                         static_cast<int>(bas + (son - bas) * toplam / uzunluk), izleyici);
         }
         return true;
     };

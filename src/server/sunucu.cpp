@@ -26,7 +26,6 @@ namespace {
 // The products whose hosted application is reached at a known address.
 const std::map<std::string, int, std::less<>> sabitPortlar = {{"nakro", 47811}, {"dovel", 47812}};
 
-constexpr auto hazirlikButcesi = 10s;
 constexpr auto canlilikButcesi = 300ms;
 constexpr auto baglantiZamanAsimi = 200ms;
 constexpr auto denemeArasi = 100ms;
@@ -128,6 +127,7 @@ Sonuc<std::string> Sunucu::baslat(bool portuKoru) {
     Surec* s = baslayan->get();
     kayit->kimlik = s->kimlik();
     kayit->surec = std::move(*baslayan);
+    // Not joined: it owns the shared record it fills and may outlive yerelSunucu at process end.
     arkaPlanda([kayit, s] {
         HataVar son = s->bekle();
         std::unique_ptr<Surec> birakilan;
@@ -141,7 +141,7 @@ Sonuc<std::string> Sunucu::baslat(bool portuKoru) {
     });
     surec = kayit;
 
-    if (portHazirMi(port, hazirlikButcesi)) return bicim("http://127.0.0.1:%d/", port);
+    if (portHazirMi(port, ayar_.hazirlikSuresi)) return bicim("http://127.0.0.1:%d/", port);
     // After a failed first start the program ends: the process must not outlive it. A restart
     // keeps it, so that a late answer still counts at the next check.
     if (!portuKoru) durdurKilitsiz();

@@ -7,10 +7,12 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/hata.hpp"
 #include "core/json.hpp"
+#include "server/sunucu_ayari.hpp"
 
 // Settings of the server controller.
 struct PhpSunucuAyari {
@@ -25,7 +27,7 @@ void gunlukDondur(const std::string& yol, unsigned long long sinir);
 
 class Sunucu {
 public:
-    Sunucu() = default;
+    explicit Sunucu(SunucuAyari ayar = varsayilanSunucuAyari()) : ayar_(std::move(ayar)) {}
     ~Sunucu();
     Sunucu(const Sunucu&) = delete;
     Sunucu& operator=(const Sunucu&) = delete;
@@ -63,6 +65,7 @@ public:
     PhpSunucuAyari ayar;  // read by baslat and calisiyor
 
 private:
+    SunucuAyari ayar_;
     struct Kayit;
     std::shared_ptr<Kayit> surec;  // the running process, or none
     int port = 0;

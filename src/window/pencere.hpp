@@ -4,7 +4,9 @@
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <string_view>
 
+#include "core/gorev.hpp"
 #include "core/hata.hpp"
 #include "core/pencere_ayar.hpp"
 #include "core/sayfa.hpp"
@@ -42,3 +44,9 @@ const SayfaBaglantisi& sayfaBaglantisi();
 // nothing when no embedded window is open.
 void bildirimGoster(const std::string& baslik, const std::string& govde);
 void okunmamisGoster(int sayi);
+
+// The application window's class name (Windows; a second start finds the window by it).
+inline constexpr std::u16string_view pencereSinifi = u"QuorvinUygulama";
+
+// A request that the application window close so that the program ends (room for one).
+extern Kuyruk<Bos> cikisIstegi;

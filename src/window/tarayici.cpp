@@ -12,45 +12,12 @@
 #include "core/ortam.hpp"
 #include "core/urun.hpp"
 #include "core/zaman.hpp"
-#include "window/pencere.hpp"
 
 namespace {
 
 std::mutex tarayiciKilit;
 std::shared_ptr<Surec> tarayiciKomutu;  // the waited-for browser
 std::atomic<bool> kapatildi{false};
-
-std::string isaretci(std::string_view ad) { return yolBirlestir(veriKlasoru, ad); }
-
-constexpr std::string_view kapaliMetni = "art arda beklenmedik kapanma\n";
-
-// A missing, empty or unparsable count is 0; leading blanks are skipped.
-int cokmeSayisi() {
-    auto m = dosyaOku(isaretci("yerlesik.cokme"));
-    if (!m) return 0;
-    size_t i = 0;
-    while (i < m->size() && ((*m)[i] == ' ' || (*m)[i] == '\t' || (*m)[i] == '\n' || (*m)[i] == '\r')) ++i;
-    bool eksi = false;
-    if (i < m->size() && ((*m)[i] == '-' || (*m)[i] == '+')) eksi = (*m)[i++] == '-';
-    long long n = 0;
-    size_t bas = i;
-    for (; i < m->size() && (*m)[i] >= '0' && (*m)[i] <= '9'; ++i) {
-        n = n * 10 + ((*m)[i] - '0');
-        if (n > 1'000'000'000) return 0;
-    }
-    // Anything after the digits makes the text unparsable as a whole number.
-    if (i == bas || i != m->size()) return 0;
-    return static_cast<int>(eksi ? -n : n);
-}
-
-void cokmeDenetle() {
-    if (!varMi(isaretci("yerlesik.calisiyor"))) return;
-    int sayi = cokmeSayisi() + 1;
-    dosyaYaz(isaretci("yerlesik.cokme"), std::to_string(sayi), 0600);
-    dosyaSil(isaretci("yerlesik.calisiyor"));
-    gunluk("yerleşik pencere önceki açılışta düzgün kapanmadı (%d. kez)", sayi);
-    if (sayi >= 2) dosyaYaz(isaretci("yerlesik.kapali"), kapaliMetni, 0600);
-}
 
 }  // namespace
 
@@ -59,17 +26,9 @@ const Hata& yerlesikYok() {
     return h;
 }
 
-HataVar uygulamaPenceresi(const PencereAyar& ayar) {
-    cokmeDenetle();
-    if (!varMi(isaretci("yerlesik.kapali")) && ortamDegeri("QUORVIN_TARAYICI") != "1") {
-        dosyaYaz(isaretci("yerlesik.calisiyor"), rfc3339(), 0600);
-        HataVar s = yerlesikCalistir(ayar);
-        dosyaSil(isaretci("yerlesik.calisiyor"));
-        if (!s) dosyaSil(isaretci("yerlesik.cokme"));
-        if (!s || !s->ayni(yerlesikYok())) return s;
-        gunluk("yerleşik pencere açılamadı, Edge uygulama kipine geçiliyor");
-    }
-    return tarayiciPenceresi(ayar);
+const Hata& yerlesikCokmesi() {
+    static const Hata h("Uygulama penceresi beklenmedik biçimde kapandı.", &h);
+    return h;
 }
 
 std::vector<std::string> tarayiciArgumanlari(const std::string& adres, const std::string& profil, bool tamEkranla) {

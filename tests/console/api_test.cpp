@@ -1,9 +1,10 @@
 // The vendor API client and the service sign-in against a loopback server.
+#include "console/api.hpp"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
 
-#include "console/api.hpp"
 #include "core/durum.hpp"
 #include "core/klasor.hpp"
 #include "core/ortam.hpp"
@@ -91,15 +92,17 @@ TEST_F(ApiTest, SunucuYoksaUlasilamadi) {
     EXPECT_EQ(y.error().metin, "İnternete ya da QUORVIN sunucusuna ulaşılamadı.");
 }
 
+// The call's limit (25 s in the product) ends a server that never answers.
 TEST_F(ApiTest, YanitVermeyenSunucu25SanyedeBiter) {
+    EXPECT_EQ(apiSuresi, std::chrono::seconds(25));
     sunucu.rota("/api/servis-dogrula", [](const TestIstek&, TestYanit& y) { y.bekle(std::chrono::seconds(40)); });
     auto basla = std::chrono::steady_clock::now();
-    auto y = api("/api/servis-dogrula", json::object());
+    auto y = api("/api/servis-dogrula", json::object(), std::chrono::milliseconds(500));
     auto gecen = std::chrono::steady_clock::now() - basla;
     ASSERT_FALSE(y);
     EXPECT_EQ(y.error().metin, "İnternete ya da QUORVIN sunucusuna ulaşılamadı.");
-    EXPECT_GE(gecen, std::chrono::seconds(24));
-    EXPECT_LT(gecen, std::chrono::seconds(30));
+    EXPECT_GE(gecen, std::chrono::milliseconds(480));
+    EXPECT_LT(gecen, std::chrono::seconds(5));
 }
 
 TEST_F(ApiTest, ServisGirisVeCikis) {
@@ -129,9 +132,11 @@ TEST_F(ApiTest, ServisGirisVeCikis) {
 }
 
 TEST_F(ApiTest, GecmisBitisDonemiKapatir) {
-    durumDegistir([](Durum& d) { d.ServisBitis = rfc3339(std::chrono::system_clock::now() - std::chrono::seconds(1)); });
+    durumDegistir(
+        [](Durum& d) { d.ServisBitis = rfc3339(std::chrono::system_clock::now() - std::chrono::seconds(1)); });
     EXPECT_FALSE(servisAcik());
-    durumDegistir([](Durum& d) { d.ServisBitis = rfc3339(std::chrono::system_clock::now() + std::chrono::seconds(5)); });
+    durumDegistir(
+        [](Durum& d) { d.ServisBitis = rfc3339(std::chrono::system_clock::now() + std::chrono::seconds(5)); });
     EXPECT_TRUE(servisAcik());
 }
 

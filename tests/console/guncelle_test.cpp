@@ -17,6 +17,7 @@
 #include "core/zaman.hpp"
 #include "ortak/test_http_sunucu.hpp"
 #include "ortak/yardimci.hpp"
+#include "window/pencere.hpp"
 
 namespace {
 

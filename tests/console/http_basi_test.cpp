@@ -111,7 +111,7 @@ std::string sur(const std::string& girdi, size_t parca, size_t sinir = 1 << 20) 
             y.govde = m ? b.yol + "=" + *m : std::string("-");
             return y;
         },
-        SunucuAyari{});
+        HttpAyari{});
     return a.cikti;
 }
 

@@ -270,6 +270,18 @@ TEST(Url, SorguKacirmaVeCozme) {
         EXPECT_EQ(sorguCoz(sorguKacir(s)), s);
 }
 
+// A path's escapes are decoded strictly: a broken one is an error, never text taken as written.
+TEST(Url, YolCozmeKati) {
+    const std::pair<std::string_view, std::optional<std::string>> durumlar[] = {
+        {"/a%2Fb%2fc", "/a/b/c"}, {"/a+b", "/a+b"},      {"/%C3%A7", "/ç"},      {"", ""},
+        {"/%", std::nullopt},     {"/%4", std::nullopt}, {"/%zz", std::nullopt}, {"/%4g", std::nullopt},
+    };
+    for (const auto& [girdi, beklenen] : durumlar) EXPECT_EQ(yuzdeCoz(girdi), beklenen) << girdi;
+    EXPECT_TRUE(harfsizEsit("Content-Length", "content-LENGTH"));
+    EXPECT_FALSE(harfsizEsit("İ", "i"));
+    EXPECT_FALSE(harfsizEsit("ab", "abc"));
+}
+
 // ---- gorev ------------------------------------------------------------------
 
 TEST(Gorev, KuyrukKapasitesiBirBeklemedenKoyar) {
@@ -319,23 +331,17 @@ TEST(Gorev, SinyalBirKezKapanir) {
 
 TEST(Gorev, TikleyiciKacanTikleriBiriktirmez) {
     Tikleyici t(100ms);
-    {
-        std::lock_guard k(gorevIc::kilit());
-        EXPECT_FALSE(t.tuket());  // the first tick comes one period after the start
-    }
+    EXPECT_FALSE(t.tuket());             // the first tick comes one period after the start
     std::this_thread::sleep_for(550ms);  // five ticks fall due meanwhile
-    {
-        std::lock_guard k(gorevIc::kilit());
-        EXPECT_TRUE(t.tuket());
-        EXPECT_FALSE(t.tuket());  // only one was waiting
-        EXPECT_FALSE(t.hazir());
-    }
-    // The next tick comes on the old beat, within one period.
-    auto once = std::chrono::steady_clock::now();
-    std::unique_lock k(gorevIc::kilit());
-    ASSERT_EQ(ilkiniBekle(k, {&t}, 5s), 0);
     EXPECT_TRUE(t.tuket());
+    EXPECT_FALSE(t.tuket());  // only one was waiting
+    // The next tick comes on the old beat, within one period; the wait takes it.
+    auto once = std::chrono::steady_clock::now();
+    auto r = ilkiniBekle(5s, t);
+    ASSERT_EQ(r.hangisi, 0);
+    EXPECT_TRUE(r.teslim<0>());
     EXPECT_LT(std::chrono::steady_clock::now() - once, 190ms);
+    EXPECT_FALSE(t.tuket());
 }
 
 TEST(Gorev, IlkiniBekleHazirOlaniVerir) {
@@ -347,20 +353,22 @@ TEST(Gorev, IlkiniBekleHazirOlaniVerir) {
         k2.koy(7);
     });
     {
-        std::unique_lock k(gorevIc::kilit());
-        int i = ilkiniBekle(k, {&k1, &k2, &s, &t}, 5s);
-        ASSERT_EQ(i, 1);
-        EXPECT_EQ(k2.cek(), std::optional<int>(7));  // taken under the same lock
+        auto r = ilkiniBekle(5s, k1, k2, s, t);
+        ASSERT_EQ(r.hangisi, 1);
+        EXPECT_EQ(r.teslim<1>(), std::optional<int>(7));  // taken under the same lock
+        EXPECT_FALSE(r.teslim<0>());
+        EXPECT_FALSE(k2.dene());
     }
     yazan.join();
     s.kapat();
     {
-        std::unique_lock k(gorevIc::kilit());
-        EXPECT_EQ(ilkiniBekle(k, {&k1, &s}), 1);
+        auto r = ilkiniBekle(k1, s);
+        EXPECT_EQ(r.hangisi, 1);
+        EXPECT_TRUE(r.teslim<1>());
+        EXPECT_EQ(ilkiniBekle(k1, s).hangisi, 1);  // a closed signal stays closed
     }
     auto once = std::chrono::steady_clock::now();
-    std::unique_lock k(gorevIc::kilit());
-    EXPECT_EQ(ilkiniBekle(k, {&k1, &t}, 40ms), -1);
+    EXPECT_EQ(ilkiniBekle(40ms, k1, t).hangisi, -1);
     auto gecen = std::chrono::steady_clock::now() - once;
     EXPECT_GE(gecen, 35ms);
     EXPECT_LT(gecen, 2s);
@@ -375,11 +383,8 @@ TEST(Gorev, DurmusTikleyiciBeklemeyiBozmaz) {
         std::this_thread::sleep_for(50ms);
         s.kapat();
     });
-    {
-        std::unique_lock k(gorevIc::kilit());
-        EXPECT_FALSE(t.hazir());
-        EXPECT_EQ(ilkiniBekle(k, {&t, &s}, 5s), 1);
-    }
+    EXPECT_FALSE(t.tuket());
+    EXPECT_EQ(ilkiniBekle(5s, t, s).hangisi, 1);
     kapatan.join();
 }
 
@@ -402,4 +407,22 @@ TEST(Gorev, ArkaPlandanKacanHataYalnizcaGoreviBitirir) {
     Sinyal sonraki;
     arkaPlanda([&] { sonraki.kapat(); });
     EXPECT_TRUE(sonraki.bekle(5s));
+}
+
+// An owned task has ended when its owner is gone; an exception inside it ends only the task.
+TEST(Gorev, SahipliGorevBeklenirHataKacmaz) {
+    std::atomic<bool> bitti{false};
+    {
+        Gorev g([&] {
+            std::this_thread::sleep_for(50ms);
+            bitti = true;
+        });
+    }
+    EXPECT_TRUE(bitti);
+    Gorev atan([] { throw std::runtime_error("deneme"); });
+    atan.bekle();
+    Gorev bos;
+    bos = Gorev([&] { bitti = false; });
+    bos.bekle();
+    EXPECT_FALSE(bitti);
 }

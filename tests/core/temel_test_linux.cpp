@@ -27,10 +27,7 @@ TEST(GorevLinux, DurmusTikleyiciIleBeklemeIslemciYakmaz) {
         s.kapat();
     });
     auto once = isParcacigiSuresi();
-    {
-        std::unique_lock k(gorevIc::kilit());
-        EXPECT_EQ(ilkiniBekle(k, {&t, &s}, 5s), 1);
-    }
+    EXPECT_EQ(ilkiniBekle(5s, t, s).hangisi, 1);
     EXPECT_LT(isParcacigiSuresi() - once, 50ms);
     kapatan.join();
 }

@@ -1,8 +1,9 @@
 // The product catalogue and the build identity.
+#include "core/urun.hpp"
+
 #include <gtest/gtest.h>
 
 #include "core/metin.hpp"
-#include "core/urun.hpp"
 
 namespace {
 
@@ -59,29 +60,17 @@ TEST(Katalog, BilinmeyenKodNakroSatiri) {
     EXPECT_EQ(u.Klasor, "NAKRO");
 }
 
-TEST(Kimlik, SurumVePencereSinifi) {
-    EXPECT_EQ(programSurumu, "2.2.0");
-    EXPECT_EQ(pencereSinifi, u"QuorvinUygulama");
-}
+TEST(Kimlik, Surum) { EXPECT_EQ(programSurumu, "2.2.0"); }
 
 TEST(Kimlik, GenisMetin) {
     auto g = w("DOVEL Masaüstü");
     ASSERT_NE(g.ptr(), nullptr);
     EXPECT_EQ(std::u16string(g.ptr()), u"DOVEL Masaüstü");
     EXPECT_EQ(std::string("DOVEL Masaüstü").size(), 16u);  // bytes in UTF-8
-    EXPECT_EQ(std::u16string(g.ptr()).size(), 14u);       // characters in UTF-16
+    EXPECT_EQ(std::u16string(g.ptr()).size(), 14u);        // characters in UTF-16
     EXPECT_EQ(w(std::string_view("a\0b", 3)).ptr(), nullptr);
     ASSERT_NE(w("").ptr(), nullptr);
     EXPECT_EQ(w("").ptr()[0], u'\0');
-}
-
-TEST(Kimlik, CikisIstegiBirKisilik) {
-    while (cikisIstegi.dene()) {
-    }
-    EXPECT_TRUE(cikisIstegi.koy(Bos{}));
-    EXPECT_FALSE(cikisIstegi.koy(Bos{})) << "a second request is not queued and does not block";
-    EXPECT_TRUE(cikisIstegi.dene().has_value());
-    EXPECT_FALSE(cikisIstegi.dene().has_value());
 }
 
 }  // namespace

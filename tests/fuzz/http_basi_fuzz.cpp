@@ -32,7 +32,7 @@ public:
 
 std::string sur(std::string_view girdi, size_t parca, size_t sinir) {
     BellekAkisi a(girdi, parca);
-    SunucuAyari ayar;
+    HttpAyari ayar;
     ayar.basSiniri = 4096;  // small, so that the refusal of long heads is reached too
     ayar.ortakBasliklar = {{"X-Frame-Options", "DENY"}};
     baglantiyiSur(

@@ -1,6 +1,7 @@
 #include <windows.h>
 
 #include "core/dosya.hpp"
+#include "core/metin.hpp"
 #include "core/ortam.hpp"
 #include "core/urun.hpp"
 #include "ortak/tarayici_vekil.hpp"

@@ -72,13 +72,15 @@ int main(int argc, char** argv) {
             y.yaz(std::string_view(arsiv).substr(i, mib));
         }
     });
-    bilesenSunuculari.php = indirme.adres("/");
-    bilesenSunuculari.php.pop_back();
+    SunucuAyari sunucuAyari = varsayilanSunucuAyari();
+    sunucuAyari.phpSunucusu = indirme.adres("/");
+    sunucuAyari.phpSunucusu.pop_back();
+    sunucuAyari.kur = phpPaketiKur;
 
     islemEkle(
         "bilesen-hazirla",
-        [](const json&, const IslemBaglami&) {
-            arkaPlanda([] { bilesenHazirlaIle(phpPaketiKur); });
+        [sunucuAyari](const json&, const IslemBaglami&) {
+            arkaPlanda([sunucuAyari] { bilesenHazirla(sunucuAyari); });
             return json{{"ok", true}};
         },
         false);

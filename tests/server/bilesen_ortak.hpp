@@ -2,6 +2,7 @@
 // Shared by the component preparation suites; each platform file provides the stand-in PHP.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <mutex>
 #include <string>
 #include <utility>
@@ -37,42 +38,53 @@ inline std::ostream& operator<<(std::ostream& o, const Adim& a) {
     return o << "{\"" << a.metin << "\", " << a.yuzde << "}";
 }
 
-// Fresh program and data folders, a loopback host for downloads, an empty progress record that
-// records every step.
+// Fresh program and data folders, a loopback host for downloads, an empty progress record, and
+// settings whose watcher records every step.
 class BilesenTest : public ::testing::Test {
 public:
     GeciciKlasor kok;
     TestHttpSunucu sunucu;
     std::string program = yolBirlestir(kok.yol(), "program");
     std::string veri = yolBirlestir(kok.yol(), "veri");
+    SunucuAyari ayari = varsayilanSunucuAyari();
 
     void SetUp() override {
         eskiProgram = programKlasoru;
         eskiVeri = veriKlasoru;
-        eskiSunucular = bilesenSunuculari;
         programKlasoru = program;
         veriKlasoru = veri;
         ASSERT_EQ(klasorOlustur(program), std::nullopt);
         ASSERT_EQ(klasorOlustur(yolBirlestir(veri, "gunluk")), std::nullopt);
-        bilesenSunuculari.php = sunucu.adres("");
-        bilesenSunuculari.vc = sunucu.adres("");
+        ayari.phpSunucusu = sunucu.adres("");
+        ayari.vcSunucusu = sunucu.adres("");
+        ayari.izleyici = [this](const std::string& a, int y) { adimlar.push_back({a, y}); };
         std::lock_guard k(hazirlik.kilit);
         hazirlik.calisiyor = hazirlik.tamam = false;
         hazirlik.adim.clear();
         hazirlik.hataMetni.clear();
         hazirlik.yuzde = 0;
-        hazirlik.izleyici = [this](const std::string& a, int y) { adimlar.push_back({a, y}); };
     }
     void TearDown() override {
         {
             std::lock_guard k(hazirlik.kilit);
-            hazirlik.izleyici = nullptr;
             hazirlik.calisiyor = hazirlik.tamam = false;
         }
         sunucu.durdur();
         programKlasoru = eskiProgram;
         veriKlasoru = eskiVeri;
-        bilesenSunuculari = eskiSunucular;
+    }
+
+    // One preparation with another installer in place of phpKur.
+    void hazirlaIle(std::function<HataVar()> kur) {
+        SunucuAyari a = ayari;
+        a.kur = [kur = std::move(kur)](const SunucuAyari&) { return kur(); };
+        bilesenHazirla(a);
+    }
+    // One preparation with the portable installation (what Windows runs after the runtime).
+    void paketleHazirla() {
+        SunucuAyari a = ayari;
+        a.kur = phpPaketiKur;
+        bilesenHazirla(a);
     }
 
     std::vector<Adim> adimListesi() {
@@ -131,6 +143,5 @@ public:
 
 private:
     std::string eskiProgram, eskiVeri;
-    BilesenSunuculari eskiSunucular;
     std::vector<Adim> adimlar;
 };

@@ -55,10 +55,9 @@ TEST(PhpSurumSecimi, DalSirasiVeYapiAnahtariKurali) {
         {"dizi", "[1, 2]", "PHP sürüm listesi okunamadı", true},
         {"bos nesne", "{}", "Uygun PHP sürümü bulunamadı", true},
     };
-    bilesenSunuculari.php = "https://indirme.ornek";
     for (const auto& d : durumlar) {
         SCOPED_TRACE(d.ad);
-        auto s = phpSurumSec(d.liste);
+        auto s = phpSurumSec(d.liste, "https://indirme.ornek");
         if (d.hataMi) {
             ASSERT_FALSE(s);
             EXPECT_EQ(s.error().metin, d.yol);
@@ -67,7 +66,6 @@ TEST(PhpSurumSecimi, DalSirasiVeYapiAnahtariKurali) {
             EXPECT_EQ(s->adres, "https://indirme.ornek/downloads/releases/" + d.yol);
         }
     }
-    bilesenSunuculari.php = std::string(ayar::phpIndirmeSunucusu);
 }
 
 TEST_F(BilesenTest, SurumListesiIndirmeSunucusundanOkunur) {
@@ -76,7 +74,7 @@ TEST_F(BilesenTest, SurumListesiIndirmeSunucusundanOkunur) {
             200,
             R"({"8.3": {"nts-vs16-x64": {"zip": {"path": "php-8.3.14-nts-Win32-vs16-x64.zip", "sha256": "AB12"}}}})");
     });
-    auto s = phpSurumBul();
+    auto s = phpSurumBul(ayari);
     ASSERT_TRUE(s) << s.error().metin;
     EXPECT_EQ(s->adres, sunucu.adres("/downloads/releases/php-8.3.14-nts-Win32-vs16-x64.zip"));
     EXPECT_EQ(s->sha256, "AB12");
@@ -85,7 +83,7 @@ TEST_F(BilesenTest, SurumListesiIndirmeSunucusundanOkunur) {
     // The status is not looked at: a failing host's page is an unreadable list.
     sunucu.rota("/downloads/releases/releases.json",
                 [](const TestIstek&, TestYanit& y) { y.gonder(500, "<html>hata</html>"); });
-    s = phpSurumBul();
+    s = phpSurumBul(ayari);
     ASSERT_FALSE(s);
     EXPECT_EQ(s.error().metin, "PHP sürüm listesi okunamadı");
 
@@ -94,18 +92,18 @@ TEST_F(BilesenTest, SurumListesiIndirmeSunucusundanOkunur) {
         y.gonder(200, R"({"8.3": {"nts-vs16-x64": {"zip": {"path": "p.zip", "sha256": "AB"}}}, "x": ")" +
                           std::string(5 << 20, 'a') + "\"}");
     });
-    s = phpSurumBul();
+    s = phpSurumBul(ayari);
     ASSERT_FALSE(s);
     EXPECT_EQ(s.error().metin, "PHP sürüm listesi okunamadı");
 
     sunucu.durdur();
-    s = phpSurumBul();
+    s = phpSurumBul(ayari);
     ASSERT_FALSE(s);
     EXPECT_EQ(s.error().metin, "PHP indirme sunucusuna ulaşılamadı. İnternet bağlantısını denetleyin.");
 }
 
 TEST_F(BilesenTest, HazirlikteKacanHataKaydiTakiliBirakmaz) {
-    bilesenHazirlaIle([]() -> HataVar { throw std::runtime_error("beklenmedik"); });
+    hazirlaIle([]() -> HataVar { throw std::runtime_error("beklenmedik"); });
     auto d = hazirlik.oku();
     EXPECT_FALSE(d.calisiyor);
     EXPECT_FALSE(d.tamam);
@@ -124,7 +122,7 @@ TEST_F(BilesenTest, KurulumPaketindenHazirlanirIkinciCagriBirSeyYapmaz) {
     ASSERT_EQ(klasorOlustur(yolBirlestir(veri, "php.yeni")), std::nullopt);
     ASSERT_EQ(dosyaYaz(yolBirlestir(veri, "php.yeni", "eski.txt"), "eski"), std::nullopt);
 
-    bilesenHazirlaIle(phpPaketiKur);
+    paketleHazirla();
 
     auto d = hazirlik.oku();
     EXPECT_EQ(d.hataMetni, "");
@@ -146,7 +144,7 @@ TEST_F(BilesenTest, KurulumPaketindenHazirlanirIkinciCagriBirSeyYapmaz) {
 
     // Done once: a second call neither reports nor installs.
     ASSERT_EQ(agacSil(php), std::nullopt);
-    bilesenHazirlaIle(phpPaketiKur);
+    paketleHazirla();
     EXPECT_EQ(adimListesi().size(), 4u);
     EXPECT_FALSE(varMi(php));
 }
@@ -156,7 +154,7 @@ TEST_F(BilesenTest, SurumListesindenIndirilirIndirilenSilinir) {
     listeVePaketSun(arsiv);
     std::string denetimKaydi = yolBirlestir(kok.yol(), "denetim.kayit");
     ortamAyarla("PHP_DENETIM_KAYIT", denetimKaydi);
-    bilesenHazirlaIle(phpPaketiKur);
+    paketleHazirla();
     ortamSil("PHP_DENETIM_KAYIT");
 
     auto d = hazirlik.oku();
@@ -202,7 +200,7 @@ std::string crcBozukPaket() {
 TEST_P(BasarisizHazirlik, HataMetniVeSonAdimKalir) {
     const auto& d = GetParam();
     d.hazirla(*this);
-    bilesenHazirlaIle(phpPaketiKur);
+    paketleHazirla();
 
     auto durum = hazirlik.oku();
     EXPECT_FALSE(durum.calisiyor);
@@ -272,7 +270,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(BilesenTest, DenetimiGecemeyenPhpIkinciHazirliktaHazirSayilir) {
     listeVePaketSun(paket(PhpVekili::SqliteYok));
-    bilesenHazirlaIle(phpPaketiKur);
+    paketleHazirla();
     auto d = hazirlik.oku();
     ASSERT_TRUE(d.hataMetni.starts_with("PHP çalıştırılamadı: ")) << d.hataMetni;
     EXPECT_NE(d.hataMetni.find("SQLITE-YOK"), std::string::npos) << d.hataMetni;
@@ -282,7 +280,7 @@ TEST_F(BilesenTest, DenetimiGecemeyenPhpIkinciHazirliktaHazirSayilir) {
     EXPECT_TRUE(bilesenHazirMi());
 
     size_t once = adimListesi().size();
-    bilesenHazirla();
+    bilesenHazirla(ayari);
     d = hazirlik.oku();
     EXPECT_EQ(d.hataMetni, "");
     EXPECT_TRUE(d.tamam);
@@ -305,13 +303,13 @@ TEST_F(BilesenTest, AyniAndaIkinciHazirlikBaslamaz) {
         kv.wait_for(k, std::chrono::seconds(10), [&] { return birak; });
         return Hata("denemede başarısız");
     };
-    std::thread ilk([&] { bilesenHazirlaIle(kur); });
+    std::thread ilk([&] { hazirlaIle(kur); });
     {
         std::unique_lock k(m);
         kv.wait(k, [&] { return basladi; });
     }
     EXPECT_TRUE(hazirlik.oku().calisiyor);
-    bilesenHazirlaIle(kur);  // returns at once
+    hazirlaIle(kur);  // returns at once
     EXPECT_EQ(calisma.load(), 1);
     {
         std::lock_guard k(m);
@@ -325,7 +323,7 @@ TEST_F(BilesenTest, AyniAndaIkinciHazirlikBaslamaz) {
 
     // After a failure the console may start it again; the error is cleared at the start.
     HataVar gorulen = Hata("?");
-    bilesenHazirlaIle([&]() -> HataVar {
+    hazirlaIle([&]() -> HataVar {
         gorulen = Hata(hazirlik.oku().hataMetni);
         return std::nullopt;
     });

@@ -29,7 +29,7 @@ private:
 
 TEST_F(BilesenTest, LinuxtaPhpSistemdenAlinir) {
     ASSERT_FALSE(yolundaBul("php").empty());
-    bilesenHazirla();
+    bilesenHazirla(ayari);
     auto d = hazirlik.oku();
     EXPECT_TRUE(d.tamam);
     EXPECT_EQ(adimListesi(), (std::vector<Adim>{{"Bileşenler hazır", 100}}));
@@ -43,7 +43,7 @@ TEST_F(BilesenTest, LinuxtaPhpYoksaNasilKurulacagiSoylenir) {
     ASSERT_EQ(dosyaYaz(yolBirlestir(program, "bilesen", "php-8.3.9-nts-Win32-vs16-x64.zip"), paket()), std::nullopt);
     PhpsizYol yol;
     EXPECT_FALSE(bilesenHazirMi());
-    bilesenHazirla();
+    bilesenHazirla(ayari);
     auto d = hazirlik.oku();
     EXPECT_FALSE(d.tamam);
     EXPECT_EQ(d.hataMetni,
@@ -55,7 +55,7 @@ TEST_F(BilesenTest, LinuxtaPhpYoksaNasilKurulacagiSoylenir) {
     ASSERT_EQ(klasorOlustur(yolBirlestir(program, "php")), std::nullopt);
     ASSERT_EQ(dosyaYaz(yolBirlestir(program, "php", "php"), ""), std::nullopt);
     EXPECT_TRUE(bilesenHazirMi());
-    bilesenHazirla();
+    bilesenHazirla(ayari);
     d = hazirlik.oku();
     EXPECT_TRUE(d.tamam);
     EXPECT_EQ(d.hataMetni, "");

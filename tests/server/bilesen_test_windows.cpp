@@ -35,8 +35,7 @@ public:
         ortamAyarla("QUORVIN_VC_VEKIL_KAYIT", kayit);
         ortamAyarla("QUORVIN_VC_VEKIL_SISTEM", sistem.yol());
         ortamSil("QUORVIN_VC_VEKIL_KOD");
-        eskiDenetim = vcImzaDenetle;
-        vcImzaDenetle = [this](const std::string& yol) -> HataVar {
+        ayari.vcImzaDenetle = [this](const std::string& yol) -> HataVar {
             denetlenen.push_back(yol);
             return std::nullopt;
         };
@@ -46,7 +45,6 @@ public:
         sunucu.rota(vcYolu, [govde](const TestIstek&, TestYanit& y) { y.gonder(200, govde); });
     }
     void TearDown() override {
-        vcImzaDenetle = eskiDenetim;
         for (auto& [ad, deger] : eskiOrtam) {
             if (deger)
                 ortamAyarla(ad, *deger);
@@ -56,8 +54,6 @@ public:
         BilesenTest::TearDown();
     }
     std::string vcDll() { return yolBirlestir(sistem.yol(), "System32", "vcruntime140.dll"); }
-
-    std::function<HataVar(const std::string&)> eskiDenetim;
 
 private:
     std::vector<std::pair<std::string, std::optional<std::string>>> eskiOrtam;
@@ -70,13 +66,13 @@ const std::vector<Adim> vcAdimlari = {{"Visual C++ çalışma zamanı indiriliyo
 TEST_F(VcTest, CalismaZamaniVarsaHicbirSeyYapilmaz) {
     ASSERT_EQ(klasorOlustur(yolBirlestir(sistem.yol(), "System32")), std::nullopt);
     ASSERT_EQ(dosyaYaz(vcDll(), "MZ"), std::nullopt);
-    EXPECT_EQ(vcRuntimeDenetle(), std::nullopt);
+    EXPECT_EQ(vcRuntimeDenetle(ayari), std::nullopt);
     EXPECT_TRUE(adimListesi().empty());
     EXPECT_TRUE(sunucu.istekler().empty());
 }
 
 TEST_F(VcTest, EksikseIndirilirImzasiDenetlenirSessizKurulur) {
-    EXPECT_EQ(vcRuntimeDenetle(), std::nullopt);
+    EXPECT_EQ(vcRuntimeDenetle(ayari), std::nullopt);
     EXPECT_EQ(ozetAdimlar(), vcAdimlari);
     ASSERT_EQ(sunucu.istekler().size(), 1u);
     EXPECT_EQ(sunucu.istekler()[0].Yol, vcYolu);
@@ -84,13 +80,13 @@ TEST_F(VcTest, EksikseIndirilirImzasiDenetlenirSessizKurulur) {
     EXPECT_EQ(dosyaOku(kayit).value_or(""), "/install /quiet /norestart\nkod=0\n");
     EXPECT_TRUE(varMi(kurulum));  // left in place
     // Installed now: a second check is satisfied at once.
-    EXPECT_EQ(vcRuntimeDenetle(), std::nullopt);
+    EXPECT_EQ(vcRuntimeDenetle(ayari), std::nullopt);
     EXPECT_EQ(sunucu.istekler().size(), 1u);
 }
 
 TEST_F(VcTest, KurulumBasarisizOlursaYoneticiIzniIstenir) {
     ortamAyarla("QUORVIN_VC_VEKIL_KOD", "1603");
-    auto h = vcRuntimeDenetle();
+    auto h = vcRuntimeDenetle(ayari);
     ASSERT_TRUE(h);
     EXPECT_EQ(h->metin, "Visual C++ çalışma zamanı kurulamadı. Yönetici izni verip tekrar deneyin.");
     EXPECT_EQ(dosyaOku(kayit).value_or(""), "/install /quiet /norestart\nkod=1603\n");
@@ -99,7 +95,7 @@ TEST_F(VcTest, KurulumBasarisizOlursaYoneticiIzniIstenir) {
 
 TEST_F(VcTest, IndirilemezseIndirmeHatasiDoner) {
     sunucu.rota(vcYolu, [](const TestIstek&, TestYanit& y) { y.gonder(404, "yok"); });
-    auto h = vcRuntimeDenetle();
+    auto h = vcRuntimeDenetle(ayari);
     ASSERT_TRUE(h);
     EXPECT_EQ(h->metin, "Visual C++ indiriliyor: sunucu 404 döndürdü");
     EXPECT_TRUE(denetlenen.empty());
@@ -107,8 +103,8 @@ TEST_F(VcTest, IndirilemezseIndirmeHatasiDoner) {
 }
 
 TEST_F(VcTest, GuvenilmeyenKurulumCalistirilmazVeSilinir) {
-    vcImzaDenetle = [](const std::string&) -> HataVar { return Hata("imzalayan Microsoft değil: Başka Şirket"); };
-    auto h = vcRuntimeDenetle();
+    ayari.vcImzaDenetle = [](const std::string&) -> HataVar { return Hata("imzalayan Microsoft değil: Başka Şirket"); };
+    auto h = vcRuntimeDenetle(ayari);
     ASSERT_TRUE(h);
     EXPECT_EQ(h->metin,
               "Visual C++ kurulum dosyası doğrulanamadı (imzalayan Microsoft değil: Başka Şirket); dosya silindi.");
@@ -121,12 +117,12 @@ TEST_F(VcTest, GuvenilmeyenKurulumCalistirilmazVeSilinir) {
 
 // The real check: an unsigned file (our stand-in) is refused before it runs.
 TEST_F(VcTest, ImzasizKurulumGercekDenetimdeReddedilir) {
-    vcImzaDenetle = eskiDenetim;
-    auto dogrudan = vcImzaDenetle(fiksturYolu("vc_kurulum_vekil"));
+    ayari.vcImzaDenetle = varsayilanSunucuAyari().vcImzaDenetle;
+    auto dogrudan = ayari.vcImzaDenetle(fiksturYolu("vc_kurulum_vekil"));
     ASSERT_TRUE(dogrudan);
     EXPECT_TRUE(dogrudan->metin.starts_with("geçerli bir imza yok")) << dogrudan->metin;
 
-    auto h = vcRuntimeDenetle();
+    auto h = vcRuntimeDenetle(ayari);
     ASSERT_TRUE(h);
     EXPECT_TRUE(h->metin.starts_with("Visual C++ kurulum dosyası doğrulanamadı (geçerli bir imza yok")) << h->metin;
     EXPECT_FALSE(varMi(kurulum));
@@ -137,7 +133,7 @@ TEST_F(VcTest, TumHazirlikCalismaZamaniVePhpIndirir) {
     listeVePaketSun(paket());
     std::string denetimKaydi = yolBirlestir(kok.yol(), "denetim.kayit");
     ortamAyarla("PHP_DENETIM_KAYIT", denetimKaydi);
-    bilesenHazirla();
+    bilesenHazirla(ayari);
     ortamSil("PHP_DENETIM_KAYIT");
     // The self-check runs hidden.
     EXPECT_TRUE(dosyaOku(denetimKaydi).value_or("").starts_with("gizli=1\n")) << dosyaOku(denetimKaydi).value_or("");
@@ -158,7 +154,7 @@ TEST_F(VcTest, TumHazirlikCalismaZamaniVePhpIndirir) {
     EXPECT_EQ(phpYolu(), yolBirlestir(veri, "php", "php.exe"));
 
     size_t once = adimListesi().size();
-    bilesenHazirla();
+    bilesenHazirla(ayari);
     EXPECT_EQ(adimListesi().size(), once);
 }
 
@@ -166,7 +162,7 @@ TEST_F(VcTest, PhpVarsaCalismaZamaninaBakilmaz) {
     ASSERT_EQ(klasorOlustur(yolBirlestir(program, "php")), std::nullopt);
     ASSERT_EQ(dosyaYaz(yolBirlestir(program, "php", "php.exe"), "MZ"), std::nullopt);
     EXPECT_TRUE(bilesenHazirMi());
-    bilesenHazirla();
+    bilesenHazirla(ayari);
     EXPECT_TRUE(hazirlik.oku().tamam);
     EXPECT_EQ(adimListesi(), (std::vector<Adim>{{"Bileşenler hazır", 100}}));
     EXPECT_TRUE(sunucu.istekler().empty());

@@ -24,16 +24,11 @@ struct Adim {
     int yuzde;
 };
 
-// Records every progress change while it lives.
+// Records every progress change of the downloads it watches.
 class IlerlemeKaydi {
 public:
-    IlerlemeKaydi() {
-        std::lock_guard k(hazirlik.kilit);
-        hazirlik.izleyici = [this](const std::string& a, int y) { adimlar.push_back({a, y}); };
-    }
-    ~IlerlemeKaydi() {
-        std::lock_guard k(hazirlik.kilit);
-        hazirlik.izleyici = nullptr;
+    HazirlikIzleyici izleyici() {
+        return [this](const std::string& a, int y) { adimlar.push_back({a, y}); };
     }
     std::vector<Adim> al() {
         std::lock_guard k(hazirlik.kilit);
@@ -62,7 +57,8 @@ TEST_F(IndirmeTest, BildirilenUzunluktaIlerlemeBastanSonaGider) {
     std::string sha = beklenen.bitirHex();
 
     IlerlemeKaydi kayit;
-    ASSERT_EQ(indir(sunucu.adres("/php.zip"), hedef, sha, "PHP indiriliyor", 5, 80), std::nullopt);
+    ASSERT_EQ(indir(sunucu.adres("/php.zip"), hedef, sha, "PHP indiriliyor", 5, 80, indirmeSuresi, kayit.izleyici()),
+              std::nullopt);
 
     auto adimlar = kayit.al();
     ASSERT_GE(adimlar.size(), 2u);
@@ -89,7 +85,9 @@ TEST_F(IndirmeTest, UzunlukBildirilmezseIlerlemeYokAmaIndirmeTamamlanir) {
     std::string veri = testDeseni(300000);
     sunucu.rota("/dosya", [&](const TestIstek&, TestYanit& y) { y.uzunluksuz(200, veri); });
     IlerlemeKaydi kayit;
-    ASSERT_EQ(indir(sunucu.adres("/dosya"), hedef, sha256Hex(veri), "PHP indiriliyor", 5, 80), std::nullopt);
+    ASSERT_EQ(indir(sunucu.adres("/dosya"), hedef, sha256Hex(veri), "PHP indiriliyor", 5, 80, indirmeSuresi,
+                    kayit.izleyici()),
+              std::nullopt);
     EXPECT_TRUE(kayit.al().empty());
     EXPECT_EQ(dosyaOku(hedef).value_or(""), veri);
 }

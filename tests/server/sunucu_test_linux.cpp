@@ -55,7 +55,8 @@ case 'dizi':
     exit(0);
 }
 exit(0);
-)php", 0644));
+)php",
+                          0644));
 }
 
 void disaridanOldur(long long pid) { ASSERT_EQ(::kill(static_cast<pid_t>(pid), SIGKILL), 0); }
@@ -124,8 +125,8 @@ TEST_F(YerelSunucuTest, SunucuSureciKomutSatiriKlasoruOrtamiVeAkislari) {
     ASSERT_FALSE(argv.empty());
     EXPECT_EQ(std::vector<std::string>(argv.begin() + 1, argv.end()),
               (std::vector<std::string>{"-d", "display_errors=0", "-d", "log_errors=1", "-d",
-                                        "error_log=" + yolBirlestir(veri.yol(), "depo", "logs", "php-hata.log"),
-                                        "-S", bicim("127.0.0.1:%d", p), yolBirlestir(app, "dovel-router.php")}));
+                                        "error_log=" + yolBirlestir(veri.yol(), "depo", "logs", "php-hata.log"), "-S",
+                                        bicim("127.0.0.1:%d", p), yolBirlestir(app, "dovel-router.php")}));
     std::error_code hk;
     EXPECT_TRUE(std::filesystem::equivalent(fsYol(procBaglanti(pid, "cwd")), fsYol(app), hk));
     for (const char* fd : {"fd/0", "fd/1", "fd/2"}) EXPECT_EQ(procBaglanti(pid, fd), "/dev/null") << fd;
@@ -170,29 +171,35 @@ TEST_F(YerelSunucuTest, HazirOlmayanSunucu) {
     portSakla(sakinPort());
     auto pidOku = [&] { return std::atoll(kirp(dosyaOku(pidDosyasi).value_or("0")).c_str()); };
 
+    // The readiness wait is the setting's whole time (10 s in the product).
+    SunucuAyari ayari = varsayilanSunucuAyari();
+    ASSERT_EQ(ayari.hazirlikSuresi, std::chrono::seconds(10));
+    ayari.hazirlikSuresi = 400ms;
+    Sunucu sunucu(ayari);
+
     // The first start: the process must not outlive the failure.
     auto t0 = std::chrono::steady_clock::now();
-    auto a = yerelSunucu.baslat(false);
+    auto a = sunucu.baslat(false);
     ASSERT_FALSE(a);
     EXPECT_EQ(a.error().metin, "Yerel sunucu başlatılamadı");
-    EXPECT_GE(std::chrono::steady_clock::now() - t0, 9900ms);
+    EXPECT_GE(std::chrono::steady_clock::now() - t0, 390ms);
     auto pid = pidOku();
     ASSERT_GT(pid, 0);
     EXPECT_FALSE(yasiyor(pid));
-    EXPECT_EQ(yerelSunucu.surecKimligi(), 0);
+    EXPECT_EQ(sunucu.surecKimligi(), 0);
 
     // A restart leaves it recorded and running; the next check or stop deals with it.
     dosyaSil(pidDosyasi);
-    a = yerelSunucu.baslat(true);
+    a = sunucu.baslat(true);
     ASSERT_FALSE(a);
     EXPECT_EQ(a.error().metin, "Yerel sunucu başlatılamadı");
     pid = pidOku();
     ASSERT_GT(pid, 0);
-    EXPECT_EQ(yerelSunucu.surecKimligi(), pid);
+    EXPECT_EQ(sunucu.surecKimligi(), pid);
     EXPECT_TRUE(yasiyor(pid));
-    EXPECT_FALSE(yerelSunucu.bitisDurumu());
-    EXPECT_FALSE(yerelSunucu.calisiyor());
-    yerelSunucu.durdur();
+    EXPECT_FALSE(sunucu.bitisDurumu());
+    EXPECT_FALSE(sunucu.calisiyor());
+    sunucu.durdur();
     EXPECT_FALSE(yasiyor(pid));
     ortamSil("PHP_ASILI_PID");
 }
@@ -200,9 +207,13 @@ TEST_F(YerelSunucuTest, HazirOlmayanSunucu) {
 TEST_F(YerelSunucuTest, OrnekUygulamaninKomutlariGercekVeritabaniyla) {
     ortamAyarla("QUORVIN_UYGULAMA", kaynakYolu("uygulama"));
     phpKur(veri.yol());
-    const json kurulum = {{"kip", "masaustu"},          {"urun", "nakro"},      {"firma", "Deneme Market"},
-                          {"ad", "Ayşe Yılmaz"},        {"eposta", "ayse@example.com"},
-                          {"parola", "gizli-parola-1"}, {"telefon", "0212 555 00 00"}};
+    const json kurulum = {{"kip", "masaustu"},
+                          {"urun", "nakro"},
+                          {"firma", "Deneme Market"},
+                          {"ad", "Ayşe Yılmaz"},
+                          {"eposta", "ayse@example.com"},
+                          {"parola", "gizli-parola-1"},
+                          {"telefon", "0212 555 00 00"}};
     const auto vt = yolBirlestir(depoKlasoru(), "dovel.sqlite");
 
     // The setup prints progress lines before its answer.

@@ -5,12 +5,12 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <regex>
 
 #include "baslangic/calistirma.hpp"
 #include "core/ag.hpp"
+#include "core/dosya.hpp"
 #include "core/http.hpp"
 #include "core/json.hpp"
 #include "core/ozet.hpp"
@@ -29,9 +29,10 @@ struct Islem {
     std::vector<std::string> argumanlar;  // without the program name
 };
 
+// Empty when the process is gone: any process of the machine may end between the open and the
+// read (the stream would throw ESRCH then).
 std::string procOku(long long pid, const char* ad) {
-    std::ifstream f("/proc/" + std::to_string(pid) + "/" + ad, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(f), {});
+    return dosyaOku("/proc/" + std::to_string(pid) + "/" + ad).value_or("");
 }
 
 // Every living descendant of `kok` (zombies, which are gone but not yet reaped, left out).
