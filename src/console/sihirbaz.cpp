@@ -8,7 +8,9 @@
 #include "console/sihirbaz_sunucu.hpp"
 #include "core/ag.hpp"
 #include "core/bicim.hpp"
+#include "core/dosya.hpp"
 #include "core/metin.hpp"
+#include "core/ortam.hpp"
 #include "core/ozet.hpp"
 #include "core/platform.hpp"
 #include "core/urun.hpp"
@@ -222,6 +224,7 @@ SihirbazAyari varsayilanSihirbazAyari() {
     a.pencereKapat = [] { pencereKapat(); };
     a.kapatildiMi = [] { return pencereKapatildiMi(); };
     a.hataGoster = [](std::string_view metin) { mesajKutusu(urun().Ad, metin); };
+    a.adresKaydi = ortamDegeri("QUORVIN_TEST_KONSOL");
     return a;
 }
 
@@ -264,6 +267,7 @@ bool sihirbazCalistir(std::string_view kip, const SihirbazAyari& ayar) {
     p.Kiosk = false;
     p.Genislik = 1100;
     p.Yukseklik = 760;
+    if (!ayar.adresKaydi.empty()) dosyaEkle(ayar.adresKaydi, p.Adres + "\n", 0600);
     auto basla = std::chrono::steady_clock::now();
     HataVar h = ayar.pencereAc ? ayar.pencereAc(p) : HataVar{};
     auto gecen = std::chrono::steady_clock::now() - basla;

@@ -95,6 +95,9 @@ struct SihirbazAyari {
     std::function<bool()> kapatildiMi;                     // the last window ended by pencereKapat
     std::function<void(std::string_view)> hataGoster;      // a message box with the product's Ad
     KonsolSinirlari sinirlar;
+    // Test hook ("QUORVIN_TEST_KONSOL"): a file that gets the console's address, token included,
+    // as a line when the window opens; the token is nowhere else outside the window.
+    std::string adresKaydi;
     std::chrono::milliseconds kisaDonus = std::chrono::seconds(8);  // a window back sooner was handed over
     std::chrono::milliseconds enUzunBekleme = std::chrono::hours(3);
 };
