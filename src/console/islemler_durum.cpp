@@ -54,7 +54,7 @@ json kiosk(const json& alanlar, const IslemBaglami&) {
     bool acik = it != alanlar.end() && it->is_boolean() && it->get<bool>();
     // Changed under the state lock from a fresh read: writing back the copy read at the start
     // of the call would undo whatever another task stored meanwhile (port, sign-in end).
-    durumDegistir([&](Durum& d) { d.Kiosk = acik; });
+    if (auto h = durumDegistir([&](Durum& d) { d.Kiosk = acik; })) return konsol::hata(h->metin);
     return json{{"ok", true}, {"mesaj", acik ? "Tam ekran (kiosk) açıldı." : "Tam ekran kapatıldı."}};
 }
 

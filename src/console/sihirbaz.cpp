@@ -94,7 +94,9 @@ Yanit Sihirbaz::ServeHTTP(const IstekBasi& istek, GovdeOkuyucu& govde) {
     return y;
 }
 
-json Sihirbaz::islem(std::string_view ad, const json& alanlar) { return islemCalistir(ad, alanlar, kip, hazir); }
+json Sihirbaz::islem(std::string_view ad, const json& alanlar) {
+    return islemCalistir(ad, alanlar, kip, hazir, baskaOrnek);
+}
 
 // ---- token, page, answer text ---------------------------------------------------------
 

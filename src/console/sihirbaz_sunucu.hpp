@@ -28,6 +28,8 @@ public:
     Sinyal hazir;  // closed at most once, by "baslat"; nothing is ever sent on it
     const std::string kip;
     const int port;  // the listener's port: requests must name 127.0.0.1 or localhost with it
+    // Whether another instance of the product runs now; set before the first request (tests).
+    std::function<bool()> baskaOrnek;
 
     // Answers one HTTP request: the page, the icon, or an operation call.
     Yanit ServeHTTP(const IstekBasi& istek, GovdeOkuyucu& govde);

@@ -1,5 +1,6 @@
 #pragma once
 // Small platform services of the entry point.
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -56,3 +57,12 @@ std::string mailtoBul(const std::vector<std::string>& argumanlar);
 // True when this process is the first instance of the product. The guard is held until the
 // process ends and is released by the system however it ends.
 bool tekOrnek();
+
+// Whether another process holds the product's single-instance guard now (this process's own
+// guard does not count). Nothing is taken.
+bool baskaOrnekVar();
+
+// Hands the system's requests to end (Linux: SIGTERM, SIGINT, SIGHUP) to `kapat`, called on a
+// task of its own with the signal number, so that the program can end in order. Nothing on
+// Windows, where the children die with the program through their job object.
+void kapanisIstegiIzle(std::function<void(int)> kapat);

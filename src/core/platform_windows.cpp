@@ -2,12 +2,14 @@
 // shellapi.h needs windows.h first.
 #include <shellapi.h>
 
+#include <atomic>
 #include <cwchar>
 #include <iterator>
 
 #include "core/metin.hpp"
 #include "core/platform.hpp"
 #include "core/platform_ic.hpp"
+#include "core/tutamac_windows.hpp"
 #include "core/urun.hpp"
 #include "core/winapi_windows.hpp"
 
@@ -80,6 +82,19 @@ std::string isletimAdi() {
 
 void bitis() {}
 
+namespace {
+std::atomic<bool> ornekBizde{false};
+}  // namespace
+
+bool baskaOrnekVar() {
+    if (ornekBizde) return false;
+    auto ad = w("Local\\Quorvin-" + urun().Kod);
+    // The mutex exists while a first instance holds its handle.
+    return NesneTutamaci(OpenMutexW(SYNCHRONIZE, FALSE, reinterpret_cast<LPCWSTR>(ad.ptr()))).gecerli();
+}
+
+void kapanisIstegiIzle(std::function<void(int)>) {}
+
 bool tekOrnek() {
     auto ad = w("Local\\Quorvin-" + urun().Kod);
     // Bound first, so that the lookup cannot touch the last error of the call itself.
@@ -89,5 +104,6 @@ bool tekOrnek() {
     auto h = winapi::CreateMutexW(nullptr, FALSE, reinterpret_cast<LPCWSTR>(ad.ptr()));
     DWORD hata = GetLastError();
     if (!h) return true;
-    return hata != ERROR_ALREADY_EXISTS;
+    if (hata == ERROR_ALREADY_EXISTS) return false;
+    return ornekBizde = true;
 }

@@ -40,6 +40,8 @@ struct DosyaSilici {
     }
 };
 
+}  // namespace
+
 HataVar phpDenetle(const std::string& program) {
     SurecAyar ayar;
     ayar.program = program;
@@ -56,7 +58,12 @@ HataVar phpDenetle(const std::string& program) {
     return std::nullopt;
 }
 
-}  // namespace
+HataVar phpVarsaDenetle(const SunucuAyari& ayar) {
+    // A PHP that is already there (one that failed its check before included) is checked again:
+    // without SQLite it must not count as ready.
+    hazirlik.yaz("PHP denetleniyor", 95, ayar.izleyici);
+    return phpDenetle(phpYolu());
+}
 
 void bilesenHazirla(const SunucuAyari& ayar) {
     {

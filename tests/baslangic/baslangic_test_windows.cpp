@@ -5,6 +5,7 @@
 #include "baslangic/calistirma.hpp"
 #include "core/klasor.hpp"
 #include "core/platform.hpp"
+#include "core/urun.hpp"
 
 namespace {
 
@@ -24,6 +25,19 @@ TEST(WindowsTekOrnek, AdlandirilmisMutexUrunuIkinciYapar) {
     size_t baslangic = 0;
     for (const auto& s : gunlukSatirlari(veri)) baslangic += s.find(" başlatıldı (") != std::string::npos;
     EXPECT_EQ(baslangic, 1u) << "a closed mutex lets the product start";
+}
+
+TEST(WindowsTekOrnek, BaskaOrnekVarMutexeBakar) {
+    // The product whose guard only this suite's tests touch on Windows.
+    const char* eski = urunKodu;
+    urunKodu = "lunet";
+    EXPECT_FALSE(baskaOrnekVar());
+    HANDLE m = CreateMutexW(nullptr, FALSE, L"Local\\Quorvin-lunet");
+    ASSERT_NE(m, nullptr);
+    EXPECT_TRUE(baskaOrnekVar());
+    CloseHandle(m);
+    EXPECT_FALSE(baskaOrnekVar());
+    urunKodu = eski;
 }
 
 TEST(WindowsKlasor, VeriKokuVePhp) {

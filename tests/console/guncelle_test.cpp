@@ -118,6 +118,27 @@ TEST_F(GuncelleTest, IndirmeReddi) {
     EXPECT_FALSE(varMi(dosya()));
 }
 
+TEST_F(GuncelleTest, IndirmeIstegiVeBaglantiYok) {
+    surum(yeniSurum());
+    // The download request is the update request with the new version in place of ours.
+    sunucu.rota("/api/surum-indir", [](const TestIstek&, TestYanit& y) { y.kes(); });
+    auto h = guncellemeUygula();
+    ASSERT_TRUE(h);
+    EXPECT_EQ(h->metin, "Güncelleme indirilemedi: bağlantı yok.");
+    const auto istekler = sunucu.istekler();
+    const TestIstek* indirmeIstegi = nullptr;
+    for (const auto& i : istekler)
+        if (i.Yol == "/api/surum-indir") indirmeIstegi = &i;
+    ASSERT_NE(indirmeIstegi, nullptr);
+    EXPECT_EQ(indirmeIstegi->Yontem, "POST");
+    EXPECT_EQ(indirmeIstegi->baslik("content-type"), "application/json");
+    json beklenen = guncellemeIstegi();
+    beklenen["surum"] = "2.3.0";
+    EXPECT_EQ(jsonCoz(indirmeIstegi->Govde).value_or(json()), beklenen) << indirmeIstegi->Govde;
+    EXPECT_FALSE(varMi(dosya()));
+    EXPECT_FALSE(varMi(kayit));
+}
+
 TEST_F(GuncelleTest, OzetKurallari) {
     const std::string dogru = sha256Hex(kurulum);
     std::string buyuk = dogru;

@@ -69,6 +69,7 @@ protected:
     std::unique_ptr<KonsolSunucusu> konsol;
     int port = 0;
     std::string jeton;
+    std::atomic<bool> programAcik{false};
 
     void SetUp() override {
         ortamAyarla("QUORVIN_VERI", veri.yol());
@@ -84,6 +85,9 @@ protected:
         auto k = KonsolSunucusu::ac(std::move(kip), sinirlar);
         ASSERT_TRUE(k) << k.error().metin;
         konsol = std::move(*k);
+        // The single-instance guard is the user's, shared with every suite that runs a product
+        // executable at the same time: a console test decides itself whether a product runs.
+        konsol->kayit()->baskaOrnek = [this] { return programAcik.load(); };
         port = konsol->port();
         jeton = konsol->jeton();
     }

@@ -122,6 +122,19 @@ TEST_F(SihirbazTest, KabugunKapattigiPencereHataSayilmaz) {
     EXPECT_TRUE(hatalar.empty());
 }
 
+TEST_F(SihirbazTest, GecKapatmaSonrakiPencereyeUlasmaz) {
+    // The window goes by itself right after "baslat", before the console's delayed close: the
+    // driver then opens the application window, which that close must never reach.
+    ayar.pencereAc = [&](const PencereAyar& a) -> HataVar {
+        EXPECT_TRUE(pencere.sayfayiAc(a));
+        EXPECT_EQ(pencere.baslat(), "{\"ok\":true}\n");
+        return std::nullopt;
+    };
+    EXPECT_TRUE(sihirbazCalistir("kurulum", ayar));
+    std::this_thread::sleep_for(700ms);
+    EXPECT_EQ(pencere.kapatma, 0);
+}
+
 TEST_F(SihirbazTest, PencereAcilamazsaMesajVeYanlis) {
     ayar.pencereAc = [](const PencereAyar&) -> HataVar { return Hata("pencere açılamadı: deneme"); };
     EXPECT_FALSE(sihirbazCalistir("kurulum", ayar));

@@ -268,25 +268,26 @@ INSTANTIATE_TEST_SUITE_P(
                            {"PHP denetleniyor", 95}}),
     [](const ::testing::TestParamInfo<BasarisizlikDurumu>& i) { return std::string(i.param.ad); });
 
-TEST_F(BilesenTest, DenetimiGecemeyenPhpIkinciHazirliktaHazirSayilir) {
+TEST_F(BilesenTest, DenetimiGecemeyenPhpTekrardaDaHazirSayilmaz) {
     listeVePaketSun(paket(PhpVekili::SqliteYok));
     paketleHazirla();
     auto d = hazirlik.oku();
     ASSERT_TRUE(d.hataMetni.starts_with("PHP çalıştırılamadı: ")) << d.hataMetni;
     EXPECT_NE(d.hataMetni.find("SQLITE-YOK"), std::string::npos) << d.hataMetni;
     // The new folder stays, so phpYolu finds it.
-    EXPECT_TRUE(varMi(yolBirlestir(veri, "php", phpProgramAdi())));
     EXPECT_EQ(phpYolu(), yolBirlestir(veri, "php", phpProgramAdi()));
     EXPECT_TRUE(bilesenHazirMi());
 
+    // "Tekrar dene": the PHP found is checked again and fails the same way.
     size_t once = adimListesi().size();
     bilesenHazirla(ayari);
     d = hazirlik.oku();
-    EXPECT_EQ(d.hataMetni, "");
-    EXPECT_TRUE(d.tamam);
+    EXPECT_FALSE(d.tamam);
+    EXPECT_TRUE(d.hataMetni.starts_with("PHP çalıştırılamadı: ")) << d.hataMetni;
+    EXPECT_NE(d.hataMetni.find("SQLITE-YOK"), std::string::npos) << d.hataMetni;
     auto adimlar = adimListesi();
     ASSERT_EQ(adimlar.size(), once + 1);
-    EXPECT_EQ(adimlar.back(), (Adim{hazir, 100}));
+    EXPECT_EQ(adimlar.back(), (Adim{"PHP denetleniyor", 95}));
 }
 
 TEST_F(BilesenTest, AyniAndaIkinciHazirlikBaslamaz) {
