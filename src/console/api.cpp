@@ -69,10 +69,9 @@ Sonuc<json> api(const std::string& yolSon, const json& istek, std::chrono::milli
     return hataDon(bicim("Sunucudan beklenmeyen yanıt (HTTP %d).", durum));
 }
 
-bool servisAcik() {
-    auto bitis = durumOku().ServisBitis;
-    return !bitis.empty() && bitis > rfc3339();
-}
+bool servisAcik() { return servisDonemiAcik(durumOku()); }
+
+bool servisDonemiAcik(const Durum& d) { return !d.ServisBitis.empty() && d.ServisBitis > rfc3339(); }
 
 void servisKoduAyarla(const std::string& kod) {
     std::lock_guard k(servisKoduKilit);

@@ -19,8 +19,13 @@ void standartCiktiyaYaz(std::string_view metin);
 // (each followed by a line feed) instead, because a real box would block an unattended run.
 void mesajKutusu(std::string_view baslik, std::string_view metin);
 
-// The operating-system name for logs and reports, worked out anew at every call.
+// The operating-system name for logs and reports, worked out once per process (on Windows from
+// the registry, with PowerShell only when that fails).
 std::string isletimAdi();
+// The Windows name from the registry's product name and build number: that product name still
+// says "Windows 10" on Windows 11 (build 22000 and later). "Microsoft " in front, as the system's
+// own caption has it; empty when the product name is.
+std::string windowsAdiKayittan(std::string_view urunAdi, std::string_view yapiNumarasi);
 // The naming rule shared by the platforms: the fallback when empty, at most 70 bytes (never
 // cutting a UTF-8 character), then " x64".
 std::string isletimAdiBicimle(std::string_view ham, std::string_view bosIse);
@@ -39,6 +44,8 @@ bool anahtarVar(const std::vector<std::string>& argumanlar, std::string_view ana
 
 // Whether the application window opens in kiosk mode.
 bool kioskAcik();
+// The same with the stored preference already read.
+bool kioskAcik(std::optional<bool> kayitliTercih);
 // The rule behind kioskAcik: "--kiosk", then "--pencere", then the stored preference, then the
 // product's default.
 bool kioskKarari(const std::vector<std::string>& argumanlar, std::optional<bool> kayitli, bool urunVarsayilani);

@@ -103,14 +103,17 @@ void mesajKutusuGoster(std::string_view baslik, std::string_view metin) {
 }
 
 std::string isletimAdi() {
-    std::string ad;
-    for (const char* yol : {"/etc/os-release", "/usr/lib/os-release"}) {
-        if (auto m = dosyaOku(yol)) {
-            ad = guzelAd(*m);
-            break;
+    static const std::string sonuc = [] {
+        std::string ad;
+        for (const char* yol : {"/etc/os-release", "/usr/lib/os-release"}) {
+            if (auto m = dosyaOku(yol)) {
+                ad = guzelAd(*m);
+                break;
+            }
         }
-    }
-    return isletimAdiBicimle(ad, "Linux");
+        return isletimAdiBicimle(ad, "Linux");
+    }();
+    return sonuc;
 }
 
 void bitis() {}

@@ -3,6 +3,8 @@
 #include <shellapi.h>
 
 #include <atomic>
+#include <cwchar>
+#include <iterator>
 
 #include "core/metin.hpp"
 #include "core/platform.hpp"
@@ -52,9 +54,30 @@ std::string utf8Yap(const std::string& s) {
 }
 }  // namespace
 
+namespace {
+std::string kayitMetni(const wchar_t* anahtar, const wchar_t* ad) {
+    wchar_t tampon[256];
+    DWORD boy = sizeof tampon;
+    if (RegGetValueW(HKEY_LOCAL_MACHINE, anahtar, ad, RRF_RT_REG_SZ | RRF_SUBKEY_WOW6464KEY, nullptr, tampon, &boy) !=
+        ERROR_SUCCESS)
+        return {};
+    return utf8(std::u16string_view(reinterpret_cast<const char16_t*>(tampon), wcsnlen(tampon, std::size(tampon))));
+}
+}  // namespace
+
 std::string isletimAdi() {
-    auto ad = komutCikti("powershell", {"-NoProfile", "-Command", "(Get-CimInstance Win32_OperatingSystem).Caption"});
-    return isletimAdiBicimle(utf8Yap(ad), "Windows");
+    // Once per process: the start logs it and the console's "bilgi" is polled; the registry
+    // answers at once, where PowerShell takes up to seconds to start.
+    static const std::string ad = [] {
+        const wchar_t* anahtar = L"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion";
+        auto kayittan =
+            windowsAdiKayittan(kayitMetni(anahtar, L"ProductName"), kayitMetni(anahtar, L"CurrentBuildNumber"));
+        if (!kayittan.empty()) return isletimAdiBicimle(kayittan, "Windows");
+        auto c =
+            komutCikti("powershell", {"-NoProfile", "-Command", "(Get-CimInstance Win32_OperatingSystem).Caption"});
+        return isletimAdiBicimle(utf8Yap(c), "Windows");
+    }();
+    return ad;
 }
 
 void bitis() {}

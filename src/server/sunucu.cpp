@@ -79,10 +79,18 @@ void Sunucu::servisAcikMiAyarla(std::function<bool()> denetleyici) {
     servisAcikMi = std::move(denetleyici);
 }
 
+namespace {
+std::string hataGunlugu() { return yolBirlestir(depoKlasoru(), "logs", "php-hata.log"); }
+}  // namespace
+
+void gunlukDondur(const std::string& yol, unsigned long long sinir) {
+    auto boy = dosyaBoyutu(yol);
+    if (!boy || *boy <= sinir) return;
+    yenidenAdlandir(yol, yol + ".1");
+}
+
 std::vector<std::string> Sunucu::phpArg() const {
-    return {"-d", "display_errors=0",
-            "-d", "log_errors=1",
-            "-d", "error_log=" + yolBirlestir(depoKlasoru(), "logs", "php-hata.log")};
+    return {"-d", "display_errors=0", "-d", "log_errors=1", "-d", "error_log=" + hataGunlugu()};
 }
 
 std::vector<std::string> Sunucu::ortam() const {
@@ -121,6 +129,7 @@ Sonuc<std::string> Sunucu::baslat(bool portuKoru, const Sinyal* vazgec) {
     auto php = phpYolu();
     if (php.empty()) return hataDon("PHP hazır değil");
     klasorOlustur(yolBirlestir(depoKlasoru(), "logs"), 0700);
+    gunlukDondur(hataGunlugu(), ayar_.hataGunluguSiniri);
 
     // Another program listening there would answer the readiness wait in our server's place
     // while our PHP ends at once, which would count as started.
@@ -176,6 +185,8 @@ bool Sunucu::calisiyor() {
         std::lock_guard k(surec->m);
         if (surec->bitti) return false;
     }
+    // The watchdog asks every 2 s: the one regular moment to keep the error log bounded.
+    gunlukDondur(hataGunlugu(), ayar_.hataGunluguSiniri);
     return portHazirMi(port, canlilikButcesi);
 }
 

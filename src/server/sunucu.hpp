@@ -14,6 +14,10 @@
 #include "core/json.hpp"
 #include "server/sunucu_ayari.hpp"
 
+// Moves the file to "<yol>.1" (replacing an older one) when it is larger than `sinir`; PHP opens
+// its error log anew for every line, so the next line starts a fresh file.
+void gunlukDondur(const std::string& yol, unsigned long long sinir);
+
 class Sinyal;
 
 class Sunucu {

@@ -64,3 +64,11 @@ TEST(WindowsKlasor, VeriKokuVePhp) {
 }
 
 }  // namespace
+
+TEST(WindowsIsletim, AdKayittanBirKezOkunur) {
+    // Wine's registry holds a product name and a build number as Windows does.
+    auto ad = isletimAdi();
+    EXPECT_TRUE(ad.starts_with("Microsoft Windows")) << ad;
+    EXPECT_TRUE(ad.ends_with(" x64")) << ad;
+    EXPECT_EQ(isletimAdi(), ad);
+}

@@ -148,9 +148,10 @@ TEST_F(GuncelleTest, OzetKurallari) {
         bool gecer;
     };
     const Durum durumlar[] = {
-        {buyuk, "", true},                    // the header, in capitals
-        {"", dogru, true},                    // the check's digest when the header is absent
-        {dogru, std::string(64, '0'), true},  // the header wins over the check
+        {buyuk, "", true},                     // the header, in capitals
+        {"", dogru, true},                     // the check's digest when the header is absent
+        {buyuk, dogru, true},                  // both agree, whatever the letter case
+        {dogru, std::string(64, '0'), false},  // a header naming another digest is refused
         {std::string(64, '0'), dogru, false},
         {"", "", false},  // nothing to verify against
     };

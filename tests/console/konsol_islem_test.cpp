@@ -160,6 +160,27 @@ TEST(KonsolGunlukleri, KuyrukVeSonGunluk) {
     EXPECT_EQ(kuyruk(k / "x.log", 2), "b\nc");
     EXPECT_EQ(kuyruk(k / "x.log", 3), "a\nb\nc");
 
+    // Read from the end in blocks: lines and line feeds across block edges, and more line
+    // feeds at the end than a block holds.
+    for (size_t satirBoyu : {1u, 9u, 4095u, 65535u, 65536u, 70000u}) {
+        std::string metin;
+        std::vector<std::string> satirlar;
+        for (int i = 0; i < 150; ++i) {
+            satirlar.push_back(std::to_string(i) + std::string(satirBoyu, 'x'));
+            metin += satirlar.back() + "\n";
+        }
+        for (std::string ek : {std::string(), std::string(70000, '\n')}) {
+            ASSERT_FALSE(dosyaYaz(k / "b.log", metin + ek));
+            std::string beklenen;
+            for (size_t i = 30; i < 150; ++i) beklenen += satirlar[i] + (i < 149 ? "\n" : "");
+            auto t = kuyruk(k / "b.log", 120);
+            if (beklenen.size() <= (4u << 20))
+                EXPECT_EQ(t, beklenen) << satirBoyu;
+            else
+                EXPECT_EQ(t, beklenen.substr(beklenen.size() - (4u << 20))) << satirBoyu;
+        }
+    }
+
     GeciciKlasor g;
     EXPECT_EQ(sonGunluk(g.yol()), "");
     EXPECT_EQ(sonGunluk(g / "yok"), "");

@@ -80,9 +80,9 @@ protected:
         ac("kurulum");
     }
 
-    void ac(std::string kip, std::chrono::milliseconds basSuresi = std::chrono::seconds(10)) {
+    void ac(std::string kip, KonsolSinirlari sinirlar = {}) {
         if (konsol) konsol->durdur();
-        auto k = KonsolSunucusu::ac(std::move(kip), basSuresi);
+        auto k = KonsolSunucusu::ac(std::move(kip), sinirlar);
         ASSERT_TRUE(k) << k.error().metin;
         konsol = std::move(*k);
         // The single-instance guard is the user's, shared with every suite that runs a product

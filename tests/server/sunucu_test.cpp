@@ -203,6 +203,37 @@ TEST_F(YerelSunucuTest, CliGirdisiKlasoruVeOrtami) {
     EXPECT_EQ(c["istek"]["ad"], "a\xEF\xBF\xBD");
 }
 
+TEST_F(YerelSunucuTest, HataGunluguSiniriAsincaKenaraAlinir) {
+    ortamAyarla("QUORVIN_UYGULAMA", kaynakYolu("uygulama"));
+    phpKur(veri.yol());
+    int p = sakinPort();
+    ASSERT_GT(p, 0);
+    portSakla(p);
+    const std::string loglar = yolBirlestir(depoKlasoru(), "logs");
+    const std::string gunluk = yolBirlestir(loglar, "php-hata.log");
+    ASSERT_FALSE(klasorOlustur(loglar));
+    ASSERT_FALSE(dosyaYaz(gunluk, std::string(2000, 'a')));
+    ASSERT_FALSE(dosyaYaz(gunluk + ".1", "eski"));
+    SunucuAyari ayar = varsayilanSunucuAyari();
+    ayar.hataGunluguSiniri = 1000;
+    Sunucu sunucu(ayar);
+
+    // At the start: the large log goes aside, over the older one.
+    auto a = sunucu.baslat(false);
+    ASSERT_TRUE(a) << a.error().metin;
+    EXPECT_EQ(dosyaOku(gunluk + ".1").value_or(""), std::string(2000, 'a'));
+    EXPECT_LT(dosyaBoyutu(gunluk).value_or(0), 1000u);
+
+    // At the liveness check while it runs; a log within the bound stays where it is.
+    ASSERT_FALSE(dosyaYaz(gunluk, std::string(900, 'b')));
+    EXPECT_TRUE(sunucu.calisiyor());
+    EXPECT_EQ(dosyaOku(gunluk).value_or(""), std::string(900, 'b'));
+    ASSERT_FALSE(dosyaYaz(gunluk, std::string(1500, 'c')));
+    EXPECT_TRUE(sunucu.calisiyor());
+    EXPECT_EQ(dosyaOku(gunluk + ".1").value_or(""), std::string(1500, 'c'));
+    sunucu.durdur();
+}
+
 TEST_F(YerelSunucuTest, BaslatDenetleOldurYenidenBaslat) {
     ortamAyarla("QUORVIN_UYGULAMA", kaynakYolu("uygulama"));
     phpKur(veri.yol());

@@ -197,14 +197,14 @@ struct Konsol {
     std::string adres;
     std::string jeton;
 
+    // The token is the address's fragment, as the page reads it; the page itself has none.
     static Konsol ac(const std::string& adres) {
-        Konsol k{adres, {}};
-        auto sayfa = getir(adres);
+        auto diyez = adres.find('#');
+        Konsol k{adres.substr(0, diyez), diyez == std::string::npos ? std::string() : adres.substr(diyez + 1)};
+        auto sayfa = getir(k.adres);
         EXPECT_TRUE(sayfa && sayfa->durum == 200) << (sayfa ? sayfa->govde : sayfa.error().metin);
-        std::smatch m;
-        std::string govde = sayfa ? sayfa->govde : std::string();
-        if (std::regex_search(govde, m, std::regex("const JETON = \"([A-Za-z0-9_-]+)\""))) k.jeton = m[1];
-        EXPECT_EQ(k.jeton.size(), 24u) << "no token in the page";
+        EXPECT_EQ(k.jeton.size(), 24u) << "no token in the address " << adres;
+        if (sayfa) EXPECT_EQ(sayfa->govde.find(k.jeton), std::string::npos) << "the page carries the token";
         return k;
     }
 
@@ -244,7 +244,8 @@ TEST_F(UctanTest, YerelUrunIlkAcilistanPencereKapanisina) {
     auto konsolPenceresi = pencereBekle("sihirbaz");
     ASSERT_TRUE(konsolPenceresi) << cikti();
     auto konsolAdresi = argumanDegeri(konsolPenceresi->argumanlar, "--app=");
-    ASSERT_TRUE(std::regex_match(konsolAdresi, std::regex("http://127\\.0\\.0\\.1:[0-9]+/"))) << konsolAdresi;
+    ASSERT_TRUE(std::regex_match(konsolAdresi, std::regex("http://127\\.0\\.0\\.1:[0-9]+/#[A-Za-z0-9_-]{24}")))
+        << konsolAdresi;
     auto konsol = Konsol::ac(konsolAdresi);
 
     auto b = konsol.islem("bilgi");
