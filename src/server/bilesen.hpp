@@ -26,6 +26,10 @@ HataVar vcRuntimeDenetle(const SunucuAyari& ayar);
 // The installation after the runtime check: package from the installation folder or the
 // release list, unpacking beside the target, php.ini, swap and the self-check.
 HataVar phpPaketiKur(const SunucuAyari& ayar);
+// The self-check of a PHP program: it runs and has SQLite support; logs "PHP hazır: ...".
+HataVar phpDenetle(const std::string& program);
+// The self-check of the PHP that phpYolu finds, reported as the step "PHP denetleniyor".
+HataVar phpVarsaDenetle(const SunucuAyari& ayar);
 // Chooses the package from the release list on the download host.
 Sonuc<PhpPaketi> phpSurumBul(const SunucuAyari& ayar);
 // The choice from the list's text: branches 8.3, 8.4, 8.2, non-thread-safe 64-bit builds; the

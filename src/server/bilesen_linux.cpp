@@ -7,8 +7,8 @@ HataVar vcRuntimeDenetle(const SunucuAyari&) { return std::nullopt; }
 
 HataVar microsoftImzasi(const std::string&) { return Hata("Authenticode imzası yalnızca Windows'ta denetlenir"); }
 
-HataVar phpKur(const SunucuAyari&) {
-    if (!phpYolu().empty()) return std::nullopt;
+HataVar phpKur(const SunucuAyari& ayar) {
+    if (!phpYolu().empty()) return phpVarsaDenetle(ayar);
     return Hata("PHP bulunamadı. Lütfen PHP'yi SQLite desteğiyle kurun: sudo apt-get install php-cli php-sqlite3");
 }
 

@@ -85,7 +85,7 @@ HataVar vcRuntimeDenetle(const SunucuAyari& ayar) {
 }
 
 HataVar phpKur(const SunucuAyari& ayar) {
-    if (!phpYolu().empty()) return std::nullopt;
+    if (!phpYolu().empty()) return phpVarsaDenetle(ayar);
     if (auto h = vcRuntimeDenetle(ayar)) return h;
     return phpPaketiKur(ayar);
 }

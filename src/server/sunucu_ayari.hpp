@@ -19,6 +19,12 @@ struct SunucuAyari {
     std::function<void(const std::string& adim, int yuzde)> izleyici;
     // How long a started PHP server may take to accept a connection.
     std::chrono::milliseconds hazirlikSuresi = std::chrono::seconds(10);
+    // One command of the hosted application (setup, backup, database check): generous, but a hung
+    // PHP must not block the console for good. A command still running then is killed.
+    std::chrono::milliseconds cliSuresi = std::chrono::minutes(10);
+    // PHP's error log ("php-hata.log") is moved aside to "php-hata.log.1" once it is past this
+    // size, at each start and at each liveness check: nothing else bounds it.
+    unsigned long long hataGunluguSiniri = 16ull << 20;
 };
 
 // The build's download hosts, the real signature check, phpKur, no watcher.

@@ -410,10 +410,9 @@ HataVar yerlesikCalistir(const PencereAyar& ayar, const YerlesikAyari& ic) {
     int gen = ayar.Genislik == 0 ? 1366 : ayar.Genislik;
     int yuk = ayar.Genislik == 0 ? 820 : ayar.Yukseklik;
     auto bw = w(baslik);
-    HWND h =
-        winapi::CreateWindowExW(0, reinterpret_cast<LPCWSTR>(pencereSinifi.data()), genis(bw), WS_OVERLAPPEDWINDOW,
-                                CW_USEDEFAULT, CW_USEDEFAULT, gen, yuk, nullptr, nullptr, modul, nullptr)
-            .value_or(nullptr);
+    HWND h = winapi::CreateWindowExW(0, reinterpret_cast<LPCWSTR>(pencereSinifi.data()), genis(bw), WS_OVERLAPPEDWINDOW,
+                                     CW_USEDEFAULT, CW_USEDEFAULT, gen, yuk, nullptr, nullptr, modul, nullptr)
+                 .value_or(nullptr);
     if (!h) return yerlesikYok();
     p->hwnd = h;
     const DWORD koyu = 1;

@@ -160,11 +160,13 @@ TEST_F(VcTest, TumHazirlikCalismaZamaniVePhpIndirir) {
 
 TEST_F(VcTest, PhpVarsaCalismaZamaninaBakilmaz) {
     ASSERT_EQ(klasorOlustur(yolBirlestir(program, "php")), std::nullopt);
-    ASSERT_EQ(dosyaYaz(yolBirlestir(program, "php", "php.exe"), "MZ"), std::nullopt);
+    ASSERT_EQ(dosyaYaz(yolBirlestir(program, "php", "php.exe"), phpProgramDosyalari(PhpVekili::Calisan)[0].second),
+              std::nullopt);
     EXPECT_TRUE(bilesenHazirMi());
     bilesenHazirla(ayari);
-    EXPECT_TRUE(hazirlik.oku().tamam);
-    EXPECT_EQ(adimListesi(), (std::vector<Adim>{{"Bileşenler hazır", 100}}));
+    EXPECT_TRUE(hazirlik.oku().tamam) << hazirlik.oku().hataMetni;
+    // Only the self-check of the PHP found.
+    EXPECT_EQ(adimListesi(), (std::vector<Adim>{{"PHP denetleniyor", 95}, {"Bileşenler hazır", 100}}));
     EXPECT_TRUE(sunucu.istekler().empty());
     EXPECT_FALSE(varMi(kayit));
 }

@@ -5,7 +5,7 @@
 #include <windows.h>
 
 #include <array>
-#include <barrier>
+#include <atomic>
 #include <thread>
 
 #include "window/com_windows.hpp"
@@ -67,10 +67,12 @@ TEST(ComKatmani, IkiIpliktenAyniAndaIsleyici) {
         std::lock_guard k(isleyiciKilit);
         once = isleyiciler.size();
     }
-    std::barrier esik(2);
+    std::atomic<int> hazir{0};
     isleyici* yapilan[2] = {};
     auto yap = [&](int i) {
-        esik.arrive_and_wait();
+        // Both threads start making their handler at the same moment.
+        ++hazir;
+        while (hazir < 2) std::this_thread::yield();
         yapilan[i] = yeniIsleyici([i](uintptr_t, uintptr_t) -> uintptr_t { return i; });
     };
     std::thread a(yap, 0), b(yap, 1);

@@ -552,7 +552,7 @@ TEST_F(YerlesikPencereTest, AyniSurecteIkinciPencere) {
     konsol.Yukseklik = 760;
     bool konsolMenusu = true;
     std::thread t([&] {
-        if (!satirBekle("tarayici.Navigate")) return;
+        if (!satirBekle("tarayici.Navigate")) return pencereKapat();
         HWND h = pencereBul("Kurulum");
         HMENU m = GetSystemMenu(h, FALSE);
         konsolMenusu = GetMenuState(m, 0x1010, MF_BYCOMMAND) != static_cast<UINT>(-1);
