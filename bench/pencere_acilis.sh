@@ -124,10 +124,14 @@ addEventListener('DOMContentLoaded', async function () {
   await new Promise(function (r) { setTimeout(r, 300); });
   var q = window.__quorvin, tur = [], ref = [], i, b, hepsi;
   for (i = 0; i < 20; ++i) { await q.cagir('ayar.oku'); await fetch('/bos', {cache: 'no-store'}); }  // warm-up
-  for (i = 0; i < 200; ++i) { var t = performance.now(); await q.cagir('ayar.oku'); tur.push(performance.now() - t); }
-  for (i = 0; i < 200; ++i) { var t2 = performance.now(); await fetch('/bos', {cache: 'no-store'}); ref.push(performance.now() - t2); }
-  function ort(l) { l.sort(function (a, b) { return a - b; }); return [l[l.length >> 1], l[Math.floor(l.length * 0.99)]]; }
-  var sonuc = {tur: ort(tur), ref: ort(ref), patlama: {}, tamam: {}};
+  // The engine's clock has a coarse grain: one request's time is the mean over 500 in a row.
+  var t = performance.now();
+  for (i = 0; i < 500; ++i) await q.cagir('ayar.oku');
+  tur = (performance.now() - t) / 500;
+  t = performance.now();
+  for (i = 0; i < 500; ++i) await fetch('/bos', {cache: 'no-store'});
+  ref = (performance.now() - t) / 500;
+  var sonuc = {tur: tur, ref: ref, patlama: {}, tamam: {}};
   b = performance.now(); hepsi = [];
   for (i = 0; i < 1000; ++i) hepsi.push(fetch('/bos', {cache: 'no-store'}));
   await Promise.all(hepsi);
@@ -171,8 +175,8 @@ python3 - "$tmp/kopru.json" <<'PY'
 import json, sys
 j = json.load(open(sys.argv[1]))
 print("bridge in WebKitGTK (cloud product, loopback page):")
-print(f"  round trip 'ayar.oku'   median {j['tur'][0]:.3f} ms  p99 {j['tur'][1]:.3f} ms")
-print(f"  reference fetch()       median {j['ref'][0]:.3f} ms  p99 {j['ref'][1]:.3f} ms  (ratio {j['tur'][0]/j['ref'][0]:.2f}×)")
+print(f"  round trip 'ayar.oku'   mean {j['tur']:.3f} ms over 500 in a row")
+print(f"  reference fetch()       mean {j['ref']:.3f} ms over 500 in a row (ratio {j['tur']/j['ref']:.2f}x)")
 for n in ("1000", "2000", "4000", "10000"):
     if n in j["patlama"]:
         print(f"  {int(n):>6} requests at once {j['patlama'][n]:8.0f} ms, {j['tamam'][n]} answered")
