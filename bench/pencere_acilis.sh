@@ -55,10 +55,13 @@ export QUORVIN_UYGULAMA="$uyg" QUORVIN_SUNUCU=http://127.0.0.1:9 QUORVIN_VERI="$
 mkdir -p "$QUORVIN_VERI"
 port=$((30000 + RANDOM % 20000))
 echo "{\"port\": $port}" >"$QUORVIN_VERI/durum.json"
-"$B/nakro" >/dev/null 2>&1 &
+QUORVIN_TEST_KONSOL="$tmp/konsol.adres" "$B/nakro" >/dev/null 2>&1 &
 nakro=$!
-for _ in $(seq 150); do kp=$(ss -Hltnp | grep "pid=$nakro," | grep -o '127\.0\.0\.1:[0-9]*' | head -1 | cut -d: -f2) && [ -n "$kp" ] && break; sleep 0.1; done
-jeton=$(curl -s "http://127.0.0.1:$kp/" | grep -o 'const JETON = "[^"]*"' | cut -d'"' -f2)
+# The console's address with its token after "#", as the program records it for tests.
+for _ in $(seq 150); do [ -s "$tmp/konsol.adres" ] && break; sleep 0.1; done
+konsol=$(head -1 "$tmp/konsol.adres")
+kp=$(echo "$konsol" | sed -E 's#^http://127\.0\.0\.1:([0-9]+)/.*#\1#')
+jeton=${konsol#*#}
 curl -s -X POST -H 'Content-Type: application/json' -H "X-Jeton: $jeton" \
   -d '{"firma":"Yıldız Market","ad":"Ayşe Yılmaz","telefon":"0212 000 00 00","eposta":"ayse@example.com","parola":"gizli-parola-1"}' \
   "http://127.0.0.1:$kp/firma-kur" >/dev/null
