@@ -17,8 +17,8 @@
 #include "server/phpini.hpp"
 #include "server/zip.hpp"
 
-SunucuAyari varsayilanSunucuAyari() {
-    SunucuAyari a;
+YerelSunucuAyari varsayilanYerelSunucuAyari() {
+    YerelSunucuAyari a;
     a.phpSunucusu = std::string(ayar::phpIndirmeSunucusu);
     a.vcSunucusu = std::string(ayar::vcBaglantiSunucusu);
     a.vcImzaDenetle = microsoftImzasi;
@@ -55,7 +55,7 @@ HataVar phpDenetle(const std::string& program) {
 
 }  // namespace
 
-void bilesenHazirla(const SunucuAyari& ayar) {
+void bilesenHazirla(const YerelSunucuAyari& ayar) {
     {
         std::lock_guard k(hazirlik.kilit);
         if (hazirlik.calisiyor || hazirlik.tamam) return;
@@ -79,7 +79,7 @@ void bilesenHazirla(const SunucuAyari& ayar) {
 
 bool bilesenHazirMi() { return !phpYolu().empty(); }
 
-HataVar phpPaketiKur(const SunucuAyari& ayar) {
+HataVar phpPaketiKur(const YerelSunucuAyari& ayar) {
     const std::string hedef = yolBirlestir(veriKlasoru, "php");
     const std::string yeni = hedef + ".yeni";
 
@@ -114,7 +114,7 @@ HataVar phpPaketiKur(const SunucuAyari& ayar) {
     return phpDenetle(program);
 }
 
-Sonuc<PhpPaketi> phpSurumBul(const SunucuAyari& ayar) {
+Sonuc<PhpPaketi> phpSurumBul(const YerelSunucuAyari& ayar) {
     hazirlik.yaz("PHP sürümü denetleniyor", 2, ayar.izleyici);
     HttpIstek istek;
     istek.url = ayar.phpSunucusu + "/downloads/releases/releases.json";

@@ -60,7 +60,7 @@ HataVar microsoftImzasi(const std::string& yol) {
     return hataVar;
 }
 
-HataVar vcRuntimeDenetle(const SunucuAyari& ayar) {
+HataVar vcRuntimeDenetle(const YerelSunucuAyari& ayar) {
     if (varMi(yolBirlestir(ortamDegeri("SystemRoot"), "System32", "vcruntime140.dll"))) return std::nullopt;
 
     hazirlik.yaz("Visual C++ çalışma zamanı indiriliyor", 2, ayar.izleyici);
@@ -84,7 +84,7 @@ HataVar vcRuntimeDenetle(const SunucuAyari& ayar) {
     return std::nullopt;
 }
 
-HataVar phpKur(const SunucuAyari& ayar) {
+HataVar phpKur(const YerelSunucuAyari& ayar) {
     if (!phpYolu().empty()) return std::nullopt;
     if (auto h = vcRuntimeDenetle(ayar)) return h;
     return phpPaketiKur(ayar);

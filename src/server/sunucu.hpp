@@ -12,11 +12,11 @@
 
 #include "core/hata.hpp"
 #include "core/json.hpp"
-#include "server/sunucu_ayari.hpp"
+#include "server/yerel_sunucu_ayari.hpp"
 
 class Sunucu {
 public:
-    explicit Sunucu(SunucuAyari ayar = varsayilanSunucuAyari()) : ayar_(std::move(ayar)) {}
+    explicit Sunucu(YerelSunucuAyari ayar = varsayilanYerelSunucuAyari()) : ayar_(std::move(ayar)) {}
     ~Sunucu();
     Sunucu(const Sunucu&) = delete;
     Sunucu& operator=(const Sunucu&) = delete;
@@ -52,7 +52,7 @@ public:
     std::mutex kilit;
 
 private:
-    SunucuAyari ayar_;
+    YerelSunucuAyari ayar_;
     struct Kayit;
     std::shared_ptr<Kayit> surec;  // the running process, or none
     int port = 0;

@@ -117,7 +117,7 @@ TEST_F(VcTest, GuvenilmeyenKurulumCalistirilmazVeSilinir) {
 
 // The real check: an unsigned file (our stand-in) is refused before it runs.
 TEST_F(VcTest, ImzasizKurulumGercekDenetimdeReddedilir) {
-    ayari.vcImzaDenetle = varsayilanSunucuAyari().vcImzaDenetle;
+    ayari.vcImzaDenetle = varsayilanYerelSunucuAyari().vcImzaDenetle;
     auto dogrudan = ayari.vcImzaDenetle(fiksturYolu("vc_kurulum_vekil"));
     ASSERT_TRUE(dogrudan);
     EXPECT_TRUE(dogrudan->metin.starts_with("geçerli bir imza yok")) << dogrudan->metin;

@@ -172,7 +172,7 @@ TEST_F(YerelSunucuTest, HazirOlmayanSunucu) {
     auto pidOku = [&] { return std::atoll(kirp(dosyaOku(pidDosyasi).value_or("0")).c_str()); };
 
     // The readiness wait is the setting's whole time (10 s in the product).
-    SunucuAyari ayari = varsayilanSunucuAyari();
+    YerelSunucuAyari ayari = varsayilanYerelSunucuAyari();
     ASSERT_EQ(ayari.hazirlikSuresi, std::chrono::seconds(10));
     ayari.hazirlikSuresi = 400ms;
     Sunucu sunucu(ayari);
