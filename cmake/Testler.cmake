@@ -33,6 +33,8 @@ set(FIKSTUR_ODASI_kopru_vekil_sunucu quorvin_bridge)
 set(FIKSTUR_URUNU_kopru_vekil_sunucu ravik)
 file(GLOB FIKSTURLER CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/fixtures/*.cpp)
 platform_suz(FIKSTURLER)
+# The stand-in of the WebView2 loader is a DLL, not an executable (below).
+list(FILTER FIKSTURLER EXCLUDE REGEX "/webview2_vekil_windows\\.cpp$")
 set(FIKSTUR_HEDEFLERI)
 foreach(f IN LISTS FIKSTURLER)
   get_filename_component(ad ${f} NAME_WE)
@@ -51,6 +53,23 @@ foreach(f IN LISTS FIKSTURLER)
   set_target_properties(${ad} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${TEST_KLASORU})
   list(APPEND FIKSTUR_HEDEFLERI ${ad})
 endforeach()
+
+# The stand-in WebView2 loader: "WebView2Loader.dll" in a folder of its own, so that only the tests
+# that point the program folder there find an embedded-window runtime.
+if(WIN32)
+  add_library(webview2_vekil SHARED ${CMAKE_SOURCE_DIR}/tests/fixtures/webview2_vekil_windows.cpp)
+  set_target_properties(webview2_vekil PROPERTIES PREFIX "" OUTPUT_NAME WebView2Loader
+    RUNTIME_OUTPUT_DIRECTORY ${TEST_KLASORU}/webview2_vekil)
+  target_compile_definitions(webview2_vekil PRIVATE UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX)
+  target_link_libraries(webview2_vekil PRIVATE ole32)
+  target_link_options(webview2_vekil PRIVATE -static)
+  list(APPEND FIKSTUR_HEDEFLERI webview2_vekil)
+endif()
+
+# The stand-in desktop services speak D-Bus.
+if(TARGET masaustu_vekil)
+  target_link_libraries(masaustu_vekil PRIVATE PkgConfig::WEBKITGTK)
+endif()
 
 # The room each folder of tests/ tests: its executable links that room alone (and what the
 # room itself needs).
@@ -101,10 +120,16 @@ foreach(oda IN LISTS TEST_ODALARI)
   endif()
   if(uctan)
     test_yurutulebilir(test_${ad}_uctan ${ad} ${uctan})
+    # The window's end-to-end run takes the product's single-instance lock, which another
+    # test starting the same product at the same moment would find taken.
+    set(yalniz)
+    if(ad STREQUAL "window")
+      set(yalniz RUN_SERIAL TRUE)
+    endif()
     gtest_discover_tests(test_${ad}_uctan DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120 TEST_PREFIX "${ad}."
       WORKING_DIRECTORY ${TEST_KLASORU}
       # LABELS first: gtest_discover_tests flattens the list value of ENVIRONMENT.
-      PROPERTIES LABELS uctan ENVIRONMENT "${ortam}")
+      PROPERTIES LABELS uctan ${yalniz} ENVIRONMENT "${ortam}")
   endif()
 endforeach()
 

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the Linux program and starts the local product "nakro" with the sample application:
-# its setup console first, then the application, in Chromium's app mode.
+# its setup console first, then the application, in the shell's own window (WebKitGTK).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/kur.sh

@@ -23,8 +23,13 @@ fi
 export WINEDEBUG=-all WINEDLLOVERRIDES=winedbg.exe=d
 wine_hazirla() {
   # A fresh machine makes its Wine prefix here (10-20 s); without a display no dialog can wait.
-  [ -d "${WINEPREFIX:-$HOME/.wine}" ] ||
+  # Its session is then ended: a desktop process started without a display would stay with the
+  # server and every window a test opens later would fail ("no driver could be loaded").
+  if [ ! -d "${WINEPREFIX:-$HOME/.wine}" ]; then
     env -u DISPLAY WINEDLLOVERRIDES="mscoree,mshtml=" timeout 300 wineboot -i </dev/null >/dev/null 2>&1
+    wineserver -k </dev/null >/dev/null 2>&1
+    timeout 60 wineserver -w </dev/null >/dev/null 2>&1
+  fi
   wineserver -p </dev/null >/dev/null 2>&1
   timeout 120 wine cmd /c exit </dev/null >/dev/null 2>&1
   timeout 120 wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f </dev/null >/dev/null 2>&1

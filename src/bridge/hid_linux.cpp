@@ -9,11 +9,11 @@
 #include <fstream>
 #include <iterator>
 
-#include "bridge/aygit_sahibi_linux.hpp"
 #include "bridge/hid.hpp"
 #include "bridge/seri_ic.hpp"
 #include "core/linux_ic.hpp"
 #include "core/metin.hpp"
+#include "core/tutamac_linux.hpp"
 
 namespace {
 
@@ -33,7 +33,7 @@ std::string urunAdi(const std::string& hidraw) {
 
 class linuxHid : public hidOkuyucu {
 public:
-    linuxHid(AygitFd f, AygitFd u, uint32_t n) : fd(std::move(f)), uyandirici(std::move(u)), uzunluk(n) {}
+    linuxHid(Fd f, Fd u, uint32_t n) : fd(std::move(f)), uyandirici(std::move(u)), uzunluk(n) {}
     ~linuxHid() override { Kapat(); }
 
     Sonuc<std::vector<uint8_t>> RaporOku() override {
@@ -68,8 +68,8 @@ public:
     }
 
 private:
-    AygitFd fd;
-    AygitFd uyandirici;
+    Fd fd;
+    Fd uyandirici;
     uint32_t uzunluk;
     KullanimKapisi kapi;
 };
@@ -95,9 +95,9 @@ std::vector<hidAygit> hidCihazTara() {
 }
 
 Sonuc<std::unique_ptr<hidOkuyucu>> hidCihazAc(const hidAygit& a) {
-    AygitFd fd(::open(a.yol.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    Fd fd(::open(a.yol.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     if (!fd) return hataDon(linuxIc::neden(errno));
-    AygitFd uyandirici(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
+    Fd uyandirici(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
     if (!uyandirici) return hataDon(linuxIc::neden(errno));
     return std::make_unique<linuxHid>(std::move(fd), std::move(uyandirici), a.girdiU);
 }

@@ -1,9 +1,9 @@
 // HID scales on Windows: the HID device interfaces whose top collection is on the scale page.
 #include <cstring>
 
-#include "bridge/aygit_sahibi_windows.hpp"
 #include "bridge/hid.hpp"
 #include "bridge/seri_ic.hpp"
+#include "core/tutamac_windows.hpp"  // before the other Windows headers
 #include "core/windows_ic.hpp"
 
 using windowsIc::dar;
@@ -12,9 +12,13 @@ using windowsIc::sonNeden;
 
 namespace {
 
+bool hidVeriBirak(void* p) noexcept { return winapi::HidD_FreePreparsedData(p).value_or(FALSE) != FALSE; }
+// A HID device's preparsed data.
+using OnIslenmisVeri = Tutamac<void*, hidVeriBirak, nullptr>;
+
 class winHid : public hidOkuyucu {
 public:
-    winHid(AygitTutamaci t, uint32_t n) : h(std::move(t)), uzunluk(n) {}
+    winHid(DosyaTutamaci t, uint32_t n) : h(std::move(t)), uzunluk(n) {}
     ~winHid() override { Kapat(); }
 
     // One report per read; the call waits until the device sends one or Kapat cancels it.
@@ -38,7 +42,7 @@ public:
     }
 
 private:
-    AygitTutamaci h;
+    DosyaTutamaci h;
     uint32_t uzunluk;
     KullanimKapisi kapi;
 };
@@ -50,8 +54,8 @@ std::vector<hidAygit> hidCihazTara() {
     winapi::guid g{};
     if (!winapi::HidD_GetHidGuid(&g)) return bulunan;
     auto k = winapi::SetupDiGetClassDevsW(&g, nullptr, nullptr, 0x12);  // DIGCF_PRESENT | DIGCF_DEVICEINTERFACE
-    if (!k) return bulunan;
-    AygitKumesi kume(*k);
+    if (!k || *k == nullptr) return bulunan;
+    AygitKumesiTutamaci kume(*k);
     if (!kume) return bulunan;
 
     for (DWORD i = 0; i < 256; ++i) {
@@ -76,7 +80,7 @@ std::vector<hidAygit> hidCihazTara() {
         auto ac =
             winapi::CreateFileW(yol.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
         if (!ac) continue;
-        AygitTutamaci h(*ac);
+        DosyaTutamaci h(*ac);
         if (!h) continue;
         bool terazi = false;
         uint32_t girdi = 0;
@@ -106,7 +110,7 @@ Sonuc<std::unique_ptr<hidOkuyucu>> hidCihazAc(const hidAygit& a) {
     auto ac = winapi::CreateFileW(yol.c_str(), 0x80000000, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                                   0, nullptr);
     if (!ac) return hataDon(sonNeden());
-    AygitTutamaci h(*ac);
+    DosyaTutamaci h(*ac);
     if (!h) return hataDon(sonNeden());
     return std::make_unique<winHid>(std::move(h), a.girdiU);
 }

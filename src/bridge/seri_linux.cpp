@@ -16,11 +16,11 @@
 #include <fstream>
 #include <optional>
 
-#include "bridge/aygit_sahibi_linux.hpp"
 #include "bridge/seri_ic.hpp"
 #include "core/bicim.hpp"
 #include "core/linux_ic.hpp"
 #include "core/metin.hpp"
+#include "core/tutamac_linux.hpp"
 
 namespace {
 
@@ -130,7 +130,7 @@ std::optional<speed_t> termiosHizi(uint32_t baud) {
 
 class linuxSeri : public SeriPort {
 public:
-    linuxSeri(AygitFd f, AygitFd u) : fd(std::move(f)), uyandirici(std::move(u)) {}
+    linuxSeri(Fd f, Fd u) : fd(std::move(f)), uyandirici(std::move(u)) {}
     ~linuxSeri() override { Close(); }
 
     Sonuc<size_t> Read(std::span<uint8_t> tampon) override {
@@ -187,8 +187,8 @@ public:
     }
 
 private:
-    AygitFd fd;
-    AygitFd uyandirici;  // wakes a waiting read or write at Close
+    Fd fd;
+    Fd uyandirici;  // wakes a waiting read or write at Close
     KullanimKapisi kapi;
 };
 
@@ -207,7 +207,7 @@ Sonuc<std::shared_ptr<SeriPort>> sistemSeriAc(const std::string& ad, const HatAy
     auto hiz = termiosHizi(ayar.baud);
     if (!hiz) return hataDon(bicim("baud hızı %d bu sistemde kurulamaz", static_cast<long long>(ayar.baud)));
 
-    AygitFd fd(::open(yol->c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
+    Fd fd(::open(yol->c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
     if (!fd) return hataDon(sistemHatasi(errno));
     // TIOCEXCL keeps other openers out but root passes it; the lock also holds against root,
     // and against a second open by this program.
@@ -235,7 +235,7 @@ Sonuc<std::shared_ptr<SeriPort>> sistemSeriAc(const std::string& ad, const HatAy
     int hatlar = TIOCM_DTR | TIOCM_RTS;
     ::ioctl(fd.al(), TIOCMBIS, &hatlar);  // a pty has no modem lines
 
-    AygitFd uyandirici(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
+    Fd uyandirici(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
     if (!uyandirici) return hataDon(sistemHatasi(errno));
     return std::make_shared<linuxSeri>(std::move(fd), std::move(uyandirici));
 }

@@ -1,8 +1,8 @@
 // Serial ports on Windows: the SERIALCOMM list, and COM ports opened for synchronous I/O.
 #include <algorithm>
 
-#include "bridge/aygit_sahibi_windows.hpp"
 #include "bridge/seri_ic.hpp"
+#include "core/tutamac_windows.hpp"  // before the other Windows headers
 #include "core/windows_ic.hpp"
 
 using windowsIc::dar;
@@ -13,7 +13,7 @@ namespace {
 
 class winSeri : public SeriPort {
 public:
-    explicit winSeri(AygitTutamaci t) : h(std::move(t)) {}
+    explicit winSeri(DosyaTutamaci t) : h(std::move(t)) {}
     ~winSeri() override { Close(); }
 
     // ReadFile returns at once with what has arrived, or after 250 ms with nothing: the wait
@@ -51,7 +51,7 @@ public:
     }
 
 private:
-    AygitTutamaci h;
+    DosyaTutamaci h;
     KullanimKapisi kapi;
 };
 
@@ -62,7 +62,7 @@ std::vector<SeriBilgi> sistemSeriPortlari() {
     HKEY k = nullptr;
     auto acildi = winapi::RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"HARDWARE\\DEVICEMAP\\SERIALCOMM", 0, 0x20019, &k);
     if (!acildi || *acildi != ERROR_SUCCESS) return liste;
-    KayitAnahtari anahtar(k);
+    AnahtarTutamaci anahtar(k);
     for (DWORD i = 0; i < 256; ++i) {
         wchar_t ad[256];
         DWORD adBoyu = 256, tur = 0;
@@ -88,7 +88,7 @@ Sonuc<std::shared_ptr<SeriPort>> sistemSeriAc(const std::string& ad, const HatAy
     std::wstring yol = L"\\\\.\\" + genis(ad);
     auto h = winapi::CreateFileW(yol.c_str(), 0xC0000000, 0, nullptr, OPEN_EXISTING, 0, nullptr);
     if (!h) return hataDon(sonNeden());
-    AygitTutamaci t(*h);
+    DosyaTutamaci t(*h);
     if (!t) return hataDon(sonNeden());
 
     winapi::dcb d{};

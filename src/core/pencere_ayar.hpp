@@ -8,6 +8,6 @@ struct PencereAyar {
     std::string Baslik;  // empty: the product's Ad
     bool TamEkr = false;
     bool Kiosk = false;
-    int Genislik = 0;    // 0: 1366 x 820
+    int Genislik = 0;  // 0: 1366 x 820
     int Yukseklik = 0;
 };

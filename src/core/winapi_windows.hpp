@@ -265,10 +265,10 @@ inline constinit islev<BOOL(WINAPI*)(DWORD, notifyIconData*)> Shell_NotifyIconW{
 inline constinit islev<BOOL(WINAPI*)(HANDLE, LPOVERLAPPED)> CancelIoEx{L"kernel32.dll", "CancelIoEx"};
 inline constinit islev<HANDLE(WINAPI*)(LPCWSTR, DWORD, DWORD, LPSECURITY_ATTRIBUTES, DWORD, DWORD, HANDLE)> CreateFileW{
     L"kernel32.dll", "CreateFileW"};
-inline constinit islev<BOOL(WINAPI*)(HANDLE, LPVOID, DWORD, LPDWORD, LPOVERLAPPED)> ReadFile{L"kernel32.dll", "ReadFile"};
+inline constinit islev<BOOL(WINAPI*)(HANDLE, LPVOID, DWORD, LPDWORD, LPOVERLAPPED)> ReadFile{L"kernel32.dll",
+                                                                                             "ReadFile"};
 inline constinit islev<BOOL(WINAPI*)(HANDLE, LPCVOID, DWORD, LPDWORD, LPOVERLAPPED)> WriteFile{L"kernel32.dll",
-                                                                                            "WriteFile"};
-inline constinit islev<BOOL(WINAPI*)(HANDLE)> CloseHandle{L"kernel32.dll", "CloseHandle"};
+                                                                                               "WriteFile"};
 inline constinit islev<HMODULE(WINAPI*)(LPCWSTR)> GetModuleHandleW{L"kernel32.dll", "GetModuleHandleW"};
 inline constinit islev<HANDLE(WINAPI*)(LPSECURITY_ATTRIBUTES, BOOL, LPCWSTR)> CreateMutexW{L"kernel32.dll",
                                                                                            "CreateMutexW"};

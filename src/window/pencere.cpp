@@ -61,6 +61,8 @@ HataVar uygulamaPenceresi(const PencereAyar& ayar) {
     if (!varMi(isaretci("yerlesik.kapali")) && ortamDegeri("QUORVIN_TARAYICI") != "1") {
         dosyaYaz(isaretci("yerlesik.calisiyor"), rfc3339(), 0600);
         HataVar s = yerlesikCalistir(ayar);
+        // An abnormal end keeps the running marker, so the next start counts it as a crash.
+        if (s && s->ayni(yerlesikCokmesi())) return s;
         dosyaSil(isaretci("yerlesik.calisiyor"));
         if (!s) dosyaSil(isaretci("yerlesik.cokme"));
         if (!s || !s->ayni(yerlesikYok())) return s;

@@ -26,6 +26,11 @@ const Hata& yerlesikYok() {
     return h;
 }
 
+const Hata& yerlesikCokmesi() {
+    static const Hata h("Uygulama penceresi beklenmedik biçimde kapandı.", &h);
+    return h;
+}
+
 std::vector<std::string> tarayiciArgumanlari(const std::string& adres, const std::string& profil, bool tamEkranla) {
     std::vector<std::string> a = {
         "--app=" + adres,

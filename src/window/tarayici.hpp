@@ -11,6 +11,10 @@
 // The one error for every failure to bring the embedded window up; compared by identity.
 const Hata& yerlesikYok();
 
+// The embedded window ended without being asked to (its page process died): counted like a crash
+// of the program at the next start.
+const Hata& yerlesikCokmesi();
+
 // Runs the embedded window to its end (no error after a normal close, yerlesikYok when it
 // cannot come up).
 HataVar yerlesikCalistir(const PencereAyar& ayar);

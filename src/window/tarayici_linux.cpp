@@ -4,7 +4,6 @@
 #include "core/ortam.hpp"
 #include "core/surec.hpp"
 #include "window/tarayici.hpp"
-#include "window/yerlesik.hpp"
 
 std::string tarayiciBul() {
     // Edge, then Chrome, then Chromium, as found on PATH.
@@ -33,5 +32,3 @@ void disAc(const std::string& adres) {
         std::thread([sp] { sp->bekle(); }).detach();
     }
 }
-
-HataVar yerlesikCalistir(const PencereAyar&, const YerlesikAyari&) { return yerlesikYok(); }

@@ -4,7 +4,6 @@
 
 #include "core/dosya.hpp"
 #include "core/klasor.hpp"
-#include "core/metin.hpp"
 #include "core/sayfa.hpp"
 #include "core/url.hpp"
 #include "core/urun.hpp"
@@ -15,22 +14,6 @@ namespace {
 
 std::mutex etkinKilit;
 std::shared_ptr<yerlesikTemel> etkin;
-
-// The page bridge's rule for links that leave the application; the same rule drops web messages
-// of such documents. Loopback targets and non-web schemes are never external.
-bool disAdresMi(const std::string& adres, const std::string& hedef) {
-    auto h = urlCoz(hedef);
-    if (!h || (h->sema != "http" && h->sema != "https")) return false;
-    auto a = urlCoz(adres);
-    if (!a) return false;
-    if (h->host == "127.0.0.1" || h->host == "localhost") return false;
-    auto hostPort = [](const Url& u) {
-        std::string s = kucukHarf(u.host);
-        if (u.portVar) s += ":" + std::to_string(u.port);
-        return s;
-    };
-    return hostPort(*h) != hostPort(*a);
-}
 
 }  // namespace
 

@@ -25,6 +25,8 @@ inline std::vector<std::string> urunOrtami(const std::vector<std::string>& ekler
     std::vector<std::string> taban;
     for (const auto& e : ortamListesi()) {
         auto ad = e.substr(0, e.find('='));
+        // No display of the test runner: a test of the embedded window gives its own.
+        if (ad == "DISPLAY" || ad == "WAYLAND_DISPLAY") continue;
         if (std::find(silinen.begin(), silinen.end(), ad) == silinen.end()) taban.push_back(e);
     }
     // The maker's API is never reached from a test: a closed loopback port stands for it.

@@ -169,7 +169,7 @@ TEST(HidTerazi, KapatBekleyenOkumayiVeIkiGoreviBitirir) {
         EXPECT_LT(std::chrono::steady_clock::now() - bas, 250ms);
         EXPECT_EQ(sonuc.substr(0, 1), "!");
         // Both tasks have ended when Close returns.
-        EXPECT_EQ(izlekSayisi(), izlek) << i;
+        EXPECT_EQ(izlekSayisiSonunda(izlek), izlek) << i;
     }
 }
 

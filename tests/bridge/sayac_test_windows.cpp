@@ -3,6 +3,9 @@
 #include <tlhelp32.h>  // needs the types of windows.h
 // clang-format on
 
+#include <chrono>
+#include <thread>
+
 #include "sayac.hpp"
 
 int izlekSayisi() {
@@ -22,4 +25,14 @@ int acikTutamacSayisi() {
     DWORD n = 0;
     GetProcessHandleCount(GetCurrentProcess(), &n);
     return static_cast<int>(n);
+}
+
+int izlekSayisiSonunda(int beklenen) {
+    auto son = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    int n = izlekSayisi();
+    while (n != beklenen && std::chrono::steady_clock::now() < son) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        n = izlekSayisi();
+    }
+    return n;
 }

@@ -10,7 +10,9 @@
 #include <atomic>
 #include <thread>
 
+#include "bridge/dagitici.hpp"
 #include "bridge/seri.hpp"
+#include "core/metin.hpp"
 #include "sayac.hpp"
 
 using namespace std::chrono_literals;
@@ -207,8 +209,94 @@ TEST_F(SeriLinux, BinAcKapatDongusuIzlekVeTanimlayicilariGeriVerir) {
             (*p)->Close();
         }
     }
-    EXPECT_EQ(izlekSayisi(), izlek);
+    EXPECT_EQ(izlekSayisiSonunda(izlek), izlek);
     EXPECT_EQ(acikTutamacSayisi(), fd);
+}
+
+// The same cycle through the page's dispatcher, with the real device layer behind it.
+class SeriSayfa : public SeriLinux {
+protected:
+    void SetUp() override {
+        SeriLinux::SetUp();
+        if (IsSkipped()) return;
+        auto a = varsayilanDagiticiAyari();
+        a.gonder = [this](const nlohmann::json& j) {
+            std::lock_guard k(m);
+            giden.push_back(j);
+            cv.notify_all();
+        };
+        d = std::make_unique<Dagitici>(std::move(a), std::make_shared<PortTablosu>());
+    }
+    void isle(const nlohmann::json& ileti) { d->isle(ileti.dump(), ADRES, ADRES, nullptr, nullptr); }
+    // Waits until a message that `uygun` accepts has arrived, and gives it.
+    nlohmann::json bekle(const std::function<bool(const nlohmann::json&)>& uygun, std::chrono::milliseconds sure = 3s) {
+        std::unique_lock k(m);
+        nlohmann::json bulunan;
+        cv.wait_for(k, sure, [&] {
+            for (auto& j : giden)
+                if (uygun(j)) return bulunan = j, true;
+            return false;
+        });
+        return bulunan;
+    }
+    int say(const char* olay) {
+        std::lock_guard k(m);
+        return static_cast<int>(
+            std::count_if(giden.begin(), giden.end(), [&](auto& j) { return j.value("olay", "") == olay; }));
+    }
+    // The bytes of every "seri.veri" so far; with `sure`, waits until there are `n` of them.
+    std::string gelenVeri(size_t n = 0, std::chrono::milliseconds sure = 0ms) {
+        std::unique_lock k(m);
+        auto topla = [&] {
+            std::string s;
+            for (auto& j : giden)
+                if (j.value("olay", "") == "seri.veri") s += base64Coz(j["b64"].get<std::string>()).value_or("?");
+            return s;
+        };
+        cv.wait_for(k, sure, [&] { return topla().size() >= n; });
+        return topla();
+    }
+    static constexpr const char* ADRES = "http://127.0.0.1:8000/";
+    std::mutex m;
+    std::condition_variable cv;
+    std::vector<nlohmann::json> giden;
+    std::unique_ptr<Dagitici> d;
+};
+
+TEST_F(SeriSayfa, AcVeriYazKapatVeKopma) {
+    isle({{"t", "seri.liste"}, {"n", 1}});
+    auto liste = bekle([](auto& j) { return j.value("n", 0) == 1; });
+    ASSERT_TRUE(liste["ok"].get<bool>());
+    EXPECT_NE(liste["veri"].dump().find(hat.ad), std::string::npos);
+
+    isle({{"t", "seri.ac"}, {"n", 2}, {"port", hat.ad}, {"baud", 115200}});
+    auto ac = bekle([](auto& j) { return j.value("n", 0) == 2; });
+    ASSERT_TRUE(ac["ok"].get<bool>()) << ac.dump();
+    int64_t k = ac["veri"].get<int64_t>();
+
+    hat.yaz(std::string("tart\x00\xff", 6));
+    EXPECT_EQ(gelenVeri(6, 3s), std::string("tart\x00\xff", 6));
+    isle({{"t", "seri.yaz"}, {"n", 3}, {"k", k}, {"b64", base64("W\r\n")}});
+    EXPECT_TRUE(bekle([](auto& j) { return j.value("n", 0) == 3; })["ok"].get<bool>());
+    EXPECT_EQ(hat.oku(3), "W\r\n");
+
+    // Closed by the page: the reading task ends without a word, and the port opens again at once.
+    isle({{"t", "seri.kapat"}, {"n", 4}, {"k", k}});
+    EXPECT_TRUE(bekle([](auto& j) { return j.value("n", 0) == 4; })["ok"].get<bool>());
+    isle({{"t", "seri.ac"}, {"n", 5}, {"port", hat.ad}});
+    auto ac2 = bekle([](auto& j) { return j.value("n", 0) == 5; });
+    ASSERT_TRUE(ac2["ok"].get<bool>()) << ac2.dump();
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(say("seri.kopma"), 0);
+
+    // The terminal goes away: exactly one "seri.kopma", for the open handle.
+    hat.ustayiKapat();
+    auto kopma = bekle([](auto& j) { return j.value("olay", "") == "seri.kopma"; });
+    EXPECT_EQ(kopma.value("k", int64_t(0)), ac2["veri"].get<int64_t>());
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(say("seri.kopma"), 1);
+    isle({{"t", "seri.yaz"}, {"n", 6}, {"k", ac2["veri"]}, {"b64", "eA=="}});
+    EXPECT_EQ(bekle([](auto& j) { return j.value("n", 0) == 6; }).value("hata", ""), "InvalidStateError: port kapalı");
 }
 
 }  // namespace

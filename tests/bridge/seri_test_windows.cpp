@@ -7,12 +7,15 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdlib>
 #include <thread>
 
+#include "bridge/dagitici.hpp"
 #include "bridge/hid.hpp"
 #include "bridge/seri.hpp"
 #include "bridge/seri_ic.hpp"
+#include "core/metin.hpp"
 #include "sayac.hpp"
 
 using namespace std::chrono_literals;
@@ -164,30 +167,76 @@ TEST_F(SeriWine, BinAcKapatDongusuTutamacVeIzlekleriGeriVerir) {
         ASSERT_TRUE(p) << i << ": " << p.error().metin;
         (*p)->Close();
     }
-    EXPECT_EQ(izlekSayisi(), izlek);
+    EXPECT_EQ(izlekSayisiSonunda(izlek), izlek);
     EXPECT_EQ(acikTutamacSayisi(), tutamac);
 }
 
-// Last: the terminal side goes away for good.
-TEST_F(SeriWine, UcKapanincaOkumaHataVerir) {
-    auto p = seriAc(ad, 9600, 8, 1, "none");
-    ASSERT_TRUE(p) << p.error().metin;
-    gonder("x");
-    EXPECT_EQ(oku(**p), "x");
-    std::string sonuc;
-    std::atomic<bool> bitti{false};
-    std::thread okuyan([&] {
-        sonuc = oku(**p);
-        bitti = true;
-    });
-    std::this_thread::sleep_for(100ms);
-    kes();  // socat closes the pseudo-terminal's master soon after its socket ends
-    for (int i = 0; i < 100 && !bitti; ++i) std::this_thread::sleep_for(50ms);
-    EXPECT_TRUE(bitti) << "okuma bitmedi";
-    EXPECT_FALSE((*p)->Close());  // ends a read that did not see the end
-    okuyan.join();
-    EXPECT_EQ(sonuc.substr(0, 1), "!");
-    EXPECT_NE(sonuc, "!kapalı");
+// Last, since the terminal side then goes away for good: the page's cycle through the
+// dispatcher with the real device layer behind it.
+TEST_F(SeriWine, SayfaDongusuVeTekKopma) {
+    std::mutex m;
+    std::condition_variable cv;
+    std::vector<nlohmann::json> giden;
+    auto a = varsayilanDagiticiAyari();
+    a.gonder = [&](const nlohmann::json& j) {
+        std::lock_guard k(m);
+        giden.push_back(j);
+        cv.notify_all();
+    };
+    Dagitici d(std::move(a), std::make_shared<PortTablosu>());
+    const std::string adres = "http://127.0.0.1:8000/";
+    auto isle = [&](const nlohmann::json& j) { d.isle(j.dump(), adres, adres, nullptr, nullptr); };
+    auto bekle = [&](const std::function<bool(const nlohmann::json&)>& uygun) {
+        std::unique_lock k(m);
+        nlohmann::json bulunan;
+        cv.wait_for(k, 5s, [&] {
+            for (auto& j : giden)
+                if (uygun(j)) return bulunan = j, true;
+            return false;
+        });
+        return bulunan;
+    };
+    auto yanit = [&](int n) { return bekle([n](auto& j) { return j.value("n", 0) == n; }); };
+    auto veri = [&](size_t n) {
+        std::unique_lock k(m);
+        auto topla = [&] {
+            std::string s;
+            for (auto& j : giden)
+                if (j.value("olay", "") == "seri.veri") s += base64Coz(j["b64"].get<std::string>()).value_or("?");
+            return s;
+        };
+        cv.wait_for(k, 5s, [&] { return topla().size() >= n; });
+        return topla();
+    };
+    auto say = [&](const char* olay) {
+        std::lock_guard k(m);
+        return std::count_if(giden.begin(), giden.end(), [&](auto& j) { return j.value("olay", "") == olay; });
+    };
+
+    isle({{"t", "seri.ac"}, {"n", 1}, {"port", ad}, {"baud", 38400}, {"veri", 8}, {"dur", 2}, {"parite", "odd"}});
+    auto ac = yanit(1);
+    ASSERT_TRUE(ac.value("ok", false)) << ac.dump();
+    gonder(std::string("tart\x00\xff", 6));
+    EXPECT_EQ(veri(6), std::string("tart\x00\xff", 6));
+    isle({{"t", "seri.yaz"}, {"n", 2}, {"k", ac["veri"]}, {"b64", base64("W\r\n")}});
+    EXPECT_TRUE(yanit(2).value("ok", false));
+    EXPECT_EQ(al(3), "W\r\n");
+
+    // Closed by the page while its reading task waits: no "seri.kopma".
+    isle({{"t", "seri.kapat"}, {"n", 3}, {"k", ac["veri"]}});
+    EXPECT_TRUE(yanit(3).value("ok", false));
+    isle({{"t", "seri.ac"}, {"n", 4}, {"port", ad}});
+    auto ac2 = yanit(4);
+    ASSERT_TRUE(ac2.value("ok", false)) << ac2.dump();
+    std::this_thread::sleep_for(400ms);
+    EXPECT_EQ(say("seri.kopma"), 0);
+
+    // socat closes the pseudo-terminal's master soon after its socket ends: one "seri.kopma".
+    kes();
+    auto kopma = bekle([](auto& j) { return j.value("olay", "") == "seri.kopma"; });
+    EXPECT_EQ(kopma.value("k", int64_t(0)), ac2["veri"].get<int64_t>());
+    std::this_thread::sleep_for(600ms);
+    EXPECT_EQ(say("seri.kopma"), 1);
 }
 
 }  // namespace

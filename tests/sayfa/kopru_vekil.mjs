@@ -100,9 +100,10 @@ export async function vekilBaslat({ ortam = {}, adres = ADRES } = {}) {
 /**
  * A browser context with the bridge: the test bridge first, then the shell's script, in every
  * document and frame (as the embedded window adds it). `sayfalar` maps URLs to HTML.
- * Returns { sayfa, vekil, betik, hatalar }.
+ * `yankiYanit` (for measuring the carrying alone): answers each message text here with a script,
+ * in place of the dispatcher. Returns { sayfa, vekil, betik, hatalar, baglam }.
  */
-export async function kopruSayfasi(t, tarayici, { sayfalar = {}, ortam, adres, ek } = {}) {
+export async function kopruSayfasi(t, tarayici, { sayfalar = {}, ortam, adres, ek, yankiYanit } = {}) {
   const vekil = await vekilBaslat({ ortam, adres });
   const betik = await vekil.betik();
   const baglam = await tarayici.newContext({ viewport: { width: 1100, height: 760 }, locale: 'tr-TR', reducedMotion: 'reduce' });
@@ -111,15 +112,29 @@ export async function kopruSayfasi(t, tarayici, { sayfalar = {}, ortam, adres, e
     const govde = sayfalar[u] ?? sayfaHtml('Panel', '<h1>Panel</h1>');
     return r.fulfill({ status: 200, contentType: 'text/html; charset=utf-8', body: govde });
   });
-  // Messages leave the page as JSON text, with the address of the frame that posted them.
-  await baglam.exposeBinding('__kopruIlet', (kaynak, metin) => {
-    vekil.yaz({ ileti: metin, kaynak: kaynak.frame.url() });
+  // Messages leave the page as JSON text, with the address of the frame that posted them; those
+  // posted in one task travel together (one binding call), and reach the dispatcher one by one.
+  await baglam.exposeBinding('__kopruIlet', (kaynak, toplu) => {
+    for (const metin of JSON.parse(toplu)) {
+      if (yankiYanit) calistir(yankiYanit(metin));
+      else vekil.yaz({ ileti: metin, kaynak: kaynak.frame.url() });
+    }
   });
   await baglam.addInitScript(() => {
     // A tab's first blank page is no document of the application: no channel there.
     if (location.protocol === 'about:') return;
+    let giden = [];
+    const gonder = () => {
+      const l = giden;
+      giden = [];
+      window.__kopruIlet(JSON.stringify(l));
+    };
     window.chrome = window.chrome || {};
-    window.chrome.webview = { postMessage: (m) => window.__kopruIlet(JSON.stringify(m)) };
+    window.chrome.webview = {
+      postMessage: (m) => {
+        if (giden.push(JSON.stringify(m)) === 1) queueMicrotask(gonder);
+      },
+    };
   });
   if (ek) await baglam.addInitScript(ek);
   await baglam.addInitScript(betik);
@@ -130,7 +145,9 @@ export async function kopruSayfasi(t, tarayici, { sayfalar = {}, ortam, adres, e
   // The runner: scripts arriving together run in one evaluation, in order (as a UI queue drains).
   let kuyruk = [];
   let zincir = Promise.resolve();
-  vekil.runnerKur((s) => {
+  vekil.runnerKur(calistir);
+  function calistir(s) {
+    if (s === null) return;
     kuyruk.push(s);
     if (kuyruk.length > 1) return;
     zincir = zincir.then(() => new Promise((coz) => setImmediate(coz))).then(() => {
@@ -138,7 +155,7 @@ export async function kopruSayfasi(t, tarayici, { sayfalar = {}, ortam, adres, e
       kuyruk = [];
       return sayfa.evaluate(toplu).catch(() => {});  // a document that is gone loses them
     });
-  });
+  }
   t.after(async () => {
     await baglam.close();
     await vekil.kapat();

@@ -1,4 +1,6 @@
 // Window choice and the browser window, with a stand-in browser that records its arguments.
+#include "window/tarayici.hpp"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -8,18 +10,22 @@
 #include "core/klasor.hpp"
 #include "core/metin.hpp"
 #include "core/ortam.hpp"
+#include "ortak/ortam_korumasi.hpp"
 #include "ortak/tarayici_vekil.hpp"
 #include "ortak/yardimci.hpp"
 #include "window/pencere.hpp"
-#include "window/tarayici.hpp"
 
 namespace {
 
 class TarayiciTest : public ::testing::Test {
 protected:
+    // No display: the embedded window cannot come up, so the choice falls back to the browser.
+    OrtamKorumasi koruma{"DISPLAY", "WAYLAND_DISPLAY"};
     GeciciKlasor veri;
     TarayiciVekili vekil;
     void SetUp() override {
+        ortamSil("DISPLAY");
+        ortamSil("WAYLAND_DISPLAY");
         ortamAyarla("QUORVIN_VERI", veri.yol());
         ortamSil("QUORVIN_TARAYICI");
         ASSERT_FALSE(klasorleriHazirla());
@@ -95,11 +101,8 @@ TEST_F(TarayiciTest, CokmeIsaretleri) {
         bool kapali;
     };
     const Durum durumlar[] = {
-        {nullptr, false, nullptr, false},
-        {nullptr, true, "1", false},
-        {"abc", true, "1", false},
-        {"1", true, "2", true},
-        {"  4", true, "5", true},
+        {nullptr, false, nullptr, false}, {nullptr, true, "1", false}, {"abc", true, "1", false},
+        {"1", true, "2", true},           {"  4", true, "5", true},
     };
     for (const auto& d : durumlar) {
         dosyaSil(isaret("yerlesik.cokme"));
@@ -109,8 +112,10 @@ TEST_F(TarayiciTest, CokmeIsaretleri) {
         EXPECT_FALSE(uygulamaPenceresi(ayar()));
         EXPECT_FALSE(varMi(isaret("yerlesik.calisiyor")));
         auto c = dosyaOku(isaret("yerlesik.cokme"));
-        if (d.sonraCokme) EXPECT_EQ(c.value_or("<yok>"), d.sonraCokme);
-        else EXPECT_FALSE(c.has_value());
+        if (d.sonraCokme)
+            EXPECT_EQ(c.value_or("<yok>"), d.sonraCokme);
+        else
+            EXPECT_FALSE(c.has_value());
         EXPECT_EQ(varMi(isaret("yerlesik.kapali")), d.kapali) << (d.cokme ? d.cokme : "-");
         if (d.kapali) EXPECT_EQ(dosyaOku(isaret("yerlesik.kapali")).value_or(""), "art arda beklenmedik kapanma\n");
     }

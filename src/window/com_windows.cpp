@@ -1,0 +1,71 @@
+#include "window/com_windows.hpp"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "core/metin.hpp"
+#include "window/tarayici.hpp"
+
+std::mutex isleyiciKilit;
+std::vector<std::unique_ptr<isleyici>> isleyiciler;
+
+namespace {
+
+// The four entry points of the shared table, Windows x64 calling convention, all pointer-sized.
+uintptr_t WINAPI sorgula(isleyici* o, uintptr_t, uintptr_t cikti) {
+    // Every interface id is answered with the object itself: the runtime only ever asks for
+    // the handler interface it is about to call.
+    if (cikti) *reinterpret_cast<void**>(cikti) = o;
+    return 0;
+}
+uintptr_t WINAPI ekle(isleyici*) { return 1; }
+uintptr_t WINAPI birak(isleyici*) { return 1; }
+uintptr_t WINAPI cagrildi(isleyici* o, uintptr_t a, uintptr_t b) {
+    // No exception may cross into the runtime.
+    try {
+        return o->fn ? o->fn(a, b) : 0;
+    } catch (...) {
+        return 0;
+    }
+}
+
+void* const* tablo = nullptr;  // made once, under isleyiciKilit
+
+}  // namespace
+
+[[noreturn]] void comIc::yuvaHatasi(unsigned yuva) {
+    std::fprintf(stderr, "cagir: yuva %u desteklenmiyor\n", yuva);
+    std::abort();
+}
+
+isleyici* yeniIsleyici(std::function<uintptr_t(uintptr_t, uintptr_t)> fn) {
+    std::lock_guard k(isleyiciKilit);
+    if (!tablo) {
+        static void* const girisler[4] = {
+            reinterpret_cast<void*>(&sorgula),
+            reinterpret_cast<void*>(&ekle),
+            reinterpret_cast<void*>(&birak),
+            reinterpret_cast<void*>(&cagrildi),
+        };
+        tablo = girisler;
+    }
+    auto h = std::make_unique<isleyici>(isleyici{tablo, std::move(fn)});
+    isleyici* p = h.get();
+    isleyiciler.push_back(std::move(h));
+    return p;
+}
+
+std::string comMetin(uintptr_t p) {
+    if (!p) return {};
+    const auto* s = reinterpret_cast<const char16_t*>(p);
+    size_t n = 0;
+    while (s[n]) ++n;
+    std::string sonuc = utf8(std::u16string_view(s, n));
+    winapi::CoTaskMemFree(reinterpret_cast<void*>(p));
+    return sonuc;
+}
+
+HataVar hrHata(uintptr_t hr) {
+    if (basarisiz(hr)) return yerlesikYok();
+    return std::nullopt;
+}

@@ -1,0 +1,490 @@
+// The embedded window on Linux: a GTK 3 window with a WebKitGTK view, run on the main thread.
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <algorithm>
+#include <memory>
+#include <mutex>
+
+#include "core/dosya.hpp"
+#include "core/durum.hpp"
+#include "core/gunluk.hpp"
+#include "core/klasor.hpp"
+#include "core/ortam.hpp"
+#include "core/ozet.hpp"
+#include "core/sayfa.hpp"
+#include "core/urun.hpp"
+#include "window/masaustu_linux.hpp"
+#include "window/pencere.hpp"
+#include "window/tarayici.hpp"
+#include "window/tepsi.hpp"
+#include "window/yerlesik.hpp"
+
+namespace {
+
+std::string base64Url(std::string_view b) {
+    static constexpr char harf[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
+    std::string o;
+    for (unsigned char c : b) o.push_back(harf[c & 63]);
+    return o;
+}
+
+struct YerlesikPencere final : yerlesikTemel, std::enable_shared_from_this<YerlesikPencere> {
+    explicit YerlesikPencere(PencereAyar a) : yerlesikTemel(std::move(a)) {}
+
+    GtkWidget* pencere = nullptr;  // null once destroyed
+    WebKitWebView* wv = nullptr;
+    WebKitUserContentManager* icerik = nullptr;
+    GMainLoop* dongu = nullptr;
+    std::vector<GtkWidget*> acilirlar;  // windows of the page's pop-ups
+    GSimpleAction* tamEkranEylemi = nullptr;
+    GSimpleAction* ayarlarEylemi = nullptr;
+
+    bool hazirOldu = false;
+    bool cokme = false;  // the page's process died
+    // Sent with every message by the script in the top document: frames of other origins share
+    // the handler but cannot read it.
+    std::string anahtar;
+    std::unique_ptr<SniTepsi> tepsi;
+    std::unique_ptr<BildirimIzleyici> bildirim;
+
+    ~YerlesikPencere() override {
+        for (auto* e : {tamEkranEylemi, ayarlarEylemi})
+            if (e) g_object_unref(e);
+        if (dongu) g_main_loop_unref(dongu);
+    }
+
+    // One wake-up per action; each holds the record until it has run, on whatever loop the main
+    // context runs then.
+    void uyandir() override {
+        auto* p = new std::shared_ptr<YerlesikPencere>(shared_from_this());
+        g_idle_add_full(
+            G_PRIORITY_DEFAULT,
+            [](gpointer v) -> gboolean {
+                (*static_cast<std::shared_ptr<YerlesikPencere>*>(v))->kuyruguBosalt();
+                return G_SOURCE_REMOVE;
+            },
+            p, [](gpointer v) { delete static_cast<std::shared_ptr<YerlesikPencere>*>(v); });
+    }
+
+    GtkWindow* gtkPencere() const { return GTK_WINDOW(pencere); }
+
+    void tamEkranUygula(bool acik) {
+        tamEkran = acik;
+        if (!pencere) return;
+        if (acik) {
+            gtk_window_fullscreen(gtkPencere());
+        } else {
+            // Leaving always gives a maximised window, whatever it was before.
+            gtk_window_unfullscreen(gtkPencere());
+            gtk_window_maximize(gtkPencere());
+        }
+        if (ayar.Profil == "uygulama") tamEkranBildir(acik, ayar.Kiosk);
+    }
+
+    void tamEkranDegistir() override {
+        if (!ayar.Kiosk) tamEkranUygula(!tamEkran);
+    }
+
+    void one() override {
+        if (!pencere) return;
+        gtk_widget_show(pencere);
+        gtk_window_deiconify(gtkPencere());
+        if (tamEkran) tamEkranUygula(true);
+        gtk_window_present(gtkPencere());
+    }
+
+    // Any thread. Final: also from the tray, where the window is hidden.
+    void kapatIste() override {
+        cikis = true;
+        uiDa([k = shared_from_this()] {
+            if (k->pencere) gtk_widget_destroy(k->pencere);
+        });
+    }
+
+    void tepsiEkle() {
+        if (tepsi) return;
+        std::weak_ptr<YerlesikPencere> z = weak_from_this();
+        TepsiOlaylari o;
+        o.ac = [z] {
+            if (auto p = z.lock()) p->one();
+        };
+        o.secildi = [z](int kimlik) {
+            if (auto p = z.lock()) tepsiSecildi(*p, kimlik);
+        };
+        tepsi = SniTepsi::kur(urun().Kod, urun().Ad, tepsiMenusu(), std::move(o));
+        tepside = tepsi != nullptr;
+    }
+
+    void balon(const std::string& baslik, const std::string& metin) override {
+        if (!bildirim) {
+            std::weak_ptr<YerlesikPencere> z = weak_from_this();
+            bildirim = std::make_unique<BildirimIzleyici>([z] {
+                if (auto p = z.lock()) p->one();
+            });
+        }
+        bildirim->goster(urun().Ad, baslik, metin);
+    }
+
+    void ipucuYaz(const std::string& metin) override {
+        if (tepsi) tepsi->ipucu(metin);
+    }
+
+    // The close box: hide to the tray where the product lives there and a host can show it.
+    bool kapatmaKurali() {
+        bool ilkGizleme = !ipucu;
+        KapatmaKarari k = kapatmaKarari(*this);
+        if (k.yokEt) return false;
+        if (k.tepsiEkle) tepsiEkle();
+        if (!tepsi) {
+            // Nobody could bring it back: closing ends the window, and no notice is due.
+            ipucu = !ilkGizleme;
+            return false;
+        }
+        gtk_widget_hide(pencere);
+        if (k.balon) balon(ipucuBalonBasligi(), std::string(ipucuBalonMetni));
+        return true;
+    }
+
+    void yokEdildi() {
+        pencere = nullptr;
+        wv = nullptr;
+        tepsi.reset();
+        tepside = false;
+        for (auto* a : std::vector<GtkWidget*>(acilirlar)) gtk_widget_destroy(a);
+        acilirlar.clear();
+        if (dongu) g_main_loop_quit(dongu);
+    }
+};
+
+YerlesikPencere* kayit(gpointer v) { return static_cast<YerlesikPencere*>(v); }
+
+// ---- signal handlers (main thread) -------------------------------------------------------------
+
+gboolean tusBasildi(GtkWidget*, GdkEventKey* e, gpointer v) {
+    auto* p = kayit(v);
+    if (e->keyval == GDK_KEY_F11) {
+        p->tamEkranDegistir();
+        return TRUE;
+    }
+    if (e->state & GDK_CONTROL_MASK && p->wv) {
+        double z = webkit_web_view_get_zoom_level(p->wv);
+        switch (e->keyval) {
+            case GDK_KEY_plus:
+            case GDK_KEY_equal:
+            case GDK_KEY_KP_Add:
+                webkit_web_view_set_zoom_level(p->wv, std::min(z * 1.1, 5.0));
+                return TRUE;
+            case GDK_KEY_minus:
+            case GDK_KEY_KP_Subtract:
+                webkit_web_view_set_zoom_level(p->wv, std::max(z / 1.1, 0.25));
+                return TRUE;
+            case GDK_KEY_0:
+            case GDK_KEY_KP_0:
+                webkit_web_view_set_zoom_level(p->wv, 1.0);
+                return TRUE;
+            default:
+                break;
+        }
+    }
+    return FALSE;
+}
+
+gboolean kaydirildi(GtkWidget*, GdkEventScroll* e, gpointer v) {
+    auto* p = kayit(v);
+    if (!(e->state & GDK_CONTROL_MASK) || !p->wv) return FALSE;
+    double dy = e->direction == GDK_SCROLL_UP ? -1 : e->direction == GDK_SCROLL_DOWN ? 1 : e->delta_y;
+    if (dy == 0) return TRUE;
+    double z = webkit_web_view_get_zoom_level(p->wv);
+    webkit_web_view_set_zoom_level(p->wv, std::clamp(dy < 0 ? z * 1.1 : z / 1.1, 0.25, 5.0));
+    return TRUE;
+}
+
+gboolean silinecek(GtkWidget*, GdkEvent*, gpointer v) { return kayit(v)->kapatmaKurali() ? TRUE : FALSE; }
+
+void yokOldu(GtkWidget*, gpointer v) { kayit(v)->yokEdildi(); }
+
+void sayfaIletisiGeldi(WebKitUserContentManager*, WebKitJavascriptResult* r, gpointer v) {
+    auto* p = kayit(v);
+    JSCValue* d = webkit_javascript_result_get_js_value(r);
+    if (!p->wv || !jsc_value_is_string(d)) return;
+    gchar* ham = jsc_value_to_string(d);
+    std::string metin = ham ? ham : "";
+    g_free(ham);
+    if (metin.size() < p->anahtar.size() || metin.compare(0, p->anahtar.size(), p->anahtar) != 0) return;
+    metin.erase(0, p->anahtar.size());
+    // The view's address is the document that posted: only the top document has the key.
+    const gchar* adres = webkit_web_view_get_uri(p->wv);
+    webIletisi(p->shared_from_this(), metin, adres ? adres : "");
+}
+
+void yuklemeDegisti(WebKitWebView*, WebKitLoadEvent olay, gpointer v) {
+    auto* p = kayit(v);
+    if (olay == WEBKIT_LOAD_FINISHED && !p->hazirOldu) {
+        p->hazirOldu = true;
+        p->bildir(std::nullopt);
+    }
+}
+
+void sayfaSureciBitti(WebKitWebView*, WebKitWebProcessTerminationReason neden, gpointer v) {
+    auto* p = kayit(v);
+    if (neden == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;
+    if (!p->hazirOldu) {
+        p->bildir(yerlesikYok());
+        return;
+    }
+    // The page is gone; an empty window would only look alive.
+    p->cokme = true;
+    gunluk("yerleşik pencerenin sayfa süreci beklenmedik biçimde sonlandı");
+    // Not inside the engine's own signal: it still uses the view after this returns.
+    auto k = p->shared_from_this();
+    p->uiDa([k] {
+        if (k->pencere) gtk_widget_destroy(k->pencere);
+    });
+}
+
+void sayfaKapatmakIstedi(WebKitWebView*, gpointer) { pencereKapat(); }
+
+GtkWidget* yeniPencereIstendi(WebKitWebView* wv, WebKitNavigationAction* e, gpointer v);
+
+void acilirHazir(WebKitWebView* wv, gpointer v) {
+    auto* p = kayit(v);
+    GtkWidget* w = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    const gchar* baslik = webkit_web_view_get_title(wv);
+    gtk_window_set_title(GTK_WINDOW(w), baslik && *baslik ? baslik : urun().Ad.c_str());
+    GdkRectangle g{0, 0, 0, 0};
+    webkit_window_properties_get_geometry(webkit_web_view_get_window_properties(wv), &g);
+    gtk_window_set_default_size(GTK_WINDOW(w), g.width > 0 ? g.width : 900, g.height > 0 ? g.height : 700);
+    gtk_container_add(GTK_CONTAINER(w), GTK_WIDGET(wv));
+    // The page's title, once it has one.
+    g_signal_connect(wv, "notify::title", G_CALLBACK(+[](WebKitWebView* x, GParamSpec*, gpointer w) {
+                         const gchar* t = webkit_web_view_get_title(x);
+                         if (t && *t) gtk_window_set_title(GTK_WINDOW(w), t);
+                     }),
+                     w);
+    p->acilirlar.push_back(w);
+    g_signal_connect(w, "destroy", G_CALLBACK(+[](GtkWidget* x, gpointer v) {
+                         auto& l = kayit(v)->acilirlar;
+                         l.erase(std::remove(l.begin(), l.end(), x), l.end());
+                     }),
+                     p);
+    gtk_widget_show_all(w);
+}
+
+GtkWidget* yeniPencereIstendi(WebKitWebView* wv, WebKitNavigationAction* e, gpointer v) {
+    auto* p = kayit(v);
+    const gchar* hedef = webkit_uri_request_get_uri(webkit_navigation_action_get_request(e));
+    std::string h = hedef ? hedef : "";
+    if (yeniPencereIstegi(p->ayar, h)) return nullptr;
+    // A related view shares the page's process and session, but no bridge: only the
+    // application window talks to the shell.
+    WebKitUserContentManager* bos = webkit_user_content_manager_new();
+    GtkWidget* yeni = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", wv, "user-content-manager", bos,
+                                              "settings", webkit_web_view_get_settings(wv), nullptr));
+    g_object_unref(bos);
+    g_signal_connect(yeni, "ready-to-show", G_CALLBACK(acilirHazir), p);
+    g_signal_connect(yeni, "create", G_CALLBACK(yeniPencereIstendi), p);
+    g_signal_connect(yeni, "close", G_CALLBACK(+[](WebKitWebView* x, gpointer) {
+                         if (GtkWidget* ust = gtk_widget_get_toplevel(GTK_WIDGET(x)); GTK_IS_WINDOW(ust))
+                             gtk_widget_destroy(ust);
+                         else
+                             gtk_widget_destroy(GTK_WIDGET(x));
+                     }),
+                     nullptr);
+    return yeni;
+}
+
+// The page's context menu keeps editing and gains the window's own items; the engine's
+// navigation and inspection items are left out.
+gboolean baglamMenusu(WebKitWebView*, WebKitContextMenu* m, GdkEvent*, WebKitHitTestResult*, gpointer v) {
+    auto* p = kayit(v);
+    static constexpr WebKitContextMenuAction atilan[] = {
+        WEBKIT_CONTEXT_MENU_ACTION_OPEN_LINK_IN_NEW_WINDOW,
+        WEBKIT_CONTEXT_MENU_ACTION_DOWNLOAD_LINK_TO_DISK,
+        WEBKIT_CONTEXT_MENU_ACTION_OPEN_IMAGE_IN_NEW_WINDOW,
+        WEBKIT_CONTEXT_MENU_ACTION_DOWNLOAD_IMAGE_TO_DISK,
+        WEBKIT_CONTEXT_MENU_ACTION_OPEN_FRAME_IN_NEW_WINDOW,
+        WEBKIT_CONTEXT_MENU_ACTION_GO_BACK,
+        WEBKIT_CONTEXT_MENU_ACTION_GO_FORWARD,
+        WEBKIT_CONTEXT_MENU_ACTION_STOP,
+        WEBKIT_CONTEXT_MENU_ACTION_RELOAD,
+        WEBKIT_CONTEXT_MENU_ACTION_INSPECT_ELEMENT,
+        WEBKIT_CONTEXT_MENU_ACTION_OPEN_VIDEO_IN_NEW_WINDOW,
+        WEBKIT_CONTEXT_MENU_ACTION_OPEN_AUDIO_IN_NEW_WINDOW,
+        WEBKIT_CONTEXT_MENU_ACTION_DOWNLOAD_VIDEO_TO_DISK,
+        WEBKIT_CONTEXT_MENU_ACTION_DOWNLOAD_AUDIO_TO_DISK,
+    };
+    for (GList* l = webkit_context_menu_get_items(m); l;) {
+        auto* oge = static_cast<WebKitContextMenuItem*>(l->data);
+        l = l->next;
+        auto e = webkit_context_menu_item_get_stock_action(oge);
+        if (std::find(std::begin(atilan), std::end(atilan), e) != std::end(atilan)) webkit_context_menu_remove(m, oge);
+    }
+    if (p->ayar.Profil == "uygulama" && p->tamEkranEylemi) {
+        webkit_context_menu_append(m, webkit_context_menu_item_new_separator());
+        webkit_context_menu_append(
+            m, webkit_context_menu_item_new_from_gaction(G_ACTION(p->tamEkranEylemi), "Tam ekran\tF11", nullptr));
+        webkit_context_menu_append(m, webkit_context_menu_item_new_from_gaction(G_ACTION(p->ayarlarEylemi),
+                                                                                "Uygulama ayarları…\tCtrl+,", nullptr));
+    }
+    // Leading and trailing separators left by the removals.
+    for (;;) {
+        GList* l = webkit_context_menu_get_items(m);
+        if (!l) break;
+        auto* ilk = static_cast<WebKitContextMenuItem*>(l->data);
+        if (!webkit_context_menu_item_is_separator(ilk)) break;
+        webkit_context_menu_remove(m, ilk);
+    }
+    return webkit_context_menu_get_n_items(m) == 0;
+}
+
+// The window's own menu items (the context menu stands in for the system menu).
+void menuKur(YerlesikPencere& p) {
+    if (p.ayar.Profil != "uygulama") return;
+    p.tamEkranEylemi = g_simple_action_new("tamekran", nullptr);
+    p.ayarlarEylemi = g_simple_action_new("ayarlar", nullptr);
+    g_signal_connect(p.tamEkranEylemi, "activate",
+                     G_CALLBACK(+[](GSimpleAction*, GVariant*, gpointer v) { kayit(v)->tamEkranDegistir(); }), &p);
+    g_signal_connect(p.ayarlarEylemi, "activate",
+                     G_CALLBACK(+[](GSimpleAction*, GVariant*, gpointer) { ayarlarIste(); }), nullptr);
+    if (p.ayar.Kiosk) g_simple_action_set_enabled(p.tamEkranEylemi, FALSE);
+}
+
+// The top-document part of the bridge: every message carries the window's key.
+std::string anahtarBetigi(const std::string& anahtar) {
+    return "(function(){var w=window.webkit,h=w&&w.messageHandlers&&w.messageHandlers.quorvin;if(!h)return;"
+           "var p=h.postMessage.bind(h),k=" +
+           nlohmann::json(anahtar).dump() +
+           ";try{Object.defineProperty(h,'postMessage',{value:function(m){p(k+m)}});}catch(e){}})();\n";
+}
+
+bool gtkHazir() {
+    if (ortamDegeri("DISPLAY").empty() && ortamDegeri("WAYLAND_DISPLAY").empty()) return false;
+    static bool hazir = gtk_init_check(nullptr, nullptr);
+    return hazir;
+}
+
+// What is left in the main context when a window has ended (the destroyed window's events),
+// and the X server told, so that no dead window stays on the screen while the program goes on.
+void bekleyenleriBosalt() {
+    for (int i = 0; i < 200 && g_main_context_pending(nullptr); ++i) g_main_context_iteration(nullptr, FALSE);
+    if (GdkDisplay* d = gdk_display_get_default()) gdk_display_sync(d);
+}
+
+WebKitWebView* gorunumKur(YerlesikPencere& p) {
+    Urun u = urun();
+    // The data folder keeps the same layout on both platforms.
+    std::string profil = yolBirlestir(veriKlasoru, "WebView2-" + p.ayar.Profil);
+    klasorOlustur(profil, 0700);
+    WebKitWebsiteDataManager* veri =
+        webkit_website_data_manager_new("base-data-directory", yolBirlestir(profil, "veri").c_str(),
+                                        "base-cache-directory", yolBirlestir(profil, "onbellek").c_str(), nullptr);
+    WebKitWebContext* baglam = webkit_web_context_new_with_website_data_manager(veri);
+    g_object_unref(veri);
+
+    WebKitSettings* ayar = webkit_settings_new();
+    webkit_settings_set_enable_developer_extras(ayar, FALSE);
+    webkit_settings_set_enable_back_forward_navigation_gestures(ayar, FALSE);
+    webkit_settings_set_zoom_text_only(ayar, FALSE);
+    const gchar* ua = webkit_settings_get_user_agent(ayar);
+    if (ua && *ua) webkit_settings_set_user_agent(ayar, kullaniciAjani(ua).c_str());
+
+    p.icerik = webkit_user_content_manager_new();
+    std::string betik = anahtarBetigi(p.anahtar);
+    if (const auto& b = sayfaBaglantisi(); b.betik) betik += b.betik();
+    WebKitUserScript* us = webkit_user_script_new(betik.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                  WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    webkit_user_content_manager_add_script(p.icerik, us);
+    webkit_user_script_unref(us);
+    g_signal_connect(p.icerik, "script-message-received::quorvin", G_CALLBACK(sayfaIletisiGeldi), &p);
+    webkit_user_content_manager_register_script_message_handler(p.icerik, "quorvin");
+
+    auto* wv = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", baglam, "settings", ayar,
+                                            "user-content-manager", p.icerik, nullptr));
+    g_object_unref(baglam);
+    g_object_unref(ayar);
+    g_object_unref(p.icerik);  // the view holds it
+    g_signal_connect(wv, "load-changed", G_CALLBACK(yuklemeDegisti), &p);
+    g_signal_connect(wv, "web-process-terminated", G_CALLBACK(sayfaSureciBitti), &p);
+    g_signal_connect(wv, "create", G_CALLBACK(yeniPencereIstendi), &p);
+    g_signal_connect(wv, "close", G_CALLBACK(sayfaKapatmakIstedi), &p);
+    g_signal_connect(wv, "context-menu", G_CALLBACK(baglamMenusu), &p);
+    g_signal_connect(wv, "scroll-event", G_CALLBACK(kaydirildi), &p);
+    return wv;
+}
+
+}  // namespace
+
+HataVar yerlesikCalistir(const PencereAyar& ayar, const YerlesikAyari& ic) {
+    if (!gtkHazir()) return yerlesikYok();
+    auto anahtar = guvenliRastgele(18);
+    if (!anahtar) return yerlesikYok();
+
+    auto p = std::make_shared<YerlesikPencere>(ayar);
+    p->anahtar = base64Url(*anahtar);
+    p->dongu = g_main_loop_new(nullptr, FALSE);
+    etkinPencereKoy(p);
+    struct Temizle {
+        ~Temizle() { etkinPencereKoy(nullptr); }
+    } temizle;
+
+    Urun u = urun();
+    p->pencere = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    gtk_window_set_title(p->gtkPencere(), (ayar.Baslik.empty() ? u.Ad : ayar.Baslik).c_str());
+    gtk_window_set_icon_name(p->gtkPencere(), "applications-office");
+    gtk_window_set_default_size(p->gtkPencere(), ayar.Genislik == 0 ? 1366 : ayar.Genislik,
+                                ayar.Genislik == 0 ? 820 : ayar.Yukseklik);
+    g_signal_connect(p->pencere, "destroy", G_CALLBACK(yokOldu), p.get());
+    g_signal_connect(p->pencere, "delete-event", G_CALLBACK(silinecek), p.get());
+    g_signal_connect(p->pencere, "key-press-event", G_CALLBACK(tusBasildi), p.get());
+    menuKur(*p);
+
+    p->wv = gorunumKur(*p);
+    gtk_container_add(GTK_CONTAINER(p->pencere), GTK_WIDGET(p->wv));
+    // Ready once the page's process has loaded an empty document, before the first navigation.
+    webkit_web_view_load_html(p->wv, "", "about:blank");
+
+    bool zamanDoldu = false;
+    guint saat = g_timeout_add(
+        static_cast<guint>(std::max<long long>(ic.hazirlikSuresi.count(), 1)),
+        [](gpointer v) -> gboolean {
+            *static_cast<bool*>(v) = true;
+            return G_SOURCE_REMOVE;
+        },
+        &zamanDoldu);
+    std::optional<HataVar> sonuc;
+    while (!(sonuc = p->hazir.dene()) && !zamanDoldu && p->pencere) g_main_context_iteration(nullptr, TRUE);
+    if (!zamanDoldu) g_source_remove(saat);
+    if (!sonuc || *sonuc || !p->pencere) {
+        if (p->pencere) gtk_widget_destroy(p->pencere);
+        bekleyenleriBosalt();
+        return yerlesikYok();
+    }
+
+    std::weak_ptr<YerlesikPencere> z = p;
+    betikYayinla([z](const std::string& betik) {
+        auto k = z.lock();
+        if (!k) return;
+        k->uiDa([k, betik] {
+            if (k->wv)
+                webkit_web_view_evaluate_javascript(k->wv, betik.c_str(), static_cast<gssize>(betik.size()), nullptr,
+                                                    nullptr, nullptr, nullptr, nullptr);
+        });
+    });
+    struct Kapat {
+        ~Kapat() { betikKaldir(); }
+    } kapat;
+
+    p->tamEkranUygula(tamEkranTercihi(ayar));
+    if (!p->tamEkran) gtk_window_maximize(p->gtkPencere());
+    gtk_widget_show_all(p->pencere);
+    gtk_window_present(p->gtkPencere());
+    if (u.Tepside && ayar.Profil == "uygulama") p->tepsiEkle();
+    webkit_web_view_load_uri(p->wv, ayar.Adres.c_str());
+    gunluk("yerleşik pencere açıldı (WebKitGTK)");
+
+    if (p->pencere) g_main_loop_run(p->dongu);
+    bekleyenleriBosalt();
+    if (p->cokme) return yerlesikCokmesi();
+    return std::nullopt;
+}

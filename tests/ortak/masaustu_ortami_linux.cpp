@@ -1,0 +1,166 @@
+#include <mutex>
+#include <regex>
+#include <thread>
+
+#include "core/dosya.hpp"
+#include "core/metin.hpp"
+#include "core/ortam.hpp"
+#include "core/surec.hpp"
+#include "ortak/masaustu_ortami.hpp"
+#include "ortak/yardimci.hpp"
+
+using namespace std::chrono_literals;
+
+namespace masaustu {
+namespace {
+
+struct Ortam {
+    GeciciKlasor klasor;
+    std::vector<std::unique_ptr<Surec>> surecler;
+    std::string kayit = klasor / "kayit.jsonl";
+    bool tamam = false;
+    std::string neden;
+
+    ~Ortam() {
+        for (auto it = surecler.rbegin(); it != surecler.rend(); ++it) {
+            (*it)->oldur();
+            (*it)->bekle();
+        }
+    }
+
+    // Each helper dies with this process even when the test crashes (setpriv --pdeathsig).
+    Surec* baslat(std::vector<std::string> argumanlar, bool ciktiYakala = false) {
+        SurecAyar a;
+        a.program = "setpriv";
+        a.argumanlar = {"--pdeathsig", "KILL", "--"};
+        a.argumanlar.insert(a.argumanlar.end(), argumanlar.begin(), argumanlar.end());
+        a.ciktiYakala = ciktiYakala;
+        auto s = surecBaslat(a);
+        if (!s) return nullptr;
+        surecler.push_back(std::move(*s));
+        return surecler.back().get();
+    }
+
+    // The first line a helper prints (display number, bus address).
+    static std::string ilkSatir(Surec* s) {
+        for (int i = 0; i < 500; ++i) {
+            auto c = s->cikti();
+            if (auto n = c.find('\n'); n != std::string::npos) return c.substr(0, n);
+            if (!s->calisiyorMu()) break;
+            std::this_thread::sleep_for(10ms);
+        }
+        return {};
+    }
+
+    bool kur() {
+        for (const char* p : {"Xvfb", "openbox", "dbus-daemon", "xdotool", "xprop", "gdbus", "setpriv"})
+            if (yolundaBul(p).empty()) {
+                neden = std::string(p) + " yok";
+                return false;
+            }
+        auto* x = baslat({"Xvfb", "-displayfd", "1", "-screen", "0", "1600x1000x24", "-nolisten", "tcp"}, true);
+        std::string no = x ? ilkSatir(x) : "";
+        if (no.empty()) {
+            neden = "Xvfb başlamadı";
+            return false;
+        }
+        ortamAyarla("DISPLAY", ":" + no);
+        auto* d = baslat({"dbus-daemon", "--session", "--nofork", "--print-address=1"}, true);
+        std::string adres = d ? ilkSatir(d) : "";
+        if (adres.empty()) {
+            neden = "dbus-daemon başlamadı";
+            return false;
+        }
+        ortamAyarla("DBUS_SESSION_BUS_ADDRESS", adres);
+        baslat({"openbox", "--sm-disable"});
+        baslat({fiksturYolu("masaustu_vekil"), kayit});
+        // Both ready: the window manager owns the screen and the stand-in has its names.
+        for (int i = 0; i < 500; ++i) {
+            auto wm = komut({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"});
+            bool vekil = dosyaOku(kayit).value_or("").find("hazir") != std::string::npos;
+            if (wm && wm->find("window id") != std::string::npos && vekil) return true;
+            std::this_thread::sleep_for(10ms);
+        }
+        neden = "pencere yöneticisi ya da masaüstü vekili hazır olmadı";
+        return false;
+    }
+};
+
+Ortam& ortam() {
+    static Ortam o;
+    return o;
+}
+
+}  // namespace
+
+bool hazirla(std::string* neden) {
+    static std::once_flag bir;
+    std::call_once(bir, [] { ortam().tamam = ortam().kur(); });
+    if (neden) *neden = ortam().neden;
+    return ortam().tamam;
+}
+
+std::vector<nlohmann::json> kayitlar() {
+    std::vector<nlohmann::json> o;
+    for (auto& s : bol(dosyaOku(ortam().kayit).value_or(""), '\n')) {
+        if (s.empty()) continue;
+        auto j = nlohmann::json::parse(s, nullptr, false);
+        if (!j.is_discarded()) o.push_back(j);
+    }
+    return o;
+}
+
+Sonuc<std::string> komut(const std::vector<std::string>& argumanlar) {
+    SurecAyar a;
+    a.program = argumanlar.at(0);
+    a.argumanlar.assign(argumanlar.begin() + 1, argumanlar.end());
+    a.ciktiYakala = true;
+    a.hataYakala = true;
+    auto s = komutCalistir(a);
+    if (!s) return std::unexpected(s.error());
+    if (s->cikisKodu != 0)
+        return hataDon(argumanlar[0] + ": çıkış " + std::to_string(s->cikisKodu) + ": " + s->hataCikti);
+    return s->cikti;
+}
+
+Sonuc<std::string> dbusCagir(const std::string& hedef, const std::string& yol, const std::string& yontem,
+                             const std::vector<std::string>& argumanlar) {
+    std::vector<std::string> a = {"gdbus",         "call", "--session", "--dest", hedef,
+                                  "--object-path", yol,    "--method",  yontem};
+    a.insert(a.end(), argumanlar.begin(), argumanlar.end());
+    return komut(a);
+}
+
+std::vector<std::string> pencereler(const std::string& baslik, bool yalnizGorunen) {
+    std::vector<std::string> a = {"xdotool", "search"};
+    if (yalnizGorunen) a.push_back("--onlyvisible");
+    a.insert(a.end(), {"--name", baslik});
+    std::vector<std::string> o;
+    for (auto& s : bol(komut(a).value_or(""), '\n'))
+        if (!s.empty()) o.push_back(s);
+    return o;
+}
+
+std::string pencereDurumu(const std::string& kimlik) {
+    return komut({"xprop", "-id", kimlik, "_NET_WM_STATE"}).value_or("");
+}
+
+std::vector<int> pencereGeometrisi(const std::string& kimlik) {
+    // "X=..", "Y=..", "WIDTH=..", "HEIGHT=.." lines.
+    auto c = komut({"xdotool", "getwindowgeometry", "--shell", kimlik}).value_or("");
+    std::vector<int> o;
+    for (const char* ad : {"X=", "Y=", "WIDTH=", "HEIGHT="}) {
+        std::smatch m;
+        std::regex r(std::string("(^|\n)") + ad + "(-?[0-9]+)");
+        o.push_back(std::regex_search(c, m, r) ? std::stoi(m[2]) : -1);
+    }
+    return o;
+}
+
+std::pair<int, int> ekranBoyutu() {
+    auto c = komut({"xdotool", "getdisplaygeometry"}).value_or("0 0");
+    auto p = bol(c, ' ');
+    return {std::stoi(p.at(0)), std::stoi(p.size() > 1 ? p[1] : "0")};
+}
+
+}  // namespace masaustu

@@ -1,0 +1,406 @@
+// The real product executables in their own embedded window (WebKitGTK) on a desktop of the
+// test's own: an X server with openbox, a private session bus with the stand-in tray host and
+// notification daemon, xdg-open replaced by a recorder, loopback pages that report what they saw.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+
+#include "baslangic/calistirma.hpp"
+#include "core/http.hpp"
+#include "core/json.hpp"
+#include "ortak/masaustu_ortami.hpp"
+#include "ortak/tarayici_vekil.hpp"
+#include "ortak/test_http_sunucu.hpp"
+
+using namespace std::chrono_literals;
+using nlohmann::json;
+
+namespace {
+
+std::string procOku(const std::string& yol) {
+    std::ifstream f(yol, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(f), {});
+}
+
+// Living descendants of `kok` whose command name starts with `ad` (all when empty).
+std::vector<long long> torunSurecler(long long kok, std::string_view ad = {}) {
+    std::map<long long, std::vector<std::pair<long long, std::string>>> cocuklar;
+    std::error_code e;
+    for (const auto& g : std::filesystem::directory_iterator("/proc", e)) {
+        auto s = g.path().filename().string();
+        if (s.empty() || !std::all_of(s.begin(), s.end(), ::isdigit)) continue;
+        auto stat = procOku(g.path() / "stat");
+        auto ac = stat.find('('), son = stat.rfind(')');
+        if (ac == std::string::npos || son == std::string::npos || son + 4 > stat.size()) continue;
+        if (stat[son + 2] == 'Z') continue;
+        cocuklar[std::stoll(stat.substr(son + 4))].push_back({std::stoll(s), stat.substr(ac + 1, son - ac - 1)});
+    }
+    std::vector<long long> o, sira = {kok};
+    while (!sira.empty()) {
+        long long p = sira.back();
+        sira.pop_back();
+        for (auto& [c, komut] : cocuklar[p]) {
+            if (ad.empty() || komut.starts_with(ad)) o.push_back(c);
+            sira.push_back(c);
+        }
+    }
+    return o;
+}
+
+class PencereUctanTest : public ::testing::Test {
+protected:
+    GeciciKlasor tmp;
+    std::string veri = tmp / "veri";
+    TestHttpSunucu sunucu;
+    std::unique_ptr<Surec> program;
+    std::mutex kilit;
+    std::vector<json> raporlar;
+
+    void SetUp() override {
+        std::string neden;
+        if (!masaustu::hazirla(&neden)) GTEST_SKIP() << "masaüstü kurulamadı: " << neden;
+        klasorOlustur(tmp / "yol", 0700);
+        klasorOlustur(tmp / "calisma", 0700);
+        klasorOlustur(veri, 0700);
+        std::ofstream(tmp / "yol/xdg-open") << "#!/bin/sh\necho \"$@\" >> '" << (tmp / "xdg-open.kayit") << "'\n";
+        std::filesystem::permissions(tmp / "yol/xdg-open", std::filesystem::perms::owner_all);
+        // What the page saw comes back as JSON bodies.
+        sunucu.rota("/rapor", [this](const TestIstek& i, TestYanit& y) {
+            std::lock_guard k(kilit);
+            raporlar.push_back(json::parse(i.Govde, nullptr, false));
+            y.gonder(204);
+        });
+    }
+
+    void TearDown() override {
+        if (!program) return;
+        auto kalanlar = torunSurecler(program->kimlik());
+        program->oldur();
+        for (auto p : kalanlar) ::kill(static_cast<pid_t>(p), SIGKILL);
+        program->bekle();
+    }
+
+    void sayfa(const std::string& yol, std::string html) {
+        sunucu.rota(yol, [html](const TestIstek&, TestYanit& y) {
+            y.gonder(200, html, {{"Content-Type", "text/html; charset=utf-8"}});
+        });
+    }
+
+    void baslat(std::string_view kod, std::vector<std::string> ekler = {}) {
+        auto durum = yolBirlestir(veri, "durum.json");
+        if (!varMi(durum)) dosyaYaz(durum, json{{"port", sakinPort()}}.dump());
+        std::vector<std::string> e = {"QUORVIN_VERI=" + veri,
+                                      "QUORVIN_PROGRAM=" + tmp / "program",
+                                      "QUORVIN_TEST_MESAJ=" + tmp / "mesaj.txt",
+                                      "XDG_RUNTIME_DIR=" + tmp / "calisma",
+                                      "QUORVIN_VEKIL_OMUR=90000",
+                                      "DISPLAY=" + ortamDegeri("DISPLAY"),
+                                      "DBUS_SESSION_BUS_ADDRESS=" + ortamDegeri("DBUS_SESSION_BUS_ADDRESS"),
+                                      "PATH=" + tmp / "yol" + ":" + ortamDegeri("PATH")};
+        e.insert(e.end(), ekler.begin(), ekler.end());
+        auto a = urunAyari(
+            kod, {}, urunOrtami(e, {"QUORVIN_TARAYICI", "QUORVIN_BULUT_ADRES", "QUORVIN_UYGULAMA", "LOCALAPPDATA"}));
+        auto s = surecBaslat(a);
+        ASSERT_TRUE(s) << s.error().metin;
+        program = std::move(*s);
+    }
+
+    int bitisBekle(std::chrono::milliseconds sure) {
+        if (!bekleKadar([&] { return !program->calisiyorMu(); }, sure)) return -2;
+        program->bekle();
+        return program->cikisKodu().value_or(-3);
+    }
+
+    std::optional<json> rapor(const std::string& alan, std::chrono::milliseconds sure = 15s) {
+        std::optional<json> o;
+        bekleKadar(
+            [&] {
+                std::lock_guard k(kilit);
+                for (auto& r : raporlar)
+                    if (r.is_object() && r.contains(alan)) return o = r, true;
+                return false;
+            },
+            sure);
+        return o;
+    }
+
+    std::string pencere(const std::string& baslik, std::chrono::milliseconds sure = 15s) {
+        std::string w;
+        bekleKadar(
+            [&] {
+                auto l = masaustu::pencereler(baslik);
+                if (!l.empty()) w = l.front();
+                return !w.empty() || !program->calisiyorMu();
+            },
+            sure);
+        return w;
+    }
+
+    bool gunlukteVar(std::string_view m) const {
+        for (auto& s : gunlukSatirlari(veri))
+            if (s.size() > 20 && s.substr(20) == m) return true;
+        return false;
+    }
+
+    std::string xdgOpen() const { return dosyaOku(tmp / "xdg-open.kayit").value_or(""); }
+};
+
+std::vector<json> bildirimler() {
+    std::vector<json> o;
+    for (auto& k : masaustu::kayitlar())
+        if (k["cagri"] == "Notify") o.push_back(k);
+    return o;
+}
+
+std::string sniServisi(long long pid) {
+    // The icon registers under the program's own connection.
+    for (auto& k : masaustu::kayitlar()) {
+        if (k["cagri"] != "RegisterStatusNotifierItem") continue;
+        std::string s = k["servis"];
+        auto y = masaustu::dbusCagir("org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                     "org.freedesktop.DBus.GetConnectionUnixProcessID", {s});
+        if (y && y->find(std::to_string(pid)) != std::string::npos) return s;
+    }
+    return {};
+}
+
+constexpr const char* raporBetigi = R"js(
+<script>
+function rapor(o) { return fetch('/rapor', {method: 'POST', body: JSON.stringify(o)}); }
+addEventListener('DOMContentLoaded', async function () {
+  var r = {urun: window.__quorvinUrun || null, masaustu: !!(window.__quorvin && window.__quorvin.masaustu),
+           seri: typeof navigator.serial, bildirim: typeof Notification, ua: navigator.userAgent};
+  try { r.liste = await window.__quorvin.cagir('seri.liste'); } catch (e) { r.seriHata = String(e); }
+  await rapor(r);
+  new MutationObserver(function () {
+    if (document.getElementById('quorvin-ayar-ort')) rapor({ayarlar: true});
+  }).observe(document.documentElement, {childList: true, subtree: true});
+});
+</script>)js";
+
+// A cloud product in its own window: the bridge in the real engine, notifications, the unread
+// count on the tray icon, mail and external links to the system, the settings dialog, the
+// close to the tray and the exit from there.
+TEST_F(PencereUctanTest, BulutUrunuKendiPenceresindeKopruyle) {
+    std::string html = std::string(
+                           "<!doctype html><title>Gelen</title><body style='margin:0'>"
+                           "<a target=_blank href='http://dis.example.test:81/x' style='position:fixed;"
+                           "left:0;top:0;width:100%;height:45%;background:#ddd'>dış</a>"
+                           "<a target=_blank href='/ic' style='position:fixed;left:0;top:45%;width:100%;"
+                           "height:45%;background:#bbb'>iç</a>"
+                           "<a id=posta href='mailto:ayse@example.com' style='position:fixed;left:0;top:90%;"
+                           "width:100%;height:10%'>posta</a>"
+                           "</body>") +
+                       raporBetigi;
+    sayfa("/", html);
+    sayfa("/posta", html);
+    sayfa("/ic", "<title>Ic Sayfa</title>iç");
+    size_t onceki = bildirimler().size();
+    baslat("lunet", {"QUORVIN_BULUT_ADRES=" + sunucu.adres("/")});
+
+    auto r = rapor("urun");
+    ASSERT_TRUE(r) << dosyaOku(tmp / "mesaj.txt").value_or("");
+    EXPECT_EQ((*r)["urun"]["kod"], "lunet");
+    EXPECT_EQ((*r)["urun"]["kok"], sunucu.adres("/"));
+    EXPECT_EQ((*r)["masaustu"], true);
+    EXPECT_EQ((*r)["seri"], "object");
+    EXPECT_TRUE((*r)["liste"].is_array()) << *r;
+    EXPECT_TRUE((*r)["ua"].get<std::string>().ends_with(" QuorvinMasaustu/2.2.0 (lunet)")) << *r;
+    EXPECT_TRUE(gunlukteVar("yerleşik pencere açıldı (WebKitGTK)"));
+    auto w = pencere("^LUNET$");
+    ASSERT_FALSE(w.empty());
+    auto servis = sniServisi(program->kimlik());
+    ASSERT_FALSE(servis.empty()) << "a tray product shows its icon at start";
+
+    masaustu::komut({"xdotool", "windowactivate", "--sync", w});
+    masaustu::komut({"xdotool", "key", "ctrl+comma"});
+    EXPECT_TRUE(rapor("ayarlar")) << "Ctrl+, opens the settings dialog";
+    masaustu::komut({"xdotool", "key", "Escape"});
+    auto g = masaustu::pencereGeometrisi(w);
+    auto tikla = [&](double oran) {
+        masaustu::komut({"xdotool", "mousemove", "--window", w, std::to_string(g[2] / 2),
+                         std::to_string(static_cast<int>(g[3] * oran))});
+        masaustu::komut({"xdotool", "click", "1"});
+    };
+    tikla(0.2);
+    EXPECT_TRUE(bekleKadar([&] { return xdgOpen().find("http://dis.example.test:81/x\n") != std::string::npos; }, 5s))
+        << xdgOpen();
+    tikla(0.95);
+    EXPECT_TRUE(bekleKadar([&] { return xdgOpen().find("mailto:ayse@example.com") != std::string::npos; }, 5s))
+        << xdgOpen();
+    tikla(0.65);
+    EXPECT_FALSE(pencere("^Ic Sayfa$", 10s).empty()) << "an internal pop-up opens in a window of its own";
+
+    // The close box hides a tray product, with the notice once; the tray's exit ends it.
+    masaustu::komut({"xdotool", "windowactivate", "--sync", w});
+    masaustu::komut({"xdotool", "key", "alt+F4"});
+    EXPECT_TRUE(bekleKadar([&] { return masaustu::pencereler("^LUNET$").empty(); }, 5s));
+    EXPECT_TRUE(bekleKadar(
+        [&] {
+            for (auto& b : bildirimler())
+                if (b["baslik"] == "LUNET çalışmaya devam ediyor") return true;
+            return false;
+        },
+        5s));
+    EXPECT_TRUE(program->calisiyorMu());
+    EXPECT_GT(bildirimler().size(), onceki);
+    masaustu::dbusCagir(servis, "/MenuBar", "com.canonical.dbusmenu.Event", {"2", "clicked", "<0>", "0"});
+    EXPECT_EQ(bitisBekle(10s), 0);
+    EXPECT_EQ(dosyaOku(tmp / "mesaj.txt").value_or(""), "");
+    EXPECT_FALSE(varMi(yolBirlestir(veri, "yerlesik.calisiyor")));
+}
+
+// The page bridge's desktop features that go through the tray and the notification daemon.
+TEST_F(PencereUctanTest, BildirimVeOkunmamisSayisi) {
+    sayfa("/posta", std::string("<!doctype html><title>Gelen</title>") + raporBetigi +
+                        "<script>addEventListener('load', function () { setTimeout(function () {"
+                        "new Notification('Yeni ileti', {body: 'Ayşe yazdı'}); document.title = '(3) Gelen';"
+                        "}, 100); });</script>");
+    baslat("lunet", {"QUORVIN_BULUT_ADRES=" + sunucu.adres("/")});
+    ASSERT_TRUE(rapor("urun"));
+    std::string servis;
+    ASSERT_TRUE(bekleKadar([&] { return !(servis = sniServisi(program->kimlik())).empty(); }, 5s));
+    EXPECT_TRUE(bekleKadar(
+        [&] {
+            for (auto& b : bildirimler())
+                if (b["baslik"] == "Yeni ileti" && b["govde"] == "Ayşe yazdı") return true;
+            return false;
+        },
+        5s));
+    EXPECT_TRUE(bekleKadar(
+        [&] {
+            auto t = masaustu::dbusCagir(servis, "/StatusNotifierItem", "org.freedesktop.DBus.Properties.Get",
+                                         {"org.kde.StatusNotifierItem", "Title"});
+            return t && t->find("LUNET — 3 okunmamış ileti") != std::string::npos;
+        },
+        5s));
+    masaustu::dbusCagir(servis, "/MenuBar", "com.canonical.dbusmenu.Event", {"2", "clicked", "<0>", "0"});
+    EXPECT_EQ(bitisBekle(10s), 0);
+}
+
+// The console's listening port: the only loopback listener of the program besides PHP's.
+int konsolPortu(long long pid, int haric) {
+    auto c = masaustu::komut({"ss", "-Hltnp"}).value_or("");
+    std::regex r("127\\.0\\.0\\.1:([0-9]+) .*pid=" + std::to_string(pid) + ",");
+    for (auto& s : bol(c, '\n')) {
+        std::smatch m;
+        if (std::regex_search(s, m, r) && std::stoi(m[1]) != haric) return std::stoi(m[1]);
+    }
+    return 0;
+}
+
+Sonuc<HttpYanit> konsolIslemi(const std::string& adres, const std::string& jeton, const std::string& ad,
+                              const json& alanlar = json::object()) {
+    HttpIstek i;
+    i.yontem = "POST";
+    i.url = adres + ad;
+    i.basliklar = {{"Content-Type", "application/json"}, {"X-Jeton", jeton}};
+    i.govde = alanlar.dump();
+    i.zamanAsimi = 20s;
+    return httpGonder(i);
+}
+
+// The local product from its first start: the setup console in the embedded window, then the
+// application in it, the watchdog, and the close that ends everything.
+TEST_F(PencereUctanTest, YerelUrunKurulumdanUygulamaPenceresine) {
+    auto php = yolundaBul("php");
+    if (php.empty()) GTEST_SKIP() << "no php on PATH";
+    baslat("nakro", {"QUORVIN_UYGULAMA=" + kaynakYolu("uygulama")});
+    int port = 0;
+    ASSERT_TRUE(bekleKadar([&] { return (port = konsolPortu(program->kimlik(), 0)) != 0; }, 15s));
+    auto w = pencere("^NAKRO$");
+    ASSERT_FALSE(w.empty()) << "the console in the shell's own window";
+    std::string adres = "http://127.0.0.1:" + std::to_string(port) + "/";
+    HttpIstek gi;
+    gi.url = adres;
+    auto sayfaYaniti = httpGonder(gi);
+    ASSERT_TRUE(sayfaYaniti);
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(sayfaYaniti->govde, m, std::regex("const JETON = \"([A-Za-z0-9_-]+)\"")));
+    std::string jeton = m[1];
+    auto k = konsolIslemi(adres, jeton, "firma-kur",
+                          {{"firma", "Köşe Bakkal"},
+                           {"ad", "Ayşe Yılmaz"},
+                           {"telefon", "0212 000 00 00"},
+                           {"eposta", "ayse@example.com"},
+                           {"parola", "çok-gizli-parola"}});
+    ASSERT_TRUE(k && k->govde.find("\"ok\":true") != std::string::npos) << (k ? k->govde : k.error().metin);
+    konsolIslemi(adres, jeton, "baslat");
+
+    // The console's window goes; the application's comes, on the PHP server.
+    std::string uygulama;
+    constexpr std::string_view onEk = "uygulama açıldı ";
+    ASSERT_TRUE(bekleKadar(
+        [&] {
+            for (auto& s : gunlukSatirlari(veri))
+                if (auto n = s.find(onEk); n != std::string::npos) uygulama = s.substr(n + onEk.size());
+            return !uygulama.empty();
+        },
+        20s));
+    ASSERT_TRUE(
+        bekleKadar([&] { return gunlukSatirlari(veri).size() >= 2 && !masaustu::pencereler("^NAKRO$").empty(); }, 15s));
+    auto w2 = pencere("^NAKRO$");
+    EXPECT_NE(w2, w) << "a new window for the application";
+    auto girisVar = [&] {
+        HttpIstek i;
+        i.url = uygulama;
+        i.zamanAsimi = 5s;
+        auto y = httpGonder(i);
+        return y && y->govde.find("Köşe Bakkal") != std::string::npos;
+    };
+    EXPECT_TRUE(bekleKadar(girisVar, 10s));
+    int acilis = 0;
+    for (auto& s : gunlukSatirlari(veri))
+        if (s.ends_with("yerleşik pencere açıldı (WebKitGTK)")) ++acilis;
+    EXPECT_EQ(acilis, 2) << "console and application, both in the embedded window";
+
+    // The watchdog brings a killed server back.
+    auto php1 = torunSurecler(program->kimlik(), "php");
+    ASSERT_EQ(php1.size(), 1u);
+    ::kill(static_cast<pid_t>(php1[0]), SIGKILL);
+    EXPECT_TRUE(bekleKadar([&] { return gunlukteVar("yerel sunucu yeniden başlatılıyor"); }, 5s));
+    EXPECT_TRUE(bekleKadar(girisVar, 10s));
+
+    // The close box of a product without the tray ends the window, the server and the program.
+    masaustu::komut({"xdotool", "windowactivate", "--sync", w2});
+    masaustu::komut({"xdotool", "key", "alt+F4"});
+    EXPECT_EQ(bitisBekle(15s), 0);
+    EXPECT_TRUE(gunlukteVar("pencere kapatıldı"));
+    EXPECT_TRUE(torunSurecler(surecKimligim(), "php").empty());
+    EXPECT_EQ(dosyaOku(tmp / "mesaj.txt").value_or(""), "");
+}
+
+// A page process killed from outside ends the window as an abnormal end; after two such runs
+// in a row the next start opens the browser.
+TEST_F(PencereUctanTest, SayfaSureciOlenPencereIkinciSeferdeTarayiciyaDoner) {
+    TarayiciVekili tarayici;
+    // The bridge sends the product's public front page on to its start page.
+    sayfa("/", std::string("<!doctype html><title>Kasa</title>") + raporBetigi);
+    sayfa("/giris", std::string("<!doctype html><title>Kasa</title>") + raporBetigi);
+    for (int tur = 1; tur <= 2; ++tur) {
+        SCOPED_TRACE("tur " + std::to_string(tur));
+        {
+            std::lock_guard k(kilit);
+            raporlar.clear();
+        }
+        baslat("ravik", {"QUORVIN_BULUT_ADRES=" + sunucu.adres("/")});
+        ASSERT_TRUE(rapor("urun"));
+        auto sayfaSurecleri = torunSurecler(program->kimlik(), "WebKitWebProces");
+        ASSERT_EQ(sayfaSurecleri.size(), 1u);
+        ::kill(static_cast<pid_t>(sayfaSurecleri[0]), SIGKILL);
+        EXPECT_EQ(bitisBekle(10s), 0);
+        EXPECT_TRUE(varMi(yolBirlestir(veri, "yerlesik.calisiyor")));
+        EXPECT_NE(dosyaOku(tmp / "mesaj.txt").value_or("").find("Uygulama penceresi beklenmedik biçimde kapandı."),
+                  std::string::npos);
+        EXPECT_TRUE(tarayici.argumanlar().empty());
+    }
+    baslat("ravik", {"QUORVIN_BULUT_ADRES=" + sunucu.adres("/")});
+    EXPECT_TRUE(bekleKadar([&] { return !tarayici.argumanlar().empty(); }, 10s)) << "the browser this time";
+    EXPECT_TRUE(varMi(yolBirlestir(veri, "yerlesik.kapali")));
+    EXPECT_EQ(tarayici.argumanlar().at(0), "--app=" + sunucu.adres("/"));
+}
+
+}  // namespace

@@ -1,0 +1,270 @@
+// The embedded window's portable rules: close rule, tray texts and cuts, page events, the origin
+// rule for web messages, the end of a window and the UI queue.
+#include "window/yerlesik.hpp"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+#include "core/sayfa.hpp"
+#include "core/urun.hpp"
+#include "window/pencere.hpp"
+#include "window/tepsi.hpp"
+#include "window/ui_kuyrugu.hpp"
+
+namespace {
+
+// A record without a real window: its platform operations only count.
+struct denemePenceresi : yerlesikTemel {
+    using yerlesikTemel::yerlesikTemel;
+    int kapat = 0, oneSayisi = 0, degistir = 0, uyanma = 0;
+    std::vector<std::string> balonlar, ipuclari;
+    void kapatIste() override {
+        cikis = true;
+        ++kapat;
+    }
+    void one() override { ++oneSayisi; }
+    void tamEkranDegistir() override { ++degistir; }
+    void balon(const std::string& b, const std::string& m) override { balonlar.push_back(b + "|" + m); }
+    void ipucuYaz(const std::string& i) override { ipuclari.push_back(i); }
+    void uyandir() override { ++uyanma; }
+    void calistir() { kuyruguBosalt(); }
+};
+
+class UrunKorumasi {
+public:
+    explicit UrunKorumasi(const char* kod) : eski(urunKodu) { urunKodu = kod; }
+    ~UrunKorumasi() {
+        urunKodu = eski;
+        sayfaBaglantisiKur({});
+    }
+
+private:
+    const char* eski;
+};
+
+PencereAyar ayar(std::string profil = "uygulama") {
+    PencereAyar a;
+    a.Adres = "http://127.0.0.1:8123/giris";
+    a.Profil = std::move(profil);
+    return a;
+}
+
+TEST(YerlesikKurallar, KapatmaKurali) {
+    struct Durum {
+        const char* urun;
+        const char* profil;
+        bool cikis;
+        bool yokEt;
+    };
+    // Only the application window of a tray product hides, and only until the close is final.
+    const Durum durumlar[] = {
+        {"lunet", "uygulama", false, false}, {"lunet", "uygulama", true, true},  {"lunet", "sihirbaz", false, true},
+        {"nakro", "uygulama", false, true},  {"ravik", "uygulama", false, true},
+    };
+    for (const auto& d : durumlar) {
+        UrunKorumasi u(d.urun);
+        denemePenceresi p(ayar(d.profil));
+        p.cikis = d.cikis;
+        auto k = kapatmaKarari(p);
+        EXPECT_EQ(k.yokEt, d.yokEt) << d.urun << " " << d.profil;
+        if (d.yokEt) EXPECT_FALSE(k.balon || k.tepsiEkle);
+    }
+    UrunKorumasi u("lunet");
+    denemePenceresi p(ayar());
+    auto ilk = kapatmaKarari(p);
+    EXPECT_TRUE(ilk.tepsiEkle && ilk.balon);
+    p.tepside = true;
+    auto ikinci = kapatmaKarari(p);
+    EXPECT_FALSE(ikinci.yokEt || ikinci.tepsiEkle || ikinci.balon) << "the balloon comes once per window";
+    EXPECT_EQ(ipucuBalonBasligi(), "LUNET çalışmaya devam ediyor");
+    denemePenceresi yeni(ayar());
+    EXPECT_TRUE(kapatmaKarari(yeni).balon) << "a new window shows it again";
+}
+
+TEST(YerlesikKurallar, OkunmamisIpucuVeKesme) {
+    UrunKorumasi u("ravik");
+    EXPECT_EQ(okunmamisIpucu(12), "RAVIK Kasa — 12 okunmamış ileti");
+    EXPECT_EQ(okunmamisIpucu(0), "RAVIK Kasa");
+    EXPECT_EQ(okunmamisIpucu(-4), "RAVIK Kasa");
+
+    EXPECT_EQ(utf16Kes("abc", 128), u"abc");
+    EXPECT_FALSE(utf16Kes(std::string("a\0b", 3), 128).has_value());
+    EXPECT_EQ(utf16Kes(std::string(127, 'x'), 128)->size(), 127u);
+    EXPECT_EQ(utf16Kes(std::string(300, 'x'), 128)->size(), 127u);
+    // A pair that would straddle the last unit is left out whole.
+    std::string ciftli = std::string(126, 'x') + "\xF0\x9F\x98\x80";  // U+1F600, two units
+    auto k = utf16Kes(ciftli, 128);
+    ASSERT_TRUE(k);
+    EXPECT_EQ(k->size(), 126u);
+    EXPECT_EQ(utf16Kes(std::string(125, 'x') + "\xF0\x9F\x98\x80", 128)->size(), 127u) << "a pair that fits stays";
+    // The tip of a long name with a count is cut at 127 units.
+    EXPECT_EQ(utf16Kes(okunmamisIpucu(12) + std::string(200, 'y'), 128)->size(), 127u);
+}
+
+TEST(YerlesikKurallar, TepsiMenusuVeSecimler) {
+    UrunKorumasi u("lunet");
+    std::vector<nlohmann::json> giden;
+    sayfaBaglantisiKur({.gonder = [&](const nlohmann::json& j) { giden.push_back(j); }});
+    auto m = tepsiMenusu();
+    ASSERT_EQ(m.size(), 4u);
+    EXPECT_EQ(m[0].kimlik, 1);
+    EXPECT_EQ(m[0].metin, "LUNET penceresini aç");
+    EXPECT_EQ(m[1].kimlik, 3);
+    EXPECT_EQ(m[1].metin, "Uygulama ayarları…");
+    EXPECT_EQ(m[2].kimlik, 0);
+    EXPECT_EQ(m[3].kimlik, 2);
+    EXPECT_EQ(m[3].metin, "Çıkış");
+
+    denemePenceresi p(ayar());
+    tepsiSecildi(p, 0);
+    EXPECT_EQ(p.oneSayisi + p.kapat, 0);
+    tepsiSecildi(p, tepsiAyarlar);
+    EXPECT_EQ(p.oneSayisi, 1);
+    ASSERT_EQ(giden.size(), 1u);
+    EXPECT_EQ(giden[0], nlohmann::json({{"olay", "ayarlar"}}));
+    tepsiSecildi(p, tepsiCikis);
+    EXPECT_EQ(p.kapat, 1);
+    EXPECT_TRUE(p.cikis);
+}
+
+TEST(YerlesikKurallar, TamEkranOlayiVeDurum) {
+    UrunKorumasi u("nakro");
+    std::vector<nlohmann::json> giden;
+    sayfaBaglantisiKur({.gonder = [&](const nlohmann::json& j) { giden.push_back(j); }});
+    tamEkranBildir(true, true);
+    EXPECT_TRUE(sayfaTamEkran);
+    EXPECT_TRUE(sayfaKiosk);
+    tamEkranBildir(false, false);
+    EXPECT_FALSE(sayfaTamEkran);
+    ASSERT_EQ(giden.size(), 2u);
+    EXPECT_EQ(giden[0].dump(), R"({"kiosk":true,"olay":"tamekran","v":true})");
+    EXPECT_EQ(giden[1].dump(), R"({"kiosk":false,"olay":"tamekran","v":false})");
+}
+
+TEST(YerlesikKurallar, YabanciBelgeninIletisiBirakilir) {
+    UrunKorumasi u("nakro");
+    std::vector<std::string> gelen;
+    std::function<void()> degistir;
+    sayfaBaglantisiKur({.ileti = [&](const std::string& i, const std::string& k, const PencereAyar& a,
+                                     std::function<void()> t, std::function<void()>) {
+        gelen.push_back(i + " " + k + " " + a.Profil);
+        degistir = std::move(t);
+    }});
+    auto p = std::make_shared<denemePenceresi>(ayar());
+    const std::pair<const char*, bool> kaynaklar[] = {
+        {"http://127.0.0.1:8123/satis", true},  {"http://localhost:9/", true},     {"HTTP://127.0.0.1:8123/", true},
+        {"https://baska.example/sayfa", false}, {"http://127.0.0.2:8123/", false}, {"about:blank", true},
+    };
+    for (auto [kaynak, gecer] : kaynaklar) {
+        gelen.clear();
+        webIletisi(p, "{}", kaynak);
+        EXPECT_EQ(gelen.size(), gecer ? 1u : 0u) << kaynak;
+        if (gecer && !gelen.empty()) EXPECT_EQ(gelen[0], std::string("{} ") + kaynak + " uygulama");
+    }
+    // The toggle handed to the bridge runs on the UI thread, not on the caller's.
+    ASSERT_TRUE(degistir);
+    degistir();
+    EXPECT_EQ(p->degistir, 0);
+    EXPECT_EQ(p->uyanma, 1);
+    p->calistir();
+    EXPECT_EQ(p->degistir, 1);
+    EXPECT_FALSE(yeniPencereIstegi(p->ayar, "http://127.0.0.1:5/acilir")) << "loopback stays in the runtime";
+    EXPECT_FALSE(yeniPencereIstegi(p->ayar, "mailto:a@b.example")) << "not a web address";
+}
+
+TEST(YerlesikKurallar, BitisteBetikOnceKalkar) {
+    UrunKorumasi u("nakro");
+    int bitti = 0;
+    bool betikVardi = true;
+    sayfaBaglantisiKur({.bitti = [&] {
+        ++bitti;
+        betikVardi = betikCalistirVarsa("1");
+    }});
+    std::vector<std::string> betikler;
+    betikYayinla([&](const std::string& b) { betikler.push_back(b); });
+    EXPECT_TRUE(betikCalistirVarsa("x"));
+    betikKaldir();
+    EXPECT_EQ(bitti, 1);
+    EXPECT_FALSE(betikVardi) << "the ports close only after the runner is gone";
+    EXPECT_EQ(betikler, std::vector<std::string>{"x"});
+}
+
+TEST(YerlesikKurallar, EtkinPencereYokkenHicbirSeyOlmaz) {
+    etkinPencereKoy(nullptr);
+    // Nothing to reach: these must be harmless from any thread.
+    bildirimGoster("a", "b");
+    okunmamisGoster(3);
+    pencereOne();
+    SUCCEED();
+}
+
+TEST(YerlesikKurallar, OkunmamisSayiTepsiYokkenDusulur) {
+    UrunKorumasi u("ravik");
+    auto p = std::make_shared<denemePenceresi>(ayar());
+    etkinPencereKoy(p);
+    okunmamisGoster(12);
+    p->calistir();
+    EXPECT_TRUE(p->ipuclari.empty());
+    p->tepside = true;
+    okunmamisGoster(12);
+    bildirimGoster("Başlık", "");
+    pencereOne();
+    p->calistir();
+    etkinPencereKoy(nullptr);
+    EXPECT_EQ(p->ipuclari, std::vector<std::string>{"RAVIK Kasa — 12 okunmamış ileti"});
+    EXPECT_EQ(p->balonlar, std::vector<std::string>{"Başlık|"});
+    EXPECT_EQ(p->oneSayisi, 1);
+    EXPECT_EQ(p->uyanma, 4) << "one wake-up per queued action";
+}
+
+TEST(UiKuyrugu, IkiIpliktenHerEylemBirKezSirayla) {
+    std::atomic<int> uyanma{0};
+    UiKuyrugu k([&] { ++uyanma; });
+    std::vector<int> calisan;  // only the draining thread writes it
+    constexpr int n = 2000;
+    auto uret = [&](int taban) {
+        for (int i = 0; i < n; ++i) k.ekle([&calisan, v = taban + i] { calisan.push_back(v); });
+    };
+    std::thread a(uret, 0), b(uret, 100000);
+    // Drains run while the producers still append.
+    while (calisan.size() < 2 * n) {
+        k.bosalt();
+    }
+    a.join();
+    b.join();
+    k.bosalt();
+    ASSERT_EQ(calisan.size(), 2u * n);
+    EXPECT_EQ(uyanma, 2 * n);
+    int sonA = -1, sonB = 100000 - 1;
+    for (int v : calisan) {
+        if (v < 100000) {
+            EXPECT_EQ(v, sonA + 1) << "each thread's actions in the order they were queued";
+            sonA = v;
+        } else {
+            EXPECT_EQ(v, sonB + 1);
+            sonB = v;
+        }
+    }
+}
+
+TEST(UiKuyrugu, BosaltmaSirasindaEklenenSonrakiUyanmayiBekler) {
+    int uyanma = 0;
+    UiKuyrugu k([&] { ++uyanma; });
+    std::vector<int> calisan;
+    k.ekle([&] {
+        calisan.push_back(1);
+        k.ekle([&] { calisan.push_back(2); });
+    });
+    k.bosalt();
+    EXPECT_EQ(calisan, std::vector<int>{1});
+    EXPECT_EQ(uyanma, 2) << "the inner action posted its own wake-up";
+    k.bosalt();
+    EXPECT_EQ(calisan, (std::vector<int>{1, 2}));
+    k.bosalt();
+    EXPECT_EQ(calisan.size(), 2u);
+}
+
+}  // namespace

@@ -1,0 +1,529 @@
+// The embedded window in the real engine (WebKitGTK under Xvfb with openbox), on a private
+// session bus with a stand-in tray host and notification daemon that record what they got.
+// The window runs on the test's main thread as in the program; the steps run on a helper thread
+// and act from outside: keys through XTEST, the window manager's state, D-Bus calls.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <condition_variable>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "core/dosya.hpp"
+#include "core/klasor.hpp"
+#include "core/metin.hpp"
+#include "core/ortam.hpp"
+#include "core/sayfa.hpp"
+#include "core/urun.hpp"
+#include "ortak/masaustu_ortami.hpp"
+#include "ortak/ortam_korumasi.hpp"
+#include "ortak/tarayici_vekil.hpp"
+#include "ortak/test_http_sunucu.hpp"
+#include "ortak/yardimci.hpp"
+#include "window/pencere.hpp"
+#include "window/tarayici.hpp"
+#include "window/yerlesik.hpp"
+
+using namespace std::chrono_literals;
+using nlohmann::json;
+
+namespace {
+
+// The test's own page script: what the page receives and the keys it sees go back as messages.
+constexpr const char* testBetigi = R"js(
+window.__quorvinAl = function (m) { window.webkit.messageHandlers.quorvin.postMessage(JSON.stringify({al: m})); };
+document.addEventListener('keydown', function (e) {
+  window.webkit.messageHandlers.quorvin.postMessage(JSON.stringify({tus: e.key}));
+}, true);
+)js";
+
+struct Ileti {
+    json govde;
+    std::string kaynak;
+};
+
+class YerlesikTest : public ::testing::Test {
+protected:
+    OrtamKorumasi koruma{"QUORVIN_VERI", "PATH", "QUORVIN_TARAYICI"};
+    const char* eskiUrun = urunKodu;
+    GeciciKlasor veri;
+    GeciciKlasor yol;
+    TestHttpSunucu sunucu;
+    std::mutex kilit;
+    std::condition_variable kosul;
+    std::vector<Ileti> iletiler;
+    bool bitti = false;
+    bool bittigindeBetikVardi = false;
+
+    void SetUp() override {
+        std::string neden;
+        if (!masaustu::hazirla(&neden)) GTEST_SKIP() << "masaüstü kurulamadı: " << neden;
+        ortamAyarla("QUORVIN_VERI", veri.yol());
+        ASSERT_FALSE(klasorleriHazirla());
+        // xdg-open replaced by a recorder, first on PATH.
+        std::ofstream(yol / "xdg-open") << "#!/bin/sh\necho \"$@\" >> '" << (yol / "xdg-open.kayit") << "'\n";
+        std::filesystem::permissions(yol / "xdg-open", std::filesystem::perms::owner_all);
+        ortamAyarla("PATH", yol.yol() + ":" + ortamDegeri("PATH"));
+        sayfaBaglantisiKur({
+            .betik = [] { return std::string(testBetigi); },
+            .ileti =
+                [this](const std::string& metin, const std::string& kaynak, const PencereAyar&,
+                       std::function<void()> degistir, std::function<void()>) {
+                    auto j = json::parse(metin, nullptr, false);
+                    std::lock_guard k(kilit);
+                    iletiler.push_back({j, kaynak});
+                    if (j.is_object() && j.contains("degistir")) degistir();
+                    kosul.notify_all();
+                },
+            .bitti =
+                [this] {
+                    std::lock_guard k(betikKilit);
+                    std::lock_guard k2(kilit);
+                    bittigindeBetikVardi = static_cast<bool>(betikCalistir);
+                    bitti = true;
+                    kosul.notify_all();
+                },
+            // As the page bridge sends: a call of the page's receiver.
+            .gonder =
+                [](const json& o) { betikCalistirVarsa("window.__quorvinAl && window.__quorvinAl(" + o.dump() + ")"); },
+        });
+    }
+    void TearDown() override {
+        sayfaBaglantisiKur({});
+        urunKodu = eskiUrun;
+    }
+
+    PencereAyar ayar(std::string yol = "/") {
+        PencereAyar a;
+        a.Adres = sunucu.adres(yol);
+        a.Profil = "uygulama";
+        return a;
+    }
+
+    void sayfa(const std::string& yol, std::string html) {
+        sunucu.rota(yol, [html](const TestIstek&, TestYanit& y) {
+            y.gonder(200, html, {{"Content-Type", "text/html; charset=utf-8"}});
+        });
+    }
+
+    // The first message from the page at `kaynak` (any page when empty) that passes `uyan`.
+    std::optional<Ileti> bekle(std::function<bool(const json&)> uyan, std::chrono::milliseconds sure = 10s,
+                               const std::string& kaynak = "-") {
+        std::unique_lock k(kilit);
+        std::optional<Ileti> o;
+        kosul.wait_for(k, sure, [&] {
+            for (auto& i : iletiler)
+                if ((kaynak == "-" || i.kaynak == kaynak) && uyan(i.govde)) return o = i, true;
+            return false;
+        });
+        return o;
+    }
+    std::optional<Ileti> alan(const std::string& ad, std::chrono::milliseconds sure = 10s) {
+        return bekle([&](const json& j) { return j.contains(ad); }, sure);
+    }
+    bool olayGeldi(const std::string& olay, std::function<bool(const json&)> uyan = nullptr,
+                   std::chrono::milliseconds sure = 10s) {
+        return bekle(
+                   [&](const json& j) {
+                       return j.contains("al") && j["al"].value("olay", "") == olay && (!uyan || uyan(j["al"]));
+                   },
+                   sure, ayarlar.Adres)
+            .has_value();
+    }
+    size_t say(std::function<bool(const json&)> uyan) {
+        std::lock_guard k(kilit);
+        return std::count_if(iletiler.begin(), iletiler.end(), [&](const Ileti& i) { return uyan(i.govde); });
+    }
+
+    PencereAyar ayarlar;
+    // Runs the window on this thread and the steps beside it. Whatever the steps leave open is
+    // closed after them, so a failed step never leaves the test hanging.
+    HataVar calistir(PencereAyar a, std::function<void()> adimlar, YerlesikAyari ic = yerlesikAyariVarsayilan()) {
+        ayarlar = a;
+        std::thread t([&] {
+            adimlar();
+            std::unique_lock k(kilit);
+            if (!kosul.wait_for(k, 15s, [&] { return bitti; })) {
+                k.unlock();
+                ADD_FAILURE() << "pencere adımlardan sonra kapanmadı";
+                pencereKapat();
+            }
+        });
+        HataVar h = yerlesikCalistir(a, ic);
+        {
+            std::lock_guard k(kilit);
+            bitti = true;  // also when it never came up
+            kosul.notify_all();
+        }
+        t.join();
+        return h;
+    }
+
+    // The application window by its title, once the window manager shows it.
+    std::string pencere(const std::string& baslik, std::chrono::milliseconds sure = 10s) {
+        for (auto son = std::chrono::steady_clock::now() + sure; std::chrono::steady_clock::now() < son;) {
+            auto l = masaustu::pencereler(baslik);
+            if (!l.empty()) return l.front();
+            std::this_thread::sleep_for(50ms);
+        }
+        return {};
+    }
+    static bool kosulBekle(std::function<bool()> f, std::chrono::milliseconds sure = 5s) {
+        for (auto son = std::chrono::steady_clock::now() + sure; std::chrono::steady_clock::now() < son;) {
+            if (f()) return true;
+            std::this_thread::sleep_for(50ms);
+        }
+        return f();
+    }
+    static void tus(const std::string& kimlik, const std::string& t) {
+        masaustu::komut({"xdotool", "windowactivate", "--sync", kimlik});
+        masaustu::komut({"xdotool", "key", t});
+    }
+};
+
+TEST_F(YerlesikTest, IletiYalnizcaUstBelgedenVeBetikSirasiyla) {
+    // The frame comes from another origin (localhost against 127.0.0.1) and reaches for the
+    // handler that its own document sees.
+    sayfa("/",
+          "<title>Deneme</title><script>window.webkit.messageHandlers.quorvin.postMessage("
+          "JSON.stringify({ua: navigator.userAgent}))</script><iframe src='http://localhost:" +
+              std::to_string(sunucu.port()) + "/cerceve'></iframe>");
+    sayfa("/cerceve",
+          "<script>var h=window.webkit&&window.webkit.messageHandlers.quorvin;"
+          "if(h){h.postMessage(JSON.stringify({cerceve:1}));h.postMessage('{\"cerceve\":2}');}"
+          "try{top.webkit.messageHandlers.quorvin.postMessage(JSON.stringify({cerceve:3}))}catch(e){}"
+          "fetch('/cerceve-calisti?h='+(h?1:0))</script>");
+    auto a = ayar();
+    auto h = calistir(a, [&] {
+        auto ua = alan("ua");
+        ASSERT_TRUE(ua);
+        EXPECT_EQ(ua->kaynak, a.Adres);
+        EXPECT_TRUE(ua->govde["ua"].get<std::string>().ends_with(" QuorvinMasaustu/2.2.0 (nakro)")) << ua->govde;
+        EXPECT_FALSE(pencere("^NAKRO$").empty()) << "an empty Baslik gives the product name";
+
+        ASSERT_TRUE(kosulBekle([&] {
+            for (auto& i : sunucu.istekler())
+                if (i.Yol == "/cerceve-calisti") return i.Sorgu == "h=1";
+            return false;
+        })) << "the frame ran and saw a handler of its own";
+        // Scripts from two threads: each arrives once, in the order of its thread.
+        auto gonder = [](char ad) {
+            for (int i = 0; i < 40; ++i)
+                betikCalistirVarsa(std::string("window.webkit.messageHandlers.quorvin.postMessage(JSON.stringify("
+                                               "{sira:'") +
+                                   ad + "',i:" + std::to_string(i) + "}))");
+        };
+        std::thread t1(gonder, 'a'), t2(gonder, 'b');
+        t1.join(), t2.join();
+        ASSERT_TRUE(kosulBekle([&] { return say([](const json& j) { return j.contains("sira"); }) == 80; }));
+        {
+            std::lock_guard k(kilit);
+            std::map<std::string, int> sonraki;
+            for (auto& i : iletiler)
+                if (i.govde.contains("sira")) EXPECT_EQ(i.govde["i"], sonraki[i.govde["sira"]]++);
+            EXPECT_EQ(sonraki["a"], 40);
+            EXPECT_EQ(sonraki["b"], 40);
+            for (auto& i : iletiler) EXPECT_FALSE(i.govde.contains("cerceve")) << i.govde;
+        }
+        pencereKapat();
+    });
+    EXPECT_FALSE(h) << h->metin;
+    EXPECT_TRUE(varMi(veri / "WebView2-uygulama"));
+    EXPECT_FALSE(bittigindeBetikVardi) << "the runner is cleared before the end is reported";
+}
+
+TEST_F(YerlesikTest, KapatmaHerIsParcacigindanVeDogruSonuc) {
+    sayfa("/",
+          "<title>Deneme</title><script>window.webkit.messageHandlers.quorvin.postMessage('{\"yuklendi\":1}')"
+          "</script>");
+    auto h = calistir(ayar(), [&] {
+        ASSERT_TRUE(alan("yuklendi"));
+        std::thread([] { pencereKapat(); }).detach();
+    });
+    EXPECT_FALSE(h);
+    EXPECT_FALSE(betikCalistirVarsa("1")) << "no runner after the window";
+    EXPECT_TRUE(pencere("^NAKRO$", 300ms).empty());
+}
+
+TEST_F(YerlesikTest, AcilamayincaYerlesikYok) {
+    sayfa("/", "<title>Deneme</title>");
+    // The engine cannot be ready in a millisecond.
+    auto h = calistir(
+        ayar(), [] {}, YerlesikAyari{.hazirlikSuresi = 1ms});
+    ASSERT_TRUE(h);
+    EXPECT_TRUE(h->ayni(yerlesikYok()));
+    EXPECT_TRUE(pencere("^NAKRO$", 300ms).empty());
+    bildirimGoster("yok", "yok");  // no window: nothing happens
+    okunmamisGoster(3);
+
+    auto ekran = ortamDegeri("DISPLAY");
+    ortamAyarla("DISPLAY", "");
+    h = yerlesikCalistir(ayar());
+    ortamAyarla("DISPLAY", ekran);
+    ASSERT_TRUE(h);
+    EXPECT_TRUE(h->ayni(yerlesikYok()));
+}
+
+struct TamEkranDurumu {
+    bool tam = false, buyuk = false;
+};
+
+TamEkranDurumu durumOku(const std::string& kimlik) {
+    auto d = masaustu::pencereDurumu(kimlik);
+    return {d.find("_NET_WM_STATE_FULLSCREEN") != std::string::npos,
+            d.find("_NET_WM_STATE_MAXIMIZED_VERT") != std::string::npos &&
+                d.find("_NET_WM_STATE_MAXIMIZED_HORZ") != std::string::npos};
+}
+
+TEST_F(YerlesikTest, F11TamEkranArasindaGecerDigerTuslarSayfaya) {
+    sayfa("/",
+          "<title>Deneme</title><body style='margin:0'><script>window.webkit.messageHandlers.quorvin."
+          "postMessage('{\"yuklendi\":1}')</script></body>");
+    auto h = calistir(ayar(), [&] {
+        ASSERT_TRUE(alan("yuklendi"));
+        auto w = pencere("^NAKRO$");
+        ASSERT_FALSE(w.empty());
+        ASSERT_TRUE(kosulBekle([&] { return durumOku(w).buyuk; })) << "no stored preference: maximised";
+        auto [en, boy] = masaustu::ekranBoyutu();
+
+        tus(w, "F11");
+        ASSERT_TRUE(kosulBekle([&] { return durumOku(w).tam; }));
+        EXPECT_TRUE(kosulBekle([&] {
+            auto g = masaustu::pencereGeometrisi(w);
+            return g[2] == en && g[3] == boy;
+        })) << "full screen covers the screen";
+        EXPECT_TRUE(olayGeldi("tamekran", [](const json& o) { return o["v"] == true && o["kiosk"] == false; }));
+        EXPECT_TRUE(sayfaTamEkran);
+
+        tus(w, "a");
+        EXPECT_TRUE(bekle([](const json& j) { return j.value("tus", "") == "a"; }));
+        tus(w, "F11");
+        EXPECT_TRUE(kosulBekle([&] { return !durumOku(w).tam && durumOku(w).buyuk; })) << "leaving gives maximised";
+        EXPECT_TRUE(olayGeldi("tamekran", [](const json& o) { return o["v"] == false; }));
+        EXPECT_EQ(say([](const json& j) { return j.value("tus", "") == "F11"; }), 0u) << "F11 is the shell's";
+
+        // The page's own toggle goes through the UI queue as well.
+        betikCalistirVarsa("window.webkit.messageHandlers.quorvin.postMessage('{\"degistir\":1}')");
+        EXPECT_TRUE(kosulBekle([&] { return durumOku(w).tam; }));
+        pencereKapat();
+    });
+    EXPECT_FALSE(h);
+}
+
+TEST_F(YerlesikTest, KioskTamEkranBaslarVeKalir) {
+    sayfa("/",
+          "<title>Deneme</title><script>window.webkit.messageHandlers.quorvin.postMessage('{\"yuklendi\":1}')"
+          "</script>");
+    auto a = ayar();
+    a.Kiosk = true;
+    auto h = calistir(a, [&] {
+        ASSERT_TRUE(alan("yuklendi"));
+        auto w = pencere("^NAKRO$");
+        ASSERT_FALSE(w.empty());
+        ASSERT_TRUE(kosulBekle([&] { return durumOku(w).tam; }));
+        EXPECT_TRUE(sayfaKiosk);
+        auto olaylar = [&] {
+            return say([](const json& j) { return j.contains("al") && j["al"].value("olay", "") == "tamekran"; });
+        };
+        size_t once = olaylar();
+        tus(w, "F11");
+        betikCalistirVarsa("window.webkit.messageHandlers.quorvin.postMessage('{\"degistir\":1}')");
+        // A key after them has reached the page, so both have been handled by now.
+        tus(w, "b");
+        ASSERT_TRUE(bekle([](const json& j) { return j.value("tus", "") == "b"; }));
+        ASSERT_TRUE(alan("degistir"));
+        std::this_thread::sleep_for(300ms);
+        EXPECT_TRUE(durumOku(w).tam);
+        EXPECT_EQ(olaylar(), once) << "nothing changed, nothing told";
+        pencereKapat();
+    });
+    EXPECT_FALSE(h);
+}
+
+std::string sniOzelligi(const std::string& servis, const std::string& ad) {
+    return masaustu::dbusCagir(servis, "/StatusNotifierItem", "org.freedesktop.DBus.Properties.Get",
+                               {"org.kde.StatusNotifierItem", ad})
+        .value_or("");
+}
+
+std::vector<json> bildirimler() {
+    std::vector<json> o;
+    for (auto& k : masaustu::kayitlar())
+        if (k["cagri"] == "Notify") o.push_back(k);
+    return o;
+}
+
+TEST_F(YerlesikTest, TepsiyeKapanirMenuSayacVeBildirim) {
+    urunKodu = "lunet";  // a product that lives in the tray
+    sayfa("/",
+          "<title>Deneme</title><script>window.webkit.messageHandlers.quorvin.postMessage('{\"yuklendi\":1}')"
+          "</script>");
+    size_t oncekiBildirim = bildirimler().size();
+    auto h = calistir(ayar(), [&] {
+        ASSERT_TRUE(alan("yuklendi"));
+        auto w = pencere("^LUNET$");
+        ASSERT_FALSE(w.empty());
+        std::string servis;
+        for (auto& k : masaustu::kayitlar())
+            if (k["cagri"] == "RegisterStatusNotifierItem") servis = k["servis"];
+        ASSERT_FALSE(servis.empty()) << "the icon was registered with the watcher at start";
+
+        okunmamisGoster(12);
+        EXPECT_TRUE(kosulBekle(
+            [&] { return sniOzelligi(servis, "Title").find("LUNET — 12 okunmamış ileti") != std::string::npos; }));
+        EXPECT_NE(sniOzelligi(servis, "ToolTip").find("LUNET — 12 okunmamış ileti"), std::string::npos);
+        okunmamisGoster(-1);
+        EXPECT_TRUE(kosulBekle([&] { return sniOzelligi(servis, "Title") == "(<'LUNET'>,)\n"; }));
+
+        auto yanit =
+            masaustu::dbusCagir(servis, "/MenuBar", "com.canonical.dbusmenu.GetLayout", {"0", "int32 -1", "@as []"});
+        ASSERT_TRUE(yanit) << yanit.error().metin;
+        auto menu = *yanit;
+        auto ac = menu.find("LUNET penceresini aç"), ayr = menu.find("Uygulama ayarları…"),
+             sep = menu.find("separator"), cik = menu.find("Çıkış");
+        EXPECT_TRUE(ac < ayr && ayr < sep && sep < cik && cik != std::string::npos) << menu;
+
+        // The close box hides it, with the notice the first time only.
+        tus(w, "alt+F4");
+        ASSERT_TRUE(kosulBekle([&] { return masaustu::pencereler("^LUNET$").empty(); }));
+        ASSERT_TRUE(kosulBekle([&] { return bildirimler().size() == oncekiBildirim + 1; }));
+        auto b = bildirimler().back();
+        EXPECT_EQ(b["baslik"], "LUNET çalışmaya devam ediyor");
+        EXPECT_EQ(b["uygulama"], "LUNET");
+        masaustu::dbusCagir(servis, "/StatusNotifierItem", "org.kde.StatusNotifierItem.Activate", {"0", "0"});
+        ASSERT_FALSE(pencere("^LUNET$").empty());
+        tus(w, "alt+F4");
+        ASSERT_TRUE(kosulBekle([&] { return masaustu::pencereler("^LUNET$").empty(); }));
+
+        // A notification with empty text; a click on it brings the window back.
+        bildirimGoster("Yeni ileti", "");
+        ASSERT_TRUE(kosulBekle([&] { return bildirimler().size() == oncekiBildirim + 2; }))
+            << "the second hide showed no notice";
+        b = bildirimler().back();
+        EXPECT_EQ(b["baslik"], "Yeni ileti");
+        EXPECT_EQ(b["govde"], " ");
+        EXPECT_EQ(b["eylemler"][0], "default");
+        masaustu::dbusCagir("org.kde.StatusNotifierWatcher", "/StatusNotifierWatcher", "org.quorvin.Vekil.Tikla",
+                            {std::to_string(b["kimlik"].get<int>())});
+        ASSERT_FALSE(pencere("^LUNET$").empty());
+
+        // The settings item brings the window forward and opens the page's dialog.
+        masaustu::dbusCagir(servis, "/MenuBar", "com.canonical.dbusmenu.Event", {"3", "clicked", "<0>", "0"});
+        EXPECT_TRUE(olayGeldi("ayarlar"));
+        // Exit from the tray while hidden ends the window even for a tray product.
+        tus(w, "alt+F4");
+        ASSERT_TRUE(kosulBekle([&] { return masaustu::pencereler("^LUNET$").empty(); }));
+        masaustu::dbusCagir(servis, "/MenuBar", "com.canonical.dbusmenu.Event", {"2", "clicked", "<0>", "0"});
+    });
+    EXPECT_FALSE(h);
+}
+
+TEST_F(YerlesikTest, TepsiSahibiYoksaKapatmakBitirir) {
+    urunKodu = "lunet";
+    masaustu::dbusCagir("org.kde.StatusNotifierWatcher", "/StatusNotifierWatcher", "org.quorvin.Vekil.SahipAyarla",
+                        {"false"});
+    sayfa("/",
+          "<title>Deneme</title><script>window.webkit.messageHandlers.quorvin.postMessage('{\"yuklendi\":1}')"
+          "</script>");
+    size_t oncekiBildirim = bildirimler().size();
+    auto h = calistir(ayar(), [&] {
+        ASSERT_TRUE(alan("yuklendi"));
+        auto w = pencere("^LUNET$");
+        ASSERT_FALSE(w.empty());
+        tus(w, "alt+F4");
+    });
+    masaustu::dbusCagir("org.kde.StatusNotifierWatcher", "/StatusNotifierWatcher", "org.quorvin.Vekil.SahipAyarla",
+                        {"true"});
+    EXPECT_FALSE(h);
+    EXPECT_EQ(bildirimler().size(), oncekiBildirim) << "no notice where nobody could bring it back";
+}
+
+TEST_F(YerlesikTest, AcilirPencerelerVeSayfaninKendiniKapatmasi) {
+    urunKodu = "lunet";  // window.close() must end it even for a tray product
+    sayfa("/",
+          "<title>Deneme</title><body style='margin:0'>"
+          "<a id=d target=_blank href='http://dis.example.test:81/yol?x=1' "
+          "style='position:fixed;left:0;top:0;width:100%;height:50%;background:#ccc'>dış</a>"
+          "<a id=i target=_blank href='/ic' "
+          "style='position:fixed;left:0;top:50%;width:100%;height:50%;background:#aaa'>iç</a>"
+          "<script>window.webkit.messageHandlers.quorvin.postMessage('{\"yuklendi\":1}')</script></body>");
+    sayfa("/ic", "<title>Ic Sayfa</title><p>iç</p>");
+    auto h = calistir(ayar(), [&] {
+        ASSERT_TRUE(alan("yuklendi"));
+        auto w = pencere("^LUNET$");
+        ASSERT_FALSE(w.empty());
+        masaustu::komut({"xdotool", "windowactivate", "--sync", w});
+        auto g = masaustu::pencereGeometrisi(w);
+        auto tikla = [&](double oran) {
+            masaustu::komut({"xdotool", "mousemove", "--window", w, std::to_string(g[2] / 2),
+                             std::to_string(static_cast<int>(g[3] * oran))});
+            masaustu::komut({"xdotool", "click", "1"});
+        };
+        tikla(0.25);
+        EXPECT_TRUE(kosulBekle([&] {
+            return dosyaOku(yol / "xdg-open.kayit").value_or("") == "http://dis.example.test:81/yol?x=1\n";
+        })) << "external: the system opens it";
+        tikla(0.75);
+        EXPECT_FALSE(pencere("^Ic Sayfa$").empty()) << "internal: a window of its own";
+        EXPECT_EQ(dosyaOku(yol / "xdg-open.kayit").value_or(""), "http://dis.example.test:81/yol?x=1\n");
+        betikCalistirVarsa("window.close()");
+    });
+    EXPECT_FALSE(h);
+    EXPECT_TRUE(masaustu::pencereler("^Ic Sayfa$", false).empty()) << "pop-ups end with the window";
+}
+
+// The engine's page process of this test process.
+std::vector<long long> sayfaSurecleri() {
+    std::vector<long long> o;
+    std::error_code e;
+    std::string ben = std::to_string(surecKimligim());
+    for (const auto& g : std::filesystem::directory_iterator("/proc", e)) {
+        auto ad = g.path().filename().string();
+        if (ad.empty() || !std::all_of(ad.begin(), ad.end(), ::isdigit)) continue;
+        std::ifstream f(g.path() / "stat");
+        std::string stat((std::istreambuf_iterator<char>(f)), {});
+        auto son = stat.rfind(')');
+        if (son == std::string::npos || stat.find("(WebKitWebProces") == std::string::npos) continue;
+        auto alanlar = bol(stat.substr(son + 2), ' ');
+        if (alanlar.size() > 1 && alanlar[0] != "Z" && alanlar[1] == ben) o.push_back(std::stoll(ad));
+    }
+    return o;
+}
+
+TEST_F(YerlesikTest, SayfaSureciOlurseAnormalSonVeIkincisindeTarayici) {
+    sayfa("/",
+          "<title>Deneme</title><script>window.webkit.messageHandlers.quorvin.postMessage('{\"yuklendi\":1}')"
+          "</script>");
+    TarayiciVekili tarayici;
+    tarayici.cikisKodu(0);
+    ortamSil("QUORVIN_TARAYICI");
+    auto oldur = [&] {
+        ASSERT_TRUE(alan("yuklendi"));
+        auto l = sayfaSurecleri();
+        ASSERT_EQ(l.size(), 1u);
+        ::kill(static_cast<pid_t>(l[0]), SIGKILL);
+    };
+    for (int tur = 1; tur <= 2; ++tur) {
+        {
+            std::lock_guard k(kilit);
+            iletiler.clear();
+            bitti = false;
+        }
+        ayarlar = ayar();
+        std::thread t(oldur);
+        HataVar h = uygulamaPenceresi(ayarlar);
+        t.join();
+        ASSERT_TRUE(h) << "tur " << tur;
+        EXPECT_TRUE(h->ayni(yerlesikCokmesi()));
+        EXPECT_TRUE(varMi(veri / "yerlesik.calisiyor")) << "counted like a crash at the next start";
+        EXPECT_TRUE(tarayici.argumanlar().empty());
+        EXPECT_TRUE(pencere("^NAKRO$", 200ms).empty());
+    }
+    EXPECT_FALSE(uygulamaPenceresi(ayar()));
+    EXPECT_FALSE(tarayici.argumanlar().empty()) << "two in a row: the browser";
+    EXPECT_EQ(dosyaOku(veri / "yerlesik.cokme").value_or(""), "2");
+    EXPECT_TRUE(varMi(veri / "yerlesik.kapali"));
+}
+
+}  // namespace
