@@ -133,6 +133,19 @@ foreach(oda IN LISTS TEST_ODALARI)
   endif()
 endforeach()
 
+# Benchmark programs: built with the tests, run only by the bench/ scripts.
+add_executable(konsol_yuk ${CMAKE_SOURCE_DIR}/bench/konsol_yuk.cpp)
+target_link_libraries(konsol_yuk PRIVATE quorvin_console)
+set_target_properties(konsol_yuk PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${TEST_KLASORU})
+
+# The real console for the page tests' stepped preparation (tests/sayfa/sayfa_konsolu.cpp).
+if(NOT WIN32)
+  add_executable(sayfa_konsolu ${CMAKE_SOURCE_DIR}/tests/sayfa/sayfa_konsolu.cpp ${CMAKE_SOURCE_DIR}/src/program/urun_kodu.cpp)
+  target_compile_definitions(sayfa_konsolu PRIVATE QUORVIN_URUN_KODU="nakro")
+  target_link_libraries(sayfa_konsolu PRIVATE quorvin_console test_ortak)
+  set_target_properties(sayfa_konsolu PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${TEST_KLASORU})
+endif()
+
 # Script tests (Linux only): tests/**/NAME_test.sh, run with bash from the source folder.
 if(NOT WIN32)
   file(GLOB_RECURSE BETIK_TESTLER CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/*_test.sh)

@@ -174,8 +174,9 @@ void Dagitici::isle(const std::string& ileti, const std::string& kaynak, const s
             tablo_->acikPortlar[k] = *p;
         }
         gunluk("seri port açıldı %s", port);
-        seriOku(k, *p);
+        // The reply goes first: the page knows the handle before the first data for it arrives.
         yanitla(n, json(k));
+        seriOku(k, *p);
     } else if (t == "seri.yaz") {
         int64_t k = sayiAlani(m, "k", 0);
         std::shared_ptr<SeriPort> port;

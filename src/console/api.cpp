@@ -69,10 +69,9 @@ Sonuc<json> api(const std::string& yolSon, const json& istek, std::chrono::milli
     return hataDon(bicim("Sunucudan beklenmeyen yanıt (HTTP %d).", durum));
 }
 
-bool servisAcik() {
-    auto bitis = durumOku().ServisBitis;
-    return !bitis.empty() && bitis > rfc3339();
-}
+bool servisAcik() { return servisDonemiAcik(durumOku()); }
+
+bool servisDonemiAcik(const Durum& d) { return !d.ServisBitis.empty() && d.ServisBitis > rfc3339(); }
 
 void servisKoduAyarla(const std::string& kod) {
     std::lock_guard k(servisKoduKilit);
@@ -91,18 +90,20 @@ json servisGiris(const json& istek) {
     auto yanit = api("/api/servis-dogrula", json{{"kod", kod}});
     if (!yanit) return konsol::hata(yanit.error().metin);
     if (yanit->contains("ok") && (*yanit)["ok"] == true) {
-        servisKoduAyarla(kod);
         auto bitis = rfc3339(std::chrono::system_clock::now() + std::chrono::hours(4));
-        durumDegistir([&](Durum& d) { d.ServisBitis = bitis; });
+        // The sign-in is open only once its end is stored.
+        if (auto h = durumDegistir([&](Durum& d) { d.ServisBitis = bitis; })) return konsol::hata(h->metin);
+        servisKoduAyarla(kod);
         gunluk("SERVİS girişi açıldı");
     }
     return *yanit;
 }
 
 json servisCikis(const json&) {
+    // From a fresh read under the state lock, so that a sign-in landing now is not undone by a stale
+    // copy. While the end stays stored the sign-in stays open, and so does its code.
+    if (auto h = durumDegistir([](Durum& d) { d.ServisBitis.clear(); })) return konsol::hata(h->metin);
     servisKoduAyarla("");
-    // From a fresh read under the state lock, so that a sign-in landing now is not undone by a stale copy.
-    durumDegistir([](Durum& d) { d.ServisBitis.clear(); });
     gunluk("SERVİS oturumu kapatıldı");
     return json{{"ok", true}, {"mesaj", "Servis oturumu kapatıldı."}};
 }

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <string>
 
+#include "core/durum.hpp"
 #include "core/hata.hpp"
 #include "core/json.hpp"
 
@@ -18,6 +19,8 @@ std::string apiKullaniciAraci();
 
 // The service technician's sign-in.
 bool servisAcik();
+// The same from a state record already read.
+bool servisDonemiAcik(const Durum& d);
 void servisKoduAyarla(const std::string& kod);
 std::string servisKodu();
 // Console operations "servis-giris" and "servis-cikis".

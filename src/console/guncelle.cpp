@@ -133,10 +133,14 @@ HataVar guncellemeUygula(std::chrono::milliseconds indirmeSinir) {
     auto kapanis = dosya.kapat();
     if (!yanit || kapanis) return Hata("Güncelleme indirme yarıda kesildi.");
 
-    std::string beklenen = kirp(bas->baslik("x-content-sha256"));
-    if (beklenen.empty()) beklenen = bilgi->Sha256;
+    // The check's digest rules: a header that names another one is refused, not believed, since
+    // whoever serves the file could set it. The header counts alone when the check gave none.
+    std::string basliktaki = kucukHarf(kirp(bas->baslik("x-content-sha256")));
+    std::string denetimdeki = kucukHarf(kirp(bilgi->Sha256));
+    std::string beklenen = denetimdeki.empty() ? basliktaki : denetimdeki;
     std::string hesap = ozet.bitirHex();
-    if (beklenen.empty() || kucukHarf(beklenen) != hesap) {
+    bool celiskili = !denetimdeki.empty() && !basliktaki.empty() && basliktaki != denetimdeki;
+    if (beklenen.empty() || celiskili || beklenen != hesap) {
         dosyaSil(yol);
         return Hata("İndirilen güncelleme doğrulanamadı (SHA-256 tutmadı).");
     }

@@ -137,7 +137,8 @@ private:
 
 class Govde final : public GovdeOkuyucu {
 public:
-    Govde(const IstekBasi& b, Tampon& t, Akis& a) : bas(b), tampon(t), akis(a) {
+    Govde(const IstekBasi& b, Tampon& t, Akis& a, Zaman okumaSonu, Zaman yazmaSonu)
+        : bas(b), tampon(t), akis(a), okumaSonAni(okumaSonu), yazmaSonAni(yazmaSonu) {
         if (bas.govde == IstekBasi::Govde::Yok || (bas.govde == IstekBasi::Govde::Uzunluk && bas.uzunluk == 0))
             bitti = true;
         kalan = bas.uzunluk;
@@ -147,7 +148,7 @@ public:
         if (bozuk) return std::nullopt;
         devamGonder();
         std::string o;
-        if (!cek(sinir, std::nullopt, &o)) return std::nullopt;
+        if (!cek(sinir, okumaSonAni, &o)) return std::nullopt;
         return o;
     }
 
@@ -174,7 +175,7 @@ private:
     void devamGonder() {
         if (bitti || devamGonderildi || !bas.devamBekliyor) return;
         devamGonderildi = true;
-        if (!akis.yaz("HTTP/1.1 100 Continue\r\n\r\n")) bozuk = true;
+        if (!akis.yaz("HTTP/1.1 100 Continue\r\n\r\n", yazmaSonAni)) bozuk = true;
     }
 
     bool bayt(std::optional<Zaman> sonAn) {
@@ -279,6 +280,8 @@ private:
     const IstekBasi& bas;
     Tampon& tampon;
     Akis& akis;
+    Zaman okumaSonAni;
+    Zaman yazmaSonAni;
     unsigned long long kalan = 0;       // Uzunluk: bytes not read yet
     unsigned long long parcaKalan = 0;  // Parcali: bytes of the current chunk not read yet
     bool parcaSonuBekleniyor = false;
@@ -289,7 +292,7 @@ private:
 
 // ---- answers ------------------------------------------------------------------
 
-std::string yanitMetni(const Yanit& y, const SunucuAyari& ayar, bool kapat, bool basSadece) {
+std::string yanitMetni(const Yanit& y, const HttpAyari& ayar, bool kapat, bool basSadece) {
     std::string o = "HTTP/1.1 " + std::to_string(y.durum) + " " + std::string(durumAciklamasi(y.durum)) + "\r\n";
     auto ekle = [&](const Basliklar& b) {
         for (const auto& [ad, deger] : b) {
@@ -470,20 +473,22 @@ int istekBasiCoz(std::string_view metin, IstekBasi& bas) {
     return 0;
 }
 
-nlohmann::json ilkJsonNesnesi(std::string_view govde) {
+std::optional<nlohmann::json> ilkJsonNesnesi(std::string_view govde) {
+    if (govde.find_first_not_of(" \t\r\n") == std::string_view::npos) return nlohmann::json::object();
     // Not strict: parsing stops after the first value, whatever follows it.
     std::istringstream akim{std::string(govde)};
     nlohmann::json j;
     try {
         akim >> j;
     } catch (const nlohmann::json::exception&) {
-        return nlohmann::json::object();
+        return std::nullopt;
     }
-    if (!j.is_object()) return nlohmann::json::object();
+    if (!j.is_object()) return std::nullopt;
     return j;
 }
 
-void baglantiyiSur(Akis& akis, const IstekIsleyici& isleyici, const SunucuAyari& ayar) {
+void baglantiyiSur(Akis& akis, const IstekIsleyici& isleyici, const HttpAyari& ayar) {
+    auto yazmaSonu = [&] { return std::chrono::steady_clock::now() + ayar.yazmaSuresi; };
     Tampon tampon(akis);
     auto sonAn = std::chrono::steady_clock::now() + ayar.basSuresi;
     for (;;) {
@@ -504,13 +509,13 @@ void baglantiyiSur(Akis& akis, const IstekIsleyici& isleyici, const SunucuAyari&
                 if (son != std::string_view::npos) break;
             }
             if (g.size() > ayar.basSiniri) {
-                akis.yaz(yanitMetni(duzMetinYanit(431), ayar, true, false));
+                akis.yaz(yanitMetni(duzMetinYanit(431), ayar, true, false), yazmaSonu());
                 return;
             }
             if (!tampon.doldur(sonAn)) return;  // closed, failed, or out of head time: no answer
         }
         if (son > ayar.basSiniri) {
-            akis.yaz(yanitMetni(duzMetinYanit(431), ayar, true, false));
+            akis.yaz(yanitMetni(duzMetinYanit(431), ayar, true, false), yazmaSonu());
             return;
         }
 
@@ -518,11 +523,12 @@ void baglantiyiSur(Akis& akis, const IstekIsleyici& isleyici, const SunucuAyari&
         int red = istekBasiCoz(tampon.gorunum().substr(0, son), bas);
         tampon.tuket(son);
         if (red != 0) {
-            akis.yaz(yanitMetni(duzMetinYanit(red), ayar, true, false));
+            akis.yaz(yanitMetni(duzMetinYanit(red), ayar, true, false), yazmaSonu());
             return;
         }
 
-        Govde govde(bas, tampon, akis);
+        auto basSonu = std::chrono::steady_clock::now();
+        Govde govde(bas, tampon, akis, basSonu + ayar.govdeSuresi, basSonu + ayar.yazmaSuresi);
         Yanit yanit;
         bool coktu = false;
         try {
@@ -533,7 +539,7 @@ void baglantiyiSur(Akis& akis, const IstekIsleyici& isleyici, const SunucuAyari&
         if (coktu) yanit = duzMetinYanit(500);
 
         bool kapat = coktu || bas.kapatIstendi || !govde.bosaltilabilir();
-        if (!akis.yaz(yanitMetni(yanit, ayar, kapat, bas.yontem == "HEAD"))) return;
+        if (!akis.yaz(yanitMetni(yanit, ayar, kapat, bas.yontem == "HEAD"), yazmaSonu())) return;
         if (kapat) return;
         sonAn = std::chrono::steady_clock::now() + ayar.basSuresi;
         if (!govde.bosalt(sonAn)) return;

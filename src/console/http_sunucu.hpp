@@ -39,10 +39,10 @@ struct IstekBasi {
 // (400, 417, 501, 505).
 int istekBasiCoz(std::string_view metin, IstekBasi& bas);
 
-// The first JSON value of a body; an object is the request's fields, anything else (nothing,
-// invalid or cut-off JSON, null, a list, a number) gives an empty object. Bytes after the
-// first value are ignored.
-nlohmann::json ilkJsonNesnesi(std::string_view govde);
+// The request's fields from its body: the first JSON value when it is an object (bytes after it
+// are ignored), an empty object for a body of nothing but blanks, and nullopt for anything else
+// (invalid or cut-off JSON, null, a list, a number), which must run nothing.
+std::optional<nlohmann::json> ilkJsonNesnesi(std::string_view govde);
 
 // A byte stream: the connection as the loop sees it.
 class Akis {
@@ -51,7 +51,8 @@ public:
     virtual ~Akis() = default;
     // Up to n bytes: the count, 0 when the peer closed, -1 on failure or when the deadline passed.
     virtual long long oku(char* tampon, size_t n, std::optional<Zaman> sonAn) = 0;
-    virtual bool yaz(std::string_view veri) = 0;
+    // All of it before the deadline (none = no limit); false on failure or when it passed.
+    virtual bool yaz(std::string_view veri, std::optional<Zaman> sonAn) = 0;
 };
 
 // The request body as the handler reads it.
@@ -71,11 +72,18 @@ struct Yanit {
 
 using IstekIsleyici = std::function<Yanit(const IstekBasi& bas, GovdeOkuyucu& govde)>;
 
-struct SunucuAyari {
+struct HttpAyari {
     // The whole head of a request must arrive within this time from the connection's start (for
-    // later requests on the connection: from the end of the previous answer). The server's only
-    // time limit: bodies and answers are not timed.
+    // later requests on the connection: from the end of the previous answer).
     std::chrono::milliseconds basSuresi{10000};
+    // What the handler reads of a body must arrive within this time from the end of the head.
+    std::chrono::milliseconds govdeSuresi{10000};
+    // Each answer must be taken by the peer within this time; the handler's own work is not timed.
+    std::chrono::milliseconds yazmaSuresi{10000};
+    // Connections served at once. At the cap a new connection takes the place of the oldest one
+    // that waits on its peer (for a head, a body or to take an answer); when every one runs a
+    // handler the new one is closed at once.
+    size_t enFazlaBaglanti = 64;
     size_t basSiniri = 1 << 20;  // a longer head is refused with 431
     // Added to every answer, also to the server's own refusals.
     Basliklar ortakBasliklar;
@@ -83,17 +91,18 @@ struct SunucuAyari {
 
 // Serves the requests of one connection in order until it closes, fails, runs out of head time
 // or either side asks to close.
-void baglantiyiSur(Akis& akis, const IstekIsleyici& isleyici, const SunucuAyari& ayar);
+void baglantiyiSur(Akis& akis, const IstekIsleyici& isleyici, const HttpAyari& ayar);
 
 // The status line's reason phrase of the codes the server uses.
 std::string_view durumAciklamasi(int durum);
 
 class Dinleyici;
 
-// The socket server: one task accepts, one task per connection serves it.
+// The socket server: one task accepts, one task per connection serves it (at most
+// enFazlaBaglanti at once).
 class HttpSunucu {
 public:
-    HttpSunucu(IstekIsleyici isleyici, SunucuAyari ayar = {});
+    HttpSunucu(IstekIsleyici isleyici, HttpAyari ayar = {});
     ~HttpSunucu();  // durdur()
     HttpSunucu(const HttpSunucu&) = delete;
     HttpSunucu& operator=(const HttpSunucu&) = delete;

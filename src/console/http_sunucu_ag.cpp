@@ -1,7 +1,9 @@
 // The socket side of the HTTP server: accepting, one task per connection, stopping at once.
+#include <algorithm>
+#include <atomic>
 #include <condition_variable>
+#include <map>
 #include <mutex>
-#include <set>
 #include <thread>
 
 #include "console/http_sunucu.hpp"
@@ -9,25 +11,42 @@
 
 namespace {
 
+// One connection being served. `bekliyor` is true while its task waits on the peer, the only
+// time when it may give its place to a newer connection.
+struct Baglanti {
+    Soket soket;
+    unsigned long long sira = 0;  // accept order
+    std::atomic<bool> bekliyor{true};
+};
+
 class SoketAkisi final : public Akis {
 public:
-    explicit SoketAkisi(Soket& s) : soket(s) {}
+    explicit SoketAkisi(Baglanti& b) : baglanti(b) {}
     long long oku(char* tampon, size_t n, std::optional<Zaman> sonAn) override {
-        auto r = soket.oku(tampon, n, sonAn);
+        Bekleme b(baglanti);
+        auto r = baglanti.soket.oku(tampon, n, sonAn);
         if (!r) return -1;
         return static_cast<long long>(*r);
     }
-    bool yaz(std::string_view veri) override { return !soket.hepsiniYaz(veri); }
+    bool yaz(std::string_view veri, std::optional<Zaman> sonAn) override {
+        Bekleme b(baglanti);
+        return !baglanti.soket.hepsiniYaz(veri, sonAn);
+    }
 
 private:
-    Soket& soket;
+    struct Bekleme {
+        Baglanti& b;
+        explicit Bekleme(Baglanti& x) : b(x) { b.bekliyor = true; }
+        ~Bekleme() { b.bekliyor = false; }
+    };
+    Baglanti& baglanti;
 };
 
 }  // namespace
 
 struct HttpSunucu::Ic {
     IstekIsleyici isleyici;
-    SunucuAyari ayar;
+    HttpAyari ayar;
     Dinleyici dinleyici;
     int port = 0;
 
@@ -36,20 +55,33 @@ struct HttpSunucu::Ic {
     bool basladi = false;
     bool kabulBitti = false;  // the accepting task has left kabul() for good
     std::condition_variable kabulKosulu;
-    std::set<Soket*> acik;  // the connections being served; cut by durdur
+    std::map<unsigned long long, std::shared_ptr<Baglanti>> acik;  // by accept order; cut by durdur
+    unsigned long long sonSira = 0;
 
-    void baglantiSur(const std::shared_ptr<Soket>& soket) {
+    void baglantiSur(const std::shared_ptr<Baglanti>& b) {
         try {
-            SoketAkisi akis(*soket);
+            SoketAkisi akis(*b);
             baglantiyiSur(akis, isleyici, ayar);
         } catch (...) {
             // A failure inside one connection ends that connection only.
         }
         {
             std::lock_guard k(kilit);
-            acik.erase(soket.get());
+            acik.erase(b->sira);
         }
-        soket->kapat();
+        b->soket.kapat();
+    }
+
+    // At the cap: cuts the oldest connection that waits on its peer, so that clients that never
+    // send or never read cannot shut out the ones that do. False when every one is working.
+    bool yerAc() {
+        for (auto& [sira, b] : acik) {
+            if (!b->bekliyor) continue;
+            b->soket.kes();
+            acik.erase(sira);  // its task still owns it and ends on its own
+            return true;
+        }
+        return false;
     }
 
     static void kabulEt(const std::shared_ptr<Ic>& ic) {
@@ -60,6 +92,8 @@ struct HttpSunucu::Ic {
     }
 
     static void kabulDongusu(const std::shared_ptr<Ic>& ic) {
+        using namespace std::chrono_literals;
+        auto ara = 5ms;
         for (;;) {
             auto s = ic->dinleyici.kabul();
             if (!s) {
@@ -67,27 +101,34 @@ struct HttpSunucu::Ic {
                     std::lock_guard k(ic->kilit);
                     if (ic->durdu) return;
                 }
-                // A passing failure (no descriptors left and the like): try again shortly.
-                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                // A passing failure (no descriptors left and the like): wait longer each time, up
+                // to a second, instead of spinning on it.
+                std::this_thread::sleep_for(ara);
+                ara = std::min<std::chrono::milliseconds>(ara * 2, 1s);
                 continue;
             }
-            auto soket = std::make_shared<Soket>(std::move(*s));
+            ara = 5ms;
+            auto b = std::make_shared<Baglanti>();
+            b->soket = std::move(*s);
             {
                 std::lock_guard k(ic->kilit);
                 if (ic->durdu) return;  // the socket closes with its last reference
-                ic->acik.insert(soket.get());
+                if (ic->acik.size() >= std::max<size_t>(1, ic->ayar.enFazlaBaglanti) && !ic->yerAc())
+                    continue;  // every place is working: this one is closed at once
+                b->sira = ++ic->sonSira;
+                ic->acik.emplace(b->sira, b);
             }
             try {
-                std::thread([ic, soket] { ic->baglantiSur(soket); }).detach();
+                std::thread([ic, b] { ic->baglantiSur(b); }).detach();
             } catch (const std::system_error&) {
                 std::lock_guard k(ic->kilit);
-                ic->acik.erase(soket.get());
+                ic->acik.erase(b->sira);
             }
         }
     }
 };
 
-HttpSunucu::HttpSunucu(IstekIsleyici isleyici, SunucuAyari ayar) : ic(std::make_shared<Ic>()) {
+HttpSunucu::HttpSunucu(IstekIsleyici isleyici, HttpAyari ayar) : ic(std::make_shared<Ic>()) {
     ic->isleyici = std::move(isleyici);
     ic->ayar = std::move(ayar);
 }
@@ -116,7 +157,7 @@ void HttpSunucu::durdur() {
         std::lock_guard k(ic->kilit);
         if (ic->durdu) return;
         ic->durdu = true;
-        for (Soket* s : ic->acik) s->kes();
+        for (auto& [sira, b] : ic->acik) b->soket.kes();
     }
     ic->dinleyici.kapat();
     // The listening socket closes when the accepting task leaves kabul(); once that is done no

@@ -55,7 +55,8 @@ void islemEkle(std::string ad, IslemIsleyici isleyici, bool girisGerekir) {
     tablo()[std::move(ad)] = Kayit{std::move(isleyici), girisGerekir};
 }
 
-json islemCalistir(std::string_view ad, const json& alanlar, std::string_view kip, Sinyal& hazir) {
+json islemCalistir(std::string_view ad, const json& alanlar, std::string_view kip, Sinyal& hazir,
+                   std::function<bool()> baskaOrnek) {
     // Every PHP process that an operation starts learns whether a technician is signed in.
     static std::once_flag servisBagla;
     std::call_once(servisBagla, [] { yerelSunucu.servisAcikMiAyarla(servisAcik); });
@@ -65,7 +66,7 @@ json islemCalistir(std::string_view ad, const json& alanlar, std::string_view ki
     if (!kayit || !kayit->isleyici) return konsol::hata("Bilinmeyen işlem.");
     if (kayit->girisGerekir && !servisAcik()) return konsol::hata("Bu işlem için servis girişi gerekli.");
     static const json bos = json::object();
-    return kayit->isleyici(alanlar.is_object() ? alanlar : bos, IslemBaglami{durum, kip, hazir});
+    return kayit->isleyici(alanlar.is_object() ? alanlar : bos, IslemBaglami{durum, kip, hazir, std::move(baskaOrnek)});
 }
 
 namespace konsol {

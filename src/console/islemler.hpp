@@ -15,6 +15,8 @@ struct IslemBaglami {
     const Durum& durum;    // the state read once at the start of the call
     std::string_view kip;  // the console's mode: "kurulum" or "servis"
     Sinyal& hazir;         // the console's completion signal (closed by "baslat" only)
+    // Whether another instance of the product runs now (baskaOrnekVar unless a test says).
+    std::function<bool()> baskaOrnek = nullptr;
 };
 
 // Takes the request's fields (always a JSON object, empty when the body held none) and returns
@@ -29,7 +31,8 @@ void islemEkle(std::string ad, IslemIsleyici isleyici, bool girisGerekir);
 
 // Runs one operation by name: reads the state once, applies the sign-in gate, dispatches.
 // Unknown names (the empty one included) answer "Bilinmeyen işlem.".
-json islemCalistir(std::string_view ad, const json& alanlar, std::string_view kip, Sinyal& hazir);
+json islemCalistir(std::string_view ad, const json& alanlar, std::string_view kip, Sinyal& hazir,
+                   std::function<bool()> baskaOrnek = nullptr);
 
 namespace konsol {
 // A refusal made by the console itself: exactly {"ok": false, "mesaj": mesaj}.

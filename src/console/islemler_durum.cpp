@@ -1,5 +1,6 @@
 // Operations for status, components, start, kiosk and logs.
 #include <algorithm>
+#include <fstream>
 
 #include "console/api.hpp"
 #include "console/guncelle.hpp"
@@ -16,8 +17,10 @@
 namespace {
 
 constexpr size_t kuyrukSatiri = 120;
+constexpr size_t enFazlaKuyruk = 4u << 20;
 
-json bilgi(const json&, const IslemBaglami&) {
+// From the state record that the dispatch read: one read of "durum.json" per call.
+json bilgi(const json&, const IslemBaglami& b) {
     Urun u = urun();
     HazirlikDurumu h = hazirlik.oku();
     return json{{"ok", true},
@@ -29,8 +32,8 @@ json bilgi(const json&, const IslemBaglami&) {
                 {"sunucu", sunucuAdresi},
                 {"bilesen_hazir", bilesenHazirMi()},
                 {"hazirlik", {{"calisiyor", h.calisiyor}, {"adim", h.adim}, {"yuzde", h.yuzde}, {"hata", h.hataMetni}}},
-                {"servis", servisAcik()},
-                {"kiosk", kioskAcik()}};
+                {"servis", servisDonemiAcik(b.durum)},
+                {"kiosk", kioskAcik(b.durum.Kiosk)}};
 }
 
 json bilesenHazirlaIslemi(const json&, const IslemBaglami&) {
@@ -51,7 +54,7 @@ json kiosk(const json& alanlar, const IslemBaglami&) {
     bool acik = it != alanlar.end() && it->is_boolean() && it->get<bool>();
     // Changed under the state lock from a fresh read: writing back the copy read at the start
     // of the call would undo whatever another task stored meanwhile (port, sign-in end).
-    durumDegistir([&](Durum& d) { d.Kiosk = acik; });
+    if (auto h = durumDegistir([&](Durum& d) { d.Kiosk = acik; })) return konsol::hata(h->metin);
     return json{{"ok", true}, {"mesaj", acik ? "Tam ekran (kiosk) açıldı." : "Tam ekran kapatıldı."}};
 }
 
@@ -82,20 +85,41 @@ std::string sonGunluk(std::string_view klasor) {
 }
 
 std::string kuyruk(std::string_view yol, size_t n) {
-    if (yol.empty()) return {};
-    auto m = dosyaOku(yol);
-    if (!m) return {};
-    std::string_view t(*m);
-    while (!t.empty() && t.back() == '\n') t.remove_suffix(1);
-    if (t.empty()) return {};
-    // Walk back over n line feeds: the text after the n-th one from the end is the tail.
-    size_t bas = 0, sayac = 0;
-    for (size_t i = t.size(); i > 0; --i) {
-        if (t[i - 1] == '\n' && ++sayac == n) {
-            bas = i;
-            break;
+    if (yol.empty() || n == 0) return {};
+    // From the end backwards, block by block: a log of any size costs only its tail.
+    std::ifstream f(fsYol(yol), std::ios::binary);
+    if (!f) return {};
+    f.seekg(0, std::ios::end);
+    auto sonKonum = f.tellg();
+    if (sonKonum < 0) return {};
+    constexpr long long blok = 64 * 1024;
+    long long konum = static_cast<long long>(sonKonum);
+    std::string t;  // the tail read so far
+    size_t sayac = 0;
+    size_t taranan = 0;  // bytes at the end of t already looked at
+    bool sondakiAtlandi = false;
+    for (;;) {
+        long long al = std::min(blok, konum);
+        if (al == 0) break;
+        konum -= al;
+        std::string parca(static_cast<size_t>(al), '\0');
+        f.seekg(konum);
+        if (!f.read(parca.data(), al)) return {};
+        t.insert(0, parca);
+        if (!sondakiAtlandi) {
+            // The line feeds at the very end do not count.
+            while (!t.empty() && t.back() == '\n') t.pop_back();
+            if (t.empty() && konum > 0) continue;
+            sondakiAtlandi = !t.empty() || konum == 0;
+            taranan = 0;
         }
+        // Walk back over n line feeds in the part not looked at yet.
+        for (size_t i = t.size() - taranan; i > 0; --i) {
+            if (t[i - 1] == '\n' && ++sayac == n) return t.substr(i);
+        }
+        taranan = t.size();
+        // A file of few and endless lines: the last 4 MiB are tail enough.
+        if (t.size() >= enFazlaKuyruk) return t.substr(t.size() - enFazlaKuyruk);
     }
-    if (n == 0) return {};
-    return std::string(t.substr(bas));
+    return t;
 }

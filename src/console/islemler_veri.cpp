@@ -11,6 +11,7 @@
 #include "core/gunluk.hpp"
 #include "core/klasor.hpp"
 #include "core/metin.hpp"
+#include "core/platform.hpp"
 #include "core/urun.hpp"
 #include "core/zaman.hpp"
 #include "server/sunucu.hpp"
@@ -51,7 +52,7 @@ json vtDenetle(const json&, const IslemBaglami&) {
     return yerelSunucu.cli("vt-denetle", json::object());
 }
 
-json veriAktar(const json& alanlar, const IslemBaglami&) {
+json veriAktar(const json& alanlar, const IslemBaglami& b) {
     std::lock_guard k(veriKilidi);
     std::string yol = kirp(konsol::metin(alanlar, "yol"));
     while (!yol.empty() && yol.front() == '"') yol.erase(0, 1);
@@ -68,6 +69,14 @@ json veriAktar(const json& alanlar, const IslemBaglami&) {
         if (std::string_view(bas, 15) != "SQLite format 3")
             return konsol::hata("Seçilen dosya bir SQLite veritabanı değil.");
     }
+
+    // A console of its own ("--servis") runs beside the product, whose PHP would keep serving
+    // and writing while the file is replaced.
+    if (b.baskaOrnek ? b.baskaOrnek() : baskaOrnekVar())
+        return konsol::hata(
+            bicim("%s açıkken eski veri aktarılamaz. Önce programı kapatın, ardından aktarımı "
+                  "yeniden başlatın.",
+                  urun().Ad));
 
     // The server that this program runs holds the database open; its watch starts it again.
     yerelSunucu.durdur();

@@ -8,7 +8,9 @@
 #include "console/sihirbaz_sunucu.hpp"
 #include "core/ag.hpp"
 #include "core/bicim.hpp"
+#include "core/dosya.hpp"
 #include "core/metin.hpp"
+#include "core/ortam.hpp"
 #include "core/ozet.hpp"
 #include "core/platform.hpp"
 #include "core/urun.hpp"
@@ -30,7 +32,7 @@ Yanit yetkisiz() {
 }
 
 // A page that another site reached through a name it points at 127.0.0.1 would carry that
-// name here; only our own address may see the page (and its token) or call an operation.
+// name here; only our own address may see the page or call an operation.
 bool kendiAdresimiz(std::string_view otorite, int port) {
     std::string p = ":" + std::to_string(port);
     if (!bitiyor(otorite, p)) return false;
@@ -63,7 +65,7 @@ Yanit Sihirbaz::ServeHTTP(const IstekBasi& istek, GovdeOkuyucu& govde) {
         std::string_view sayfaKipi = basliyor(istek.yol, "/servis") ? std::string_view("servis") : kip;
         y.basliklar = {{"Content-Type", "text/html; charset=utf-8"},
                        {"Content-Security-Policy", "default-src 'self' 'unsafe-inline'; img-src 'self' data:"}};
-        y.govde = konsolSayfasiDoldur(jeton, sayfaKipi);
+        y.govde = konsolSayfasiDoldur(sayfaKipi);
         return y;
     }
 
@@ -79,15 +81,22 @@ Yanit Sihirbaz::ServeHTTP(const IstekBasi& istek, GovdeOkuyucu& govde) {
         y.govde = "400 Bad Request";
         return y;
     }
-    json yanit = islem(islemAdi(istek.yol), ilkJsonNesnesi(*metin));
-
     Yanit y;
     y.basliklar = {{"Content-Type", "application/json; charset=utf-8"}};
-    y.govde = htmlGuvenliJson(yanit) + "\n";
+    auto alanlar = ilkJsonNesnesi(*metin);
+    if (!alanlar) {
+        // A cut-off `{"acik":tr` must not run the operation as if no field had been sent.
+        y.durum = 400;
+        y.govde = htmlGuvenliJson(konsol::hata("İstek gövdesi geçerli bir JSON nesnesi değil.")) + "\n";
+        return y;
+    }
+    y.govde = htmlGuvenliJson(islem(islemAdi(istek.yol), *alanlar)) + "\n";
     return y;
 }
 
-json Sihirbaz::islem(std::string_view ad, const json& alanlar) { return islemCalistir(ad, alanlar, kip, hazir); }
+json Sihirbaz::islem(std::string_view ad, const json& alanlar) {
+    return islemCalistir(ad, alanlar, kip, hazir, baskaOrnek);
+}
 
 // ---- token, page, answer text ---------------------------------------------------------
 
@@ -136,10 +145,9 @@ std::string sablonDoldur(std::string_view sablon, const std::map<std::string, st
     return o;
 }
 
-std::string konsolSayfasiDoldur(std::string_view jeton, std::string_view kip) {
+std::string konsolSayfasiDoldur(std::string_view kip) {
     Urun u = urun();
-    return sablonDoldur(konsolSayfasi(), {{"JETON", std::string(jeton)},
-                                          {"SURUM", std::string(programSurumu)},
+    return sablonDoldur(konsolSayfasi(), {{"SURUM", std::string(programSurumu)},
                                           {"KIP", std::string(kip)},
                                           {"URUN", u.Ad},
                                           {"ACIKLAMA", u.Aciklama},
@@ -172,7 +180,7 @@ std::string htmlGuvenliJson(const json& j) {
 
 // ---- the server of one opening --------------------------------------------------------
 
-Sonuc<std::unique_ptr<KonsolSunucusu>> KonsolSunucusu::ac(std::string kip, std::chrono::milliseconds basSuresi) {
+Sonuc<std::unique_ptr<KonsolSunucusu>> KonsolSunucusu::ac(std::string kip, KonsolSinirlari sinirlar) {
     auto jeton = yeniJeton();
     if (!jeton) return hataDon(jeton.error());
     auto dinleyici = Dinleyici::dinle("127.0.0.1", 0);
@@ -180,8 +188,11 @@ Sonuc<std::unique_ptr<KonsolSunucusu>> KonsolSunucusu::ac(std::string kip, std::
 
     std::unique_ptr<KonsolSunucusu> k(new KonsolSunucusu());
     k->sihirbaz = std::make_shared<Sihirbaz>(std::move(*jeton), std::move(kip), dinleyici->port());
-    SunucuAyari ayar;
-    ayar.basSuresi = basSuresi;
+    HttpAyari ayar;
+    ayar.basSuresi = sinirlar.basSuresi;
+    ayar.govdeSuresi = sinirlar.govdeSuresi;
+    ayar.yazmaSuresi = sinirlar.yazmaSuresi;
+    ayar.enFazlaBaglanti = sinirlar.enFazlaBaglanti;
     ayar.ortakBasliklar = ortakBasliklar;
     auto s = k->sihirbaz;
     k->sunucu = std::make_unique<HttpSunucu>([s](const IstekBasi& b, GovdeOkuyucu& g) { return s->ServeHTTP(b, g); },
@@ -204,7 +215,7 @@ size_t KonsolSunucusu::acikBaglanti() const { return sunucu ? sunucu->acikBaglan
 std::string KonsolSunucusu::adres() const {
     std::string a = bicim("http://127.0.0.1:%d/", sihirbaz->port);
     if (sihirbaz->kip == "servis") a += "servis";
-    return a;
+    return a + "#" + sihirbaz->jeton;
 }
 
 // ---- opening ------------------------------------------------------------------------------
@@ -215,11 +226,12 @@ SihirbazAyari varsayilanSihirbazAyari() {
     a.pencereKapat = [] { pencereKapat(); };
     a.kapatildiMi = [] { return pencereKapatildiMi(); };
     a.hataGoster = [](std::string_view metin) { mesajKutusu(urun().Ad, metin); };
+    a.adresKaydi = ortamDegeri("QUORVIN_TEST_KONSOL");
     return a;
 }
 
 bool sihirbazCalistir(std::string_view kip, const SihirbazAyari& ayar) {
-    auto sunucu = KonsolSunucusu::ac(std::string(kip), ayar.basSuresi);
+    auto sunucu = KonsolSunucusu::ac(std::string(kip), ayar.sinirlar);
     if (!sunucu) {
         if (ayar.hataGoster) ayar.hataGoster("Kurulum ekranı açılamadı: " + sunucu.error().metin);
         return false;
@@ -257,6 +269,7 @@ bool sihirbazCalistir(std::string_view kip, const SihirbazAyari& ayar) {
     p.Kiosk = false;
     p.Genislik = 1100;
     p.Yukseklik = 760;
+    if (!ayar.adresKaydi.empty()) dosyaEkle(ayar.adresKaydi, p.Adres + "\n", 0600);
     auto basla = std::chrono::steady_clock::now();
     HataVar h = ayar.pencereAc ? ayar.pencereAc(p) : HataVar{};
     auto gecen = std::chrono::steady_clock::now() - basla;

@@ -28,6 +28,8 @@ public:
     Sinyal hazir;  // closed at most once, by "baslat"; nothing is ever sent on it
     const std::string kip;
     const int port;  // the listener's port: requests must name 127.0.0.1 or localhost with it
+    // Whether another instance of the product runs now; set before the first request (tests).
+    std::function<bool()> baskaOrnek;
 
     // Answers one HTTP request: the page, the icon, or an operation call.
     Yanit ServeHTTP(const IstekBasi& istek, GovdeOkuyucu& govde);
@@ -41,8 +43,9 @@ Sonuc<std::string> yeniJeton();
 // Replaces every placeholder ("{{AD}}" for each key AD) in one left-to-right pass; inserted
 // values are not looked at again.
 std::string sablonDoldur(std::string_view sablon, const std::map<std::string, std::string, std::less<>>& degerler);
-// The console page for a token and a mode, from the embedded template and the product.
-std::string konsolSayfasiDoldur(std::string_view jeton, std::string_view kip);
+// The console page for a mode, from the embedded template and the product. It carries no
+// token: the page reads it from its address's fragment.
+std::string konsolSayfasiDoldur(std::string_view kip);
 
 // The answer's JSON text: keys in ascending order, invalid UTF-8 replaced, and "<", ">", "&",
 // U+2028 and U+2029 written as \u escapes so that no text can close a script or open markup.
@@ -51,19 +54,28 @@ std::string htmlGuvenliJson(const json& j);
 // Equal byte for byte, in a time that does not depend on where they differ.
 bool sabitSureliEsit(std::string_view a, std::string_view b);
 
+// The limits of the console's HTTP server: a local process without the token must not be able
+// to hold it (operations keep their own waits).
+struct KonsolSinirlari {
+    std::chrono::milliseconds basSuresi = std::chrono::seconds(10);    // a request's head
+    std::chrono::milliseconds govdeSuresi = std::chrono::seconds(10);  // its body, after the head
+    std::chrono::milliseconds yazmaSuresi = std::chrono::seconds(10);  // each answer
+    size_t enFazlaBaglanti = 64;                                       // connections served at once
+};
+
 // The console's server alone: a loopback listener on a port the system chooses and the HTTP
 // server over it, for one console opening.
 class KonsolSunucusu {
 public:
-    static Sonuc<std::unique_ptr<KonsolSunucusu>> ac(std::string kip,
-                                                     std::chrono::milliseconds basSuresi = std::chrono::seconds(10));
+    static Sonuc<std::unique_ptr<KonsolSunucusu>> ac(std::string kip, KonsolSinirlari sinirlar = {});
     ~KonsolSunucusu();
     KonsolSunucusu(const KonsolSunucusu&) = delete;
     KonsolSunucusu& operator=(const KonsolSunucusu&) = delete;
 
     int port() const;
     const std::string& jeton() const;
-    // "http://127.0.0.1:PORT/", with "servis" appended in mode "servis".
+    // "http://127.0.0.1:PORT/", with "servis" appended in mode "servis", and the token as the
+    // fragment ("#TOKEN"), which the browser keeps to itself.
     std::string adres() const;
     Sinyal& hazir();
     // The record, kept alive by whoever holds it.
@@ -84,7 +96,10 @@ struct SihirbazAyari {
     std::function<void()> pencereKapat;                    // closes it from another task
     std::function<bool()> kapatildiMi;                     // the last window ended by pencereKapat
     std::function<void(std::string_view)> hataGoster;      // a message box with the product's Ad
-    std::chrono::milliseconds basSuresi = std::chrono::seconds(10);
+    KonsolSinirlari sinirlar;
+    // Test hook ("QUORVIN_TEST_KONSOL"): a file that gets the console's address, token included,
+    // as a line when the window opens; the token is nowhere else outside the window.
+    std::string adresKaydi;
     std::chrono::milliseconds kisaDonus = std::chrono::seconds(8);  // a window back sooner was handed over
     std::chrono::milliseconds enUzunBekleme = std::chrono::hours(3);
 };

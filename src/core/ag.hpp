@@ -32,7 +32,9 @@ public:
     // Reads up to n bytes; 0 means the peer closed or kes() was called. Waits until the deadline
     // (none = forever); a passed deadline gives the error agZamanAsimi().
     Sonuc<size_t> oku(char* tampon, size_t n, std::optional<AnZamani> sonAn = std::nullopt);
-    HataVar hepsiniYaz(std::string_view veri);
+    // Writes everything before the deadline (none = forever); a passed deadline gives the error
+    // agZamanAsimi(), with part of the data possibly sent.
+    HataVar hepsiniYaz(std::string_view veri, std::optional<AnZamani> sonAn = std::nullopt);
     // Shuts both directions so that a blocked read or write in another thread returns; the
     // handle stays until kapat() or the destructor.
     void kes();

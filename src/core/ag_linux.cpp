@@ -102,13 +102,22 @@ Sonuc<size_t> Soket::oku(char* tampon, size_t n, std::optional<AnZamani> sonAn) 
     }
 }
 
-HataVar Soket::hepsiniYaz(std::string_view veri) {
+HataVar Soket::hepsiniYaz(std::string_view veri, std::optional<AnZamani> sonAn) {
     if (!gecerli()) return Hata("soket açık değil");
     int fd = static_cast<int>(tutamac.al());
     while (!veri.empty()) {
-        // MSG_NOSIGNAL: a closed peer is an error value, never SIGPIPE.
-        ssize_t k = ::send(fd, veri.data(), veri.size(), MSG_NOSIGNAL);
-        if (k < 0 && errno == EINTR) continue;
+        if (sonAn) {
+            // A peer that never reads must not hold the writer past its deadline.
+            pollfd p{fd, POLLOUT, 0};
+            int r = ::poll(&p, 1, agIc::kalanMs(sonAn));
+            if (r < 0 && errno == EINTR) continue;
+            if (r < 0) return hata("sokete yazılamadı: %s", neden(errno));
+            if (r == 0) return agZamanAsimi();
+        }
+        // MSG_NOSIGNAL: a closed peer is an error value, never SIGPIPE. With a deadline the send
+        // takes what fits now, so that it cannot block past it.
+        ssize_t k = ::send(fd, veri.data(), veri.size(), MSG_NOSIGNAL | (sonAn ? MSG_DONTWAIT : 0));
+        if (k < 0 && (errno == EINTR || (sonAn && (errno == EAGAIN || errno == EWOULDBLOCK)))) continue;
         if (k < 0) return hata("sokete yazılamadı: %s", kesildi ? std::string("bağlantı kesildi") : neden(errno));
         veri.remove_prefix(static_cast<size_t>(k));
     }

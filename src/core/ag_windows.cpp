@@ -131,17 +131,46 @@ Sonuc<size_t> Soket::oku(char* tampon, size_t n, std::optional<AnZamani> sonAn) 
     return hataDon(bicim("soketten okunamadı: %s", neden(e)));
 }
 
-HataVar Soket::hepsiniYaz(std::string_view veri) {
+HataVar Soket::hepsiniYaz(std::string_view veri, std::optional<AnZamani> sonAn) {
     if (!gecerli()) return Hata("soket açık değil");
     SOCKET s = soketi(tutamac.al());
-    while (!veri.empty()) {
-        int parca = veri.size() > (1u << 30) ? (1 << 30) : static_cast<int>(veri.size());
-        int k = ::send(s, veri.data(), parca, 0);
-        if (k == SOCKET_ERROR) {
-            int e = ::WSAGetLastError();
-            return hata("sokete yazılamadı: %s", kesildi ? std::string("bağlantı kesildi") : neden(e));
+    if (!sonAn) {
+        while (!veri.empty()) {
+            int parca = veri.size() > (1u << 30) ? (1 << 30) : static_cast<int>(veri.size());
+            int k = ::send(s, veri.data(), parca, 0);
+            if (k == SOCKET_ERROR) {
+                int e = ::WSAGetLastError();
+                return hata("sokete yazılamadı: %s", kesildi ? std::string("bağlantı kesildi") : neden(e));
+            }
+            veri.remove_prefix(static_cast<size_t>(k));
         }
-        veri.remove_prefix(static_cast<size_t>(k));
+        return std::nullopt;
+    }
+    // With a deadline the send is overlapped and cancelled when the time is up, as a read is.
+    NesneTutamaci olay(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    if (!olay.gecerli()) return hata("sokete yazılamadı: %s", windowsIc::sonNeden());
+    while (!veri.empty()) {
+        if (kesildi) return Hata("sokete yazılamadı: bağlantı kesildi");
+        ::ResetEvent(olay.al());
+        WSAOVERLAPPED ov{};
+        ov.hEvent = olay.al();
+        ULONG parca = veri.size() > (1u << 30) ? (1u << 30) : static_cast<ULONG>(veri.size());
+        WSABUF tb{parca, const_cast<char*>(veri.data())};
+        DWORD giden = 0, bayrak = 0;
+        if (::WSASend(s, &tb, 1, &giden, 0, &ov, nullptr) != 0) {
+            int e = ::WSAGetLastError();
+            if (e != WSA_IO_PENDING)
+                return hata("sokete yazılamadı: %s", kesildi ? std::string("bağlantı kesildi") : neden(e));
+            int kalan = agIc::kalanMs(sonAn);
+            DWORD w = ::WaitForSingleObject(olay.al(), kalan < 0 ? INFINITE : static_cast<DWORD>(kalan));
+            if (w != WAIT_OBJECT_0) ::CancelIoEx(reinterpret_cast<HANDLE>(s), &ov);
+            if (!::WSAGetOverlappedResult(s, &ov, &giden, TRUE, &bayrak)) {
+                e = ::WSAGetLastError();
+                if (w == WAIT_TIMEOUT && e == WSA_OPERATION_ABORTED) return agZamanAsimi();
+                return hata("sokete yazılamadı: %s", kesildi ? std::string("bağlantı kesildi") : neden(e));
+            }
+        }
+        veri.remove_prefix(giden);
     }
     return std::nullopt;
 }

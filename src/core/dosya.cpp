@@ -1,9 +1,12 @@
 #include "core/dosya.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <system_error>
 
+#include "core/bicim.hpp"
 #include "core/sistem_ic.hpp"
+#include "core/surec.hpp"
 
 std::filesystem::path fsYol(std::string_view utf8Yol) {
     // A char8_t source is taken as UTF-8 on every platform.
@@ -37,7 +40,7 @@ size_t birimUzunlugu(std::string_view y) {
     for (int k = 0; k < parca; ++k) {
         if (k > 0) {
             if (i >= y.size()) return 0;  // "\\host" alone names no share
-            ++i;  // the separator between host and share
+            ++i;                          // the separator between host and share
         }
         size_t bas = i;
         while (i < y.size() && !ayiriciMi(y[i])) ++i;
@@ -140,10 +143,20 @@ std::string dosyaAdi(std::string_view yol) {
 }
 
 HataVar dosyaDegistir(std::string_view yol, std::string_view veri, unsigned mod, std::string_view geciciYol) {
-    std::string gecici = geciciYol.empty() ? std::string(yol) + ".tmp" : std::string(geciciYol);
-    // A leftover temporary file would keep its old permission mode.
-    if (auto h = dosyaSil(gecici)) return h;
-    auto d = YazmaDosyasi::ac(gecici, mod);
+    // A name of this write's own: two writers (threads or processes) never share a temporary
+    // file, so that one cannot truncate or rename the other's half-written content.
+    static std::atomic<unsigned> sayac{0};
+    auto ad = [&] { return bicim("%s.%lld-%u.tmp", std::string(yol), surecKimligim(), ++sayac); };
+    std::string gecici = geciciYol.empty() ? ad() : std::string(geciciYol);
+    // A given name may be a leftover, which would keep its old permission mode.
+    if (!geciciYol.empty())
+        if (auto h = dosyaSil(gecici)) return h;
+    auto d = YazmaDosyasi::ac(gecici, mod, true);
+    // A killed writer of an earlier process with the same id may have left this name behind.
+    for (int i = 0; !d && geciciYol.empty() && i < 16 && varMi(gecici); ++i) {
+        gecici = ad();
+        d = YazmaDosyasi::ac(gecici, mod, true);
+    }
     if (!d) return d.error();
     HataVar h = d->yaz(veri.data(), veri.size());
     // The data must be on the disk before the rename makes it the file: after a power cut the

@@ -26,7 +26,8 @@ Sonuc<std::string> dosyaOku(std::string_view yol);
 HataVar dosyaYaz(std::string_view yol, std::string_view veri, unsigned mod = 0600);
 // Appends in one write; created with the mode when missing.
 HataVar dosyaEkle(std::string_view yol, std::string_view veri, unsigned mod = 0600);
-// Writes "<yol>.tmp" (or the given temporary name), flushes it to disk, then renames it over yol.
+// Writes a temporary file of this write's own beside yol (or the given name), created exclusively,
+// flushes it to disk, then renames it over yol.
 HataVar dosyaDegistir(std::string_view yol, std::string_view veri, unsigned mod = 0600,
                       std::string_view geciciYol = {});
 // Flushes an existing file's data to disk.
@@ -54,13 +55,27 @@ bool yazmaKapat(long long tutamac) noexcept;
 // A writable file handle for streaming (downloads).
 class YazmaDosyasi {
 public:
-    static Sonuc<YazmaDosyasi> ac(std::string_view yol, unsigned mod = 0666);
+    // yeni: the file must not exist yet (created exclusively).
+    static Sonuc<YazmaDosyasi> ac(std::string_view yol, unsigned mod = 0666, bool yeni = false);
     HataVar yaz(const void* veri, size_t n);
     HataVar diskeYaz();
     HataVar kapat();
     bool acik() const { return tutamac.gecerli(); }
 
 private:
+    Tutamac<long long, dosyaIc::yazmaKapat, -1LL> tutamac;
+};
+
+// An advisory lock on a lock file that holds across processes (flock on Linux, LockFileEx on
+// Windows); released when the object goes, and by the system when the process ends.
+class DosyaKilidi {
+public:
+    // Waits for the lock; the file is created (mode 0600) when missing. paylasimli: a shared lock
+    // that excludes only exclusive holders.
+    static Sonuc<DosyaKilidi> al(std::string_view yol, bool paylasimli = false);
+
+private:
+    // Closing the file releases the lock.
     Tutamac<long long, dosyaIc::yazmaKapat, -1LL> tutamac;
 };
 

@@ -1,5 +1,6 @@
 #include <fcntl.h>
 #include <limits.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -149,9 +150,9 @@ Sonuc<unsigned long long> dosyaBoyutu(std::string_view yol) {
 
 bool dosyaIc::yazmaKapat(long long t) noexcept { return linuxIc::fdKapat(static_cast<int>(t)); }
 
-Sonuc<YazmaDosyasi> YazmaDosyasi::ac(std::string_view yol, unsigned mod) {
+Sonuc<YazmaDosyasi> YazmaDosyasi::ac(std::string_view yol, unsigned mod, bool yeni) {
     std::string y = z(yol);
-    int fd = acTekrar(y, O_WRONLY | O_CREAT | O_TRUNC, mod);
+    int fd = acTekrar(y, O_WRONLY | O_CREAT | (yeni ? O_EXCL : O_TRUNC), mod);
     if (fd < 0) return hataDon(hata("dosya açılamadı: %s: %s", y, neden(errno)));
     YazmaDosyasi d;
     d.tutamac.sifirla(fd);
@@ -174,6 +175,20 @@ HataVar YazmaDosyasi::diskeYaz() {
 HataVar YazmaDosyasi::kapat() {
     if (!tutamac.kapat()) return hata("dosya kapatılamadı: %s", neden(errno));
     return std::nullopt;
+}
+
+Sonuc<DosyaKilidi> DosyaKilidi::al(std::string_view yol, bool paylasimli) {
+    std::string y = z(yol);
+    // Close-on-exec: a child must not keep the lock alive past our release.
+    int fd = acTekrar(y, O_RDWR | O_CREAT | O_NOFOLLOW, 0600);
+    if (fd < 0) return hataDon(hata("kilit dosyası açılamadı: %s: %s", y, neden(errno)));
+    DosyaKilidi k;
+    k.tutamac.sifirla(fd);
+    int r;
+    do r = ::flock(fd, paylasimli ? LOCK_SH : LOCK_EX);
+    while (r != 0 && errno == EINTR);
+    if (r != 0) return hataDon(hata("kilit alınamadı: %s: %s", y, neden(errno)));
+    return k;
 }
 
 Sonuc<std::string> calisanProgram() {

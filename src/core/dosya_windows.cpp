@@ -198,8 +198,8 @@ HANDLE tut(long long t) { return reinterpret_cast<HANDLE>(static_cast<intptr_t>(
 
 bool dosyaIc::yazmaKapat(long long t) noexcept { return windowsIc::nesneKapat(tut(t)); }
 
-Sonuc<YazmaDosyasi> YazmaDosyasi::ac(std::string_view yol, unsigned mod) {
-    auto h = ::ac(yol, GENERIC_WRITE, CREATE_ALWAYS, yeniDosyaOzelligi(mod));
+Sonuc<YazmaDosyasi> YazmaDosyasi::ac(std::string_view yol, unsigned mod, bool yeni) {
+    auto h = ::ac(yol, GENERIC_WRITE, yeni ? CREATE_NEW : CREATE_ALWAYS, yeniDosyaOzelligi(mod));
     if (!h.gecerli()) return hataDon(hata("dosya açılamadı: %s: %s", z(yol), sonNeden()));
     YazmaDosyasi d;
     d.tutamac.sifirla(static_cast<long long>(reinterpret_cast<intptr_t>(h.birak())));
@@ -222,6 +222,19 @@ HataVar YazmaDosyasi::diskeYaz() {
 HataVar YazmaDosyasi::kapat() {
     if (!tutamac.kapat()) return hata("dosya kapatılamadı: %s", sonNeden());
     return std::nullopt;
+}
+
+Sonuc<DosyaKilidi> DosyaKilidi::al(std::string_view yol, bool paylasimli) {
+    // Not inherited (no security attributes): a child must not keep the lock alive.
+    auto h = ::ac(yol, GENERIC_READ | GENERIC_WRITE, OPEN_ALWAYS);
+    if (!h.gecerli()) return hataDon(hata("kilit dosyası açılamadı: %s: %s", z(yol), sonNeden()));
+    OVERLAPPED ov{};
+    // Closing the handle releases the lock, also when the process is killed.
+    if (!LockFileEx(h.al(), paylasimli ? 0 : LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &ov))
+        return hataDon(hata("kilit alınamadı: %s: %s", z(yol), sonNeden()));
+    DosyaKilidi k;
+    k.tutamac.sifirla(static_cast<long long>(reinterpret_cast<intptr_t>(h.birak())));
+    return k;
 }
 
 Sonuc<std::string> calisanProgram() {

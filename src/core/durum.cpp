@@ -9,8 +9,25 @@
 #include "core/pencere_ayar.hpp"
 
 namespace {
-// Recursive, so that durumDegistir can hold it across durumOku and durumYaz.
-std::recursive_mutex durumKilidi;
+// Orders the tasks of this process; the lock file beside the state orders the processes (the
+// product and its "--servis" console may share one data folder).
+std::mutex durumKilidi;
+
+Sonuc<DosyaKilidi> surecKilidi(bool paylasimli) { return DosyaKilidi::al(durumDosyasi() + ".kilit", paylasimli); }
+
+Durum okuKilitsiz() {
+    auto metin = dosyaOku(durumDosyasi());
+    if (!metin) return {};
+    return durumCoz(*metin);
+}
+
+HataVar yazKilitsiz(const Durum& d) {
+    auto yol = durumDosyasi();
+    // Every writer holds the lock while its temporary file exists, so one found now was left
+    // by a writer that was killed.
+    for (const auto& artik : desenBul(ustKlasor(yol), dosyaAdi(yol) + ".*.tmp")) dosyaSil(artik);
+    return dosyaDegistir(yol, durumMetni(d), 0600);
+}
 
 void metinAl(const json& j, const char* anahtar, std::string& alan) {
     if (auto it = j.find(anahtar); it != j.end() && it->is_string()) alan = it->get<std::string>();
@@ -58,22 +75,25 @@ Durum durumCoz(std::string_view metin) {
 
 Durum durumOku() {
     std::lock_guard k(durumKilidi);
-    auto metin = dosyaOku(durumDosyasi());
-    if (!metin) return {};
-    return durumCoz(*metin);
+    // Reading never fails: without the lock file (a folder we cannot write) it reads anyway.
+    auto kilit = surecKilidi(true);
+    return okuKilitsiz();
 }
 
 HataVar durumYaz(const Durum& d) {
     std::lock_guard k(durumKilidi);
-    auto yol = durumDosyasi();
-    return dosyaDegistir(yol, durumMetni(d), 0600, yol + ".tmp");
+    auto kilit = surecKilidi(false);
+    if (!kilit) return kilit.error();
+    return yazKilitsiz(d);
 }
 
 HataVar durumDegistir(const std::function<void(Durum&)>& degisiklik) {
     std::lock_guard k(durumKilidi);
-    auto d = durumOku();
+    auto kilit = surecKilidi(false);
+    if (!kilit) return kilit.error();
+    auto d = okuKilitsiz();
     degisiklik(d);
-    return durumYaz(d);
+    return yazKilitsiz(d);
 }
 
 bool tamEkranTercihi(const PencereAyar& ayar) {

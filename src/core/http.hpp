@@ -38,12 +38,23 @@ using GovdeAlici = std::function<bool(const char* veri, size_t n)>;
 // streamed to it and not kept. An abort by a receiver gives the error "iptal edildi"; a call
 // that hits zamanAsimi ends then, stalled or not, with an error whose text holds "zaman aşımı".
 // A body shorter than its Content-Length is an error. Each call opens its own connection and
-// sends no "Expect: 100-continue"; redirects are followed with the platform's rules (a 302
-// after POST becomes a GET, a 307 repeats the POST). Safe to call from many threads at once.
+// sends no "Expect: 100-continue". Redirects (301, 302, 303, 307, 308) are followed with the
+// same rules on every system: never from https to http; a 301, 302 or 303 after a request with
+// a body becomes a GET without it; a 307 or 308 repeats the request with its body only to the
+// same scheme, host and port, and is refused otherwise. Safe to call from many threads at once.
 Sonuc<HttpYanit> httpGonder(const HttpIstek& istek, BaslikAlici basAlici = {}, GovdeAlici govdeAlici = {});
 
 // Shared by http.cpp and the platform files; not for use elsewhere.
 namespace httpIc {
+// One request and its answer, no redirect followed (platform file).
+Sonuc<HttpYanit> tekGonder(const HttpIstek& istek, const BaslikAlici& basAlici, const GovdeAlici& govdeAlici);
+
+// The next step of a redirect from `istek` with status `durum` to `konum` (the Location
+// header): the request to send next, or the refusal.
+Sonuc<HttpIstek> yonlendirmeAdimi(const HttpIstek& istek, int durum, std::string_view konum);
+// `konum` resolved against the absolute address `taban`; empty when it cannot be.
+std::string adresCoz(std::string_view taban, std::string_view konum);
+
 enum class Tur { ZamanAsimi, Baglanti, Ad, Guvenli, Yonlendirme, Yarida, Diger };
 // The Turkish error text of a transport failure, with the platform's detail.
 std::string hataMetni(Tur tur, const std::string& ayrinti, std::chrono::milliseconds zamanAsimi);

@@ -85,9 +85,8 @@ struct listeSil {
 
 }  // namespace
 
-Sonuc<HttpYanit> httpGonder(const HttpIstek& istek, BaslikAlici basAlici, GovdeAlici govdeAlici) {
+Sonuc<HttpYanit> httpIc::tekGonder(const HttpIstek& istek, const BaslikAlici& basAlici, const GovdeAlici& govdeAlici) {
     if (auto h = curlBaslat()) return hataDon(*h);
-    if (auto h = httpIc::hedefDenetle(istek.url)) return hataDon(*h);
     std::unique_ptr<CURL, curlSil> c(curl_easy_init());
     if (!c) return hataDon("HTTP istemcisi başlatılamadı");
 
@@ -100,13 +99,12 @@ Sonuc<HttpYanit> httpGonder(const HttpIstek& istek, BaslikAlici basAlici, GovdeA
     CURL* e = c.get();
     curl_easy_setopt(e, CURLOPT_URL, istek.url.c_str());
     curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");  // redirects are followed in http.cpp
     curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(e, CURLOPT_ERRORBUFFER, hataTamponu);
     curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, static_cast<long>(std::max<long long>(1, istek.zamanAsimi.count())));
     curl_easy_setopt(e, CURLOPT_BUFFERSIZE, 65536L);
-    curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, istek.yonlendirmeIzle ? 1L : 0L);
-    curl_easy_setopt(e, CURLOPT_MAXREDIRS, static_cast<long>(istek.enFazlaYonlendirme));
+    curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);
     // Loopback never goes through a proxy that the environment may name.
     curl_easy_setopt(e, CURLOPT_NOPROXY, "localhost,127.0.0.1,::1");
     curl_easy_setopt(e, CURLOPT_USERAGENT, httpIc::kullaniciAraci().c_str());

@@ -290,13 +290,9 @@ Sonuc<HttpYanit> cagri::calistir(const BaslikAlici& basAlici, const GovdeAlici& 
     WinHttpSetOption(istekH.al(), WINHTTP_OPTION_DISABLE_FEATURE, &ozellik, sizeof ozellik);
     DWORD yanitSiniri = static_cast<DWORD>(sinir);
     WinHttpSetOption(istekH.al(), WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT, &yanitSiniri, sizeof yanitSiniri);
-    if (!istek.yonlendirmeIzle || istek.enFazlaYonlendirme <= 0) {
-        DWORD ilke = WINHTTP_OPTION_REDIRECT_POLICY_NEVER;
-        WinHttpSetOption(istekH.al(), WINHTTP_OPTION_REDIRECT_POLICY, &ilke, sizeof ilke);
-    } else {
-        DWORD enFazla = static_cast<DWORD>(istek.enFazlaYonlendirme);
-        WinHttpSetOption(istekH.al(), WINHTTP_OPTION_MAX_HTTP_AUTOMATIC_REDIRECTS, &enFazla, sizeof enFazla);
-    }
+    // Redirects are followed in http.cpp, with the same rules on both systems.
+    DWORD ilke = WINHTTP_OPTION_REDIRECT_POLICY_NEVER;
+    WinHttpSetOption(istekH.al(), WINHTTP_OPTION_REDIRECT_POLICY, &ilke, sizeof ilke);
     for (auto& [ad, deger] : istek.basliklar) {
         std::wstring satir = genis(ad + ": " + deger);
         if (!WinHttpAddRequestHeaders(istekH.al(), satir.c_str(), static_cast<DWORD>(satir.size()),
@@ -375,8 +371,7 @@ Sonuc<HttpYanit> cagri::calistir(const BaslikAlici& basAlici, const GovdeAlici& 
 
 }  // namespace
 
-Sonuc<HttpYanit> httpGonder(const HttpIstek& istek, BaslikAlici basAlici, GovdeAlici govdeAlici) {
-    if (auto h = httpIc::hedefDenetle(istek.url)) return hataDon(*h);
+Sonuc<HttpYanit> httpIc::tekGonder(const HttpIstek& istek, const BaslikAlici& basAlici, const GovdeAlici& govdeAlici) {
     cagri c(istek);
     return c.calistir(basAlici, govdeAlici);
 }

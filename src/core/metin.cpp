@@ -246,6 +246,37 @@ std::vector<std::string> bol(std::string_view s, char ayirici) {
     return o;
 }
 
+bool utf8Gecerli(std::string_view s) {
+    size_t i = 0;
+    while (i < s.size()) {
+        auto c = static_cast<unsigned char>(s[i]);
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        size_t n;
+        char32_t kod, enAz;
+        if ((c & 0xE0) == 0xC0) {
+            n = 1, kod = c & 0x1F, enAz = 0x80;
+        } else if ((c & 0xF0) == 0xE0) {
+            n = 2, kod = c & 0x0F, enAz = 0x800;
+        } else if ((c & 0xF8) == 0xF0) {
+            n = 3, kod = c & 0x07, enAz = 0x10000;
+        } else {
+            return false;
+        }
+        if (s.size() - i <= n) return false;
+        for (size_t k = 1; k <= n; ++k) {
+            auto d = static_cast<unsigned char>(s[i + k]);
+            if ((d & 0xC0) != 0x80) return false;
+            kod = (kod << 6) | (d & 0x3F);
+        }
+        if (kod < enAz || kod > 0x10FFFF || (kod >= 0xD800 && kod <= 0xDFFF)) return false;
+        i += n + 1;
+    }
+    return true;
+}
+
 GenisMetin::GenisMetin(std::string_view s) {
     if (s.find('\0') != std::string_view::npos) return;
     tampon = utf16(s);

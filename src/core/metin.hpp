@@ -10,6 +10,10 @@ std::u16string utf16(std::string_view s);
 // UTF-16 to UTF-8; unpaired surrogates become U+FFFD.
 std::string utf8(std::u16string_view s);
 
+// Whether the bytes are well-formed UTF-8 (no overlong forms, surrogates or code points past
+// U+10FFFF).
+bool utf8Gecerli(std::string_view s);
+
 // Standard base64 with padding.
 std::string base64(std::string_view veri);
 std::optional<std::string> base64Coz(std::string_view metin);

@@ -1,5 +1,7 @@
 #include "core/platform.hpp"
 
+#include <charconv>
+
 #include "core/dosya.hpp"
 #include "core/durum.hpp"
 #include "core/metin.hpp"
@@ -25,6 +27,21 @@ std::string isletimAdiBicimle(std::string_view ham, std::string_view bosIse) {
         ad = ad.substr(0, n);
     }
     return std::string(ad) + " x64";
+}
+
+std::string windowsAdiKayittan(std::string_view urunAdi, std::string_view yapiNumarasi) {
+    std::string ad = kirp(urunAdi);
+    if (ad.empty()) return {};
+    long long yapi = 0;
+    auto yn = kirp(yapiNumarasi);
+    auto [son, hata] = std::from_chars(yn.data(), yn.data() + yn.size(), yapi);
+    bool sayi = hata == std::errc() && son == yn.data() + yn.size();
+    if (sayi && yapi >= 22000) {
+        auto on = ad.find("Windows 10");
+        if (on != std::string::npos) ad.replace(on, 10, "Windows 11");
+    }
+    if (!basliyor(ad, "Microsoft ")) ad = "Microsoft " + ad;
+    return ad;
 }
 
 void gizliKomut(SurecAyar& ayar) { ayar.gizli = true; }
@@ -54,7 +71,8 @@ bool kioskKarari(const std::vector<std::string>& argumanlar, std::optional<bool>
     return urunVarsayilani;
 }
 
-bool kioskAcik() { return kioskKarari(komutSatiri(), durumOku().Kiosk, urun().Kiosk); }
+bool kioskAcik() { return kioskAcik(durumOku().Kiosk); }
+bool kioskAcik(std::optional<bool> kayitliTercih) { return kioskKarari(komutSatiri(), kayitliTercih, urun().Kiosk); }
 
 std::string mailtoBul(const std::vector<std::string>& argumanlar) {
     for (const auto& a : argumanlar)

@@ -1,5 +1,6 @@
 #pragma once
 // Small platform services of the entry point.
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,8 +19,13 @@ void standartCiktiyaYaz(std::string_view metin);
 // (each followed by a line feed) instead, because a real box would block an unattended run.
 void mesajKutusu(std::string_view baslik, std::string_view metin);
 
-// The operating-system name for logs and reports, worked out anew at every call.
+// The operating-system name for logs and reports, worked out once per process (on Windows from
+// the registry, with PowerShell only when that fails).
 std::string isletimAdi();
+// The Windows name from the registry's product name and build number: that product name still
+// says "Windows 10" on Windows 11 (build 22000 and later). "Microsoft " in front, as the system's
+// own caption has it; empty when the product name is.
+std::string windowsAdiKayittan(std::string_view urunAdi, std::string_view yapiNumarasi);
 // The naming rule shared by the platforms: the fallback when empty, at most 70 bytes (never
 // cutting a UTF-8 character), then " x64".
 std::string isletimAdiBicimle(std::string_view ham, std::string_view bosIse);
@@ -38,6 +44,8 @@ bool anahtarVar(const std::vector<std::string>& argumanlar, std::string_view ana
 
 // Whether the application window opens in kiosk mode.
 bool kioskAcik();
+// The same with the stored preference already read.
+bool kioskAcik(std::optional<bool> kayitliTercih);
 // The rule behind kioskAcik: "--kiosk", then "--pencere", then the stored preference, then the
 // product's default.
 bool kioskKarari(const std::vector<std::string>& argumanlar, std::optional<bool> kayitli, bool urunVarsayilani);
@@ -49,3 +57,12 @@ std::string mailtoBul(const std::vector<std::string>& argumanlar);
 // True when this process is the first instance of the product. The guard is held until the
 // process ends and is released by the system however it ends.
 bool tekOrnek();
+
+// Whether another process holds the product's single-instance guard now (this process's own
+// guard does not count). Nothing is taken.
+bool baskaOrnekVar();
+
+// Hands the system's requests to end (Linux: SIGTERM, SIGINT, SIGHUP) to `kapat`, called on a
+// task of its own with the signal number, so that the program can end in order. Nothing on
+// Windows, where the children die with the program through their job object.
+void kapanisIstegiIzle(std::function<void(int)> kapat);

@@ -1,11 +1,14 @@
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <fstream>
 #include <iterator>
+#include <thread>
 
 #include "core/dosya.hpp"
 #include "core/metin.hpp"
@@ -100,29 +103,99 @@ void mesajKutusuGoster(std::string_view baslik, std::string_view metin) {
 }
 
 std::string isletimAdi() {
-    std::string ad;
-    for (const char* yol : {"/etc/os-release", "/usr/lib/os-release"}) {
-        if (auto m = dosyaOku(yol)) {
-            ad = guzelAd(*m);
-            break;
+    static const std::string sonuc = [] {
+        std::string ad;
+        for (const char* yol : {"/etc/os-release", "/usr/lib/os-release"}) {
+            if (auto m = dosyaOku(yol)) {
+                ad = guzelAd(*m);
+                break;
+            }
         }
-    }
-    return isletimAdiBicimle(ad, "Linux");
+        return isletimAdiBicimle(ad, "Linux");
+    }();
+    return sonuc;
 }
 
 void bitis() {}
 
+namespace {
+std::atomic<bool> ornekBizde{false};
+std::string ornekKilidi(const std::string& klasor) { return klasor + "/quorvin-" + urun().Kod + ".kilit"; }
+}  // namespace
+
+bool baskaOrnekVar() {
+    if (ornekBizde) return false;
+    auto klasor = kilitKlasoru();
+    if (klasor.empty()) return false;
+    Fd fd(::open(ornekKilidi(klasor).c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+    if (!fd) return false;
+    // A shared lock is refused only while someone holds the exclusive one; ours goes at close.
+    return ::flock(fd.al(), LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+}
+
+namespace {
+// The write end of the pipe from the signal handler to the watcher; -1 until it is set up.
+std::atomic<int> sinyalYazma{-1};
+
+void sinyalGeldi(int s) {
+    // Async-signal-safe: one byte into a non-blocking pipe, errno kept for the interrupted code.
+    int e = errno;
+    unsigned char b = static_cast<unsigned char>(s);
+    ssize_t r = ::write(sinyalYazma.load(), &b, 1);
+    (void)r;
+    errno = e;
+}
+}  // namespace
+
+void kapanisIstegiIzle(std::function<void(int)> kapat) {
+    // A handler, not a blocked mask and sigwait: libraries start threads of their own (GLib's,
+    // the web engine's) with every signal unblocked, and a signal sent to the process may land
+    // on any of them.
+    int u[2];
+    if (::pipe2(u, O_CLOEXEC) != 0) return;
+    Fd okuma(u[0]), yazma(u[1]);
+    ::fcntl(yazma.al(), F_SETFL, O_NONBLOCK);
+    try {
+        std::thread([okuma = okuma.birak(), kapat = std::move(kapat)] {
+            Fd o(okuma);
+            unsigned char b = 0;
+            ssize_t n;
+            do n = ::read(o.al(), &b, 1);
+            while (n < 0 && errno == EINTR);
+            if (n == 1) {
+                try {
+                    kapat(b);
+                } catch (...) {
+                }
+            }
+            // Further requests while the first is under way change nothing.
+            while (true) {
+                n = ::read(o.al(), &b, 1);
+                if (n == 0) return;
+            }
+        }).detach();
+    } catch (...) {
+        return;
+    }
+    sinyalYazma = yazma.birak();  // kept for the life of the process
+    struct sigaction sa {};
+    sa.sa_handler = sinyalGeldi;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    for (int s : {SIGTERM, SIGINT, SIGHUP}) ::sigaction(s, &sa, nullptr);
+}
+
 bool tekOrnek() {
     auto klasor = kilitKlasoru();
     if (klasor.empty()) return true;
-    std::string yol = klasor + "/quorvin-" + urun().Kod + ".kilit";
+    std::string yol = ornekKilidi(klasor);
     // Close-on-exec: a child that outlives us (an installer) must not keep the product locked.
     Fd fd(::open(yol.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
     if (!fd) return true;
     if (::flock(fd.al(), LOCK_EX | LOCK_NB) == 0) {
         // Kept for the life of the process: the kernel drops the lock when it ends.
         fd.birak();
-        return true;
+        return ornekBizde = true;
     }
     return errno != EWOULDBLOCK;
 }

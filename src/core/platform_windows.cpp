@@ -2,9 +2,14 @@
 // shellapi.h needs windows.h first.
 #include <shellapi.h>
 
+#include <atomic>
+#include <cwchar>
+#include <iterator>
+
 #include "core/metin.hpp"
 #include "core/platform.hpp"
 #include "core/platform_ic.hpp"
+#include "core/tutamac_windows.hpp"
 #include "core/urun.hpp"
 #include "core/winapi_windows.hpp"
 
@@ -49,12 +54,46 @@ std::string utf8Yap(const std::string& s) {
 }
 }  // namespace
 
+namespace {
+std::string kayitMetni(const wchar_t* anahtar, const wchar_t* ad) {
+    wchar_t tampon[256];
+    DWORD boy = sizeof tampon;
+    if (RegGetValueW(HKEY_LOCAL_MACHINE, anahtar, ad, RRF_RT_REG_SZ | RRF_SUBKEY_WOW6464KEY, nullptr, tampon, &boy) !=
+        ERROR_SUCCESS)
+        return {};
+    return utf8(std::u16string_view(reinterpret_cast<const char16_t*>(tampon), wcsnlen(tampon, std::size(tampon))));
+}
+}  // namespace
+
 std::string isletimAdi() {
-    auto ad = komutCikti("powershell", {"-NoProfile", "-Command", "(Get-CimInstance Win32_OperatingSystem).Caption"});
-    return isletimAdiBicimle(utf8Yap(ad), "Windows");
+    // Once per process: the start logs it and the console's "bilgi" is polled; the registry
+    // answers at once, where PowerShell takes up to seconds to start.
+    static const std::string ad = [] {
+        const wchar_t* anahtar = L"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion";
+        auto kayittan =
+            windowsAdiKayittan(kayitMetni(anahtar, L"ProductName"), kayitMetni(anahtar, L"CurrentBuildNumber"));
+        if (!kayittan.empty()) return isletimAdiBicimle(kayittan, "Windows");
+        auto c =
+            komutCikti("powershell", {"-NoProfile", "-Command", "(Get-CimInstance Win32_OperatingSystem).Caption"});
+        return isletimAdiBicimle(utf8Yap(c), "Windows");
+    }();
+    return ad;
 }
 
 void bitis() {}
+
+namespace {
+std::atomic<bool> ornekBizde{false};
+}  // namespace
+
+bool baskaOrnekVar() {
+    if (ornekBizde) return false;
+    auto ad = w("Local\\Quorvin-" + urun().Kod);
+    // The mutex exists while a first instance holds its handle.
+    return NesneTutamaci(OpenMutexW(SYNCHRONIZE, FALSE, reinterpret_cast<LPCWSTR>(ad.ptr()))).gecerli();
+}
+
+void kapanisIstegiIzle(std::function<void(int)>) {}
 
 bool tekOrnek() {
     auto ad = w("Local\\Quorvin-" + urun().Kod);
@@ -65,5 +104,6 @@ bool tekOrnek() {
     auto h = winapi::CreateMutexW(nullptr, FALSE, reinterpret_cast<LPCWSTR>(ad.ptr()));
     DWORD hata = GetLastError();
     if (!h) return true;
-    return hata != ERROR_ALREADY_EXISTS;
+    if (hata == ERROR_ALREADY_EXISTS) return false;
+    return ornekBizde = true;
 }

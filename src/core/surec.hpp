@@ -9,14 +9,17 @@
 #include "core/hata.hpp"
 
 struct SurecAyar {
-    std::string program;                 // path, or a name found on PATH
-    std::vector<std::string> argumanlar; // without the program name
+    std::string program;                            // path, or a name found on PATH
+    std::vector<std::string> argumanlar;            // without the program name
     std::optional<std::vector<std::string>> ortam;  // "K=V" list; nullopt inherits
-    std::string klasor;                  // working folder; empty inherits
-    bool gizli = false;                  // Windows: STARTF_USESHOWWINDOW/SW_HIDE + CREATE_NO_WINDOW
-    std::optional<std::string> girdi;    // standard input text; nullopt = null device
-    bool ciktiYakala = false;            // capture standard output (else null device)
-    bool hataYakala = false;             // capture standard error (else null device)
+    std::string klasor;                             // working folder; empty inherits
+    bool gizli = false;                             // Windows: STARTF_USESHOWWINDOW/SW_HIDE + CREATE_NO_WINDOW
+    std::optional<std::string> girdi;               // standard input text; nullopt = null device
+    bool ciktiYakala = false;                       // capture standard output (else null device)
+    bool hataYakala = false;                        // capture standard error (else null device)
+    // Dies with this program however it ends, killed included: a parent-death signal on Linux,
+    // a kill-on-close job object on Windows. Not for installers, which must outlive us.
+    bool programlaBiter = false;
 };
 
 struct SurecSonucu {
@@ -48,6 +51,9 @@ Sonuc<std::unique_ptr<Surec>> surecBaslat(const SurecAyar& ayar);
 // Starts, feeds standard input, captures (the streams ayar asks for), waits. Error only when it
 // cannot start; the exit status is in the result (-1 after a signal).
 Sonuc<SurecSonucu> komutCalistir(const SurecAyar& ayar);
+
+// Waits at most `sure` for the end; false when the process still runs then.
+bool surecBekle(Surec& surec, std::chrono::milliseconds sure);
 
 // Full path of a program found on PATH (and PATHEXT on Windows); empty when not found.
 std::string yolundaBul(std::string_view ad);

@@ -1,11 +1,18 @@
 #include <fcntl.h>
+#include <linux/close_range.h>
 #include <pthread.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <map>
 #include <mutex>
 #include <thread>
 
@@ -230,6 +237,137 @@ struct Borular {
     Fd girdi[2], cikti[2], hata[2];
 };
 
+// PR_SET_PDEATHSIG fires when the thread that forked the child ends, not the process: children
+// that must die with the program are forked by one thread that lives as long as the process.
+class Catallayici {
+public:
+    static Catallayici& tek() {
+        static Catallayici* c = new Catallayici();  // never destroyed: its thread runs to the end
+        return *c;
+    }
+    // Runs the job on the long-lived thread and returns its result.
+    pid_t calistir(const std::function<pid_t()>& is) {
+        if (!iplikVar) return is();  // no thread could be made: the best we have
+        std::unique_lock k(m);
+        auto no = ++sonIs;
+        isler.push_back({no, &is});
+        kosul.notify_all();
+        kosul.wait(k, [&] { return sonuclar.contains(no); });
+        pid_t p = sonuclar[no];
+        sonuclar.erase(no);
+        return p;
+    }
+
+private:
+    Catallayici() {
+        try {
+            std::thread([this] { dongu(); }).detach();
+            iplikVar = true;
+        } catch (...) {
+        }
+    }
+    void dongu() {
+        std::unique_lock k(m);
+        while (true) {
+            kosul.wait(k, [&] { return !isler.empty(); });
+            auto [no, is] = isler.front();
+            isler.pop_front();
+            k.unlock();
+            pid_t p = (*is)();
+            k.lock();
+            sonuclar[no] = p;
+            kosul.notify_all();
+        }
+    }
+    std::mutex m;
+    std::condition_variable kosul;
+    std::deque<std::pair<unsigned long long, const std::function<pid_t()>*>> isler;
+    std::map<unsigned long long, pid_t> sonuclar;
+    unsigned long long sonIs = 0;
+    bool iplikVar = false;
+};
+
+// fork + exec for a child with a parent-death signal (posix_spawn cannot set one). The child
+// makes only async-signal-safe calls; everything it needs is prepared before the fork.
+struct CatalAyar {
+    const char* program;
+    char** argv;
+    char** envp;
+    const char* klasor;      // null: inherited
+    int girdi, cikti, hata;  // -1: the null device
+    int hataBildir;          // the write end of a close-on-exec pipe: exec's errno lands there
+    pid_t ebeveyn;
+};
+
+[[noreturn]] void catalCocugu(const CatalAyar& a) {
+    sigset_t bos;
+    sigemptyset(&bos);
+    struct sigaction varsayilan {};
+    varsayilan.sa_handler = SIG_DFL;
+    for (int s = 1; s < NSIG; ++s) ::sigaction(s, &varsayilan, nullptr);
+    ::sigprocmask(SIG_SETMASK, &bos, nullptr);
+    int e = 0;
+    if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0) e = errno;
+    // The program may have ended between the fork and the prctl.
+    if (!e && ::getppid() != a.ebeveyn) ::_exit(127);
+    int bosAygit = e ? -1 : ::open("/dev/null", O_RDWR);
+    if (!e && bosAygit < 0) e = errno;
+    const int kaynak[3] = {a.girdi, a.cikti, a.hata};
+    for (int fd = 0; fd < 3 && !e; ++fd) {
+        int k = kaynak[fd] >= 0 ? kaynak[fd] : bosAygit;
+        // dup2 onto itself keeps close-on-exec (a parent started without its standard streams).
+        if (k == fd ? ::fcntl(fd, F_SETFD, 0) < 0 : ::dup2(k, fd) < 0) e = errno;
+    }
+    // Everything else closes at exec (the report pipe included).
+    if (!e && ::syscall(SYS_close_range, 3u, ~0u, CLOSE_RANGE_CLOEXEC) != 0) e = errno;
+    if (!e && a.klasor && ::chdir(a.klasor) != 0) e = errno;
+    if (!e) {
+        ::execve(a.program, a.argv, a.envp);
+        e = errno;
+    }
+    ssize_t r = ::write(a.hataBildir, &e, sizeof e);
+    (void)r;
+    ::_exit(127);
+}
+
+// Gives the pid, or -1 with the error number in hataNo.
+pid_t catalBaslat(CatalAyar a, int& hataNo) {
+    int u[2];
+    if (::pipe2(u, O_CLOEXEC) != 0) {
+        hataNo = errno;
+        return -1;
+    }
+    Fd okuma(u[0]), yazma(u[1]);
+    a.hataBildir = yazma.al();
+    int forkHatasi = 0;  // errno belongs to the thread that forked
+    pid_t pid = Catallayici::tek().calistir([&]() -> pid_t {
+        a.ebeveyn = ::getpid();
+        pid_t p = ::fork();
+        if (p == 0) catalCocugu(a);
+        if (p < 0) forkHatasi = errno;
+        return p;
+    });
+    // Only the child holds the write end now: the read below ends at its exec or its report.
+    yazma.kapat();
+    if (pid < 0) {
+        hataNo = forkHatasi;
+        return -1;
+    }
+    int e = 0;
+    ssize_t n;
+    do n = ::read(okuma.al(), &e, sizeof e);
+    while (n < 0 && errno == EINTR);
+    if (n == static_cast<ssize_t>(sizeof e)) {
+        // exec failed: reap the child, which ends at once.
+        int durum;
+        while (::waitpid(pid, &durum, 0) < 0 && errno == EINTR) {
+        }
+        hataNo = e;
+        return -1;
+    }
+    return pid;
+}
+
 }  // namespace
 
 Sonuc<std::unique_ptr<Surec>> surecBaslat(const SurecAyar& ayar) {
@@ -297,8 +435,22 @@ Sonuc<std::unique_ptr<Surec>> surecBaslat(const SurecAyar& ayar) {
     }
 
     pid_t pid = -1;
-    int e = ::posix_spawn(&pid, program.c_str(), fa, &oz.a, argv.data(), env);
-    if (e != 0) return hataDon(hata("program başlatılamadı: %s: %s", program, neden(e)));
+    int e = 0;
+    if (ayar.programlaBiter) {
+        CatalAyar c{program.c_str(),
+                    argv.data(),
+                    env,
+                    ayar.klasor.empty() ? nullptr : ayar.klasor.c_str(),
+                    ayar.girdi ? b.girdi[0].al() : -1,
+                    ayar.ciktiYakala ? b.cikti[1].al() : -1,
+                    ayar.hataYakala ? b.hata[1].al() : -1,
+                    -1,
+                    0};
+        pid = catalBaslat(c, e);
+    } else {
+        e = ::posix_spawn(&pid, program.c_str(), fa, &oz.a, argv.data(), env);
+    }
+    if (e != 0 || pid < 0) return hataDon(hata("program başlatılamadı: %s: %s", program, neden(e)));
 
     auto d = std::make_shared<Durum>();
     d->pid = pid;

@@ -243,6 +243,22 @@ struct OzellikListesi {
     }
 };
 
+// The job of the children that die with us. Its handle is never closed: the system closes it when
+// this process ends, however it ends, and the job then kills every process in it.
+HANDLE birlikteBitenIs() {
+    static HANDLE is = [] {
+        HANDLE h = CreateJobObjectW(nullptr, nullptr);
+        if (!h) return h;
+        JOBOBJECT_EXTENDED_LIMIT_INFORMATION bilgi{};
+        bilgi.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+        NesneTutamaci is(h);
+        if (!SetInformationJobObject(h, JobObjectExtendedLimitInformation, &bilgi, sizeof bilgi))
+            return HANDLE(nullptr);
+        return is.birak();
+    }();
+    return is;
+}
+
 }  // namespace
 
 Sonuc<std::unique_ptr<Surec>> surecBaslat(const SurecAyar& ayar) {
@@ -319,13 +335,26 @@ Sonuc<std::unique_ptr<Surec>> surecBaslat(const SurecAyar& ayar) {
             si.lpAttributeList = ozellik.liste;
             bayrak |= EXTENDED_STARTUPINFO_PRESENT;
         }
+        HANDLE is = ayar.programlaBiter ? birlikteBitenIs() : nullptr;
+        // Suspended until it is in the job, so that nothing it starts escapes the job.
+        if (is) bayrak |= CREATE_SUSPENDED;
         PROCESS_INFORMATION pi{};
         if (!CreateProcessW(uygulama.c_str(), satirBellek.data(), nullptr, nullptr, TRUE, bayrak,
                             ayar.ortam ? blok.data() : nullptr, klasor.empty() ? nullptr : klasor.c_str(),
                             &si.StartupInfo, &pi))
             return hataDon(hata("program başlatılamadı: %s: %s", program, sonNeden()));
-        NesneTutamaci(pi.hThread).kapat();  // the child's first thread is not needed
-        d->surec.sifirla(pi.hProcess);
+        NesneTutamaci surecT(pi.hProcess), iplik(pi.hThread);
+        if (is) {
+            // A child outside the job would outlive us: better not to run it at all.
+            if (!AssignProcessToJobObject(is, surecT.al())) {
+                auto neden = sonNeden();
+                TerminateProcess(surecT.al(), 1);
+                return hataDon(hata("program başlatılamadı: %s: %s", program, neden));
+            }
+            ResumeThread(iplik.al());
+        }
+        iplik.kapat();  // the child's first thread is not needed
+        d->surec.sifirla(surecT.birak());
         d->pid = pi.dwProcessId;
     }  // the child's ends close here: only the child holds them now
 

@@ -1,6 +1,7 @@
 #include "program/baslangic.hpp"
 
 #include <chrono>
+#include <cstdlib>
 #include <thread>
 
 #include "bridge/kopru.hpp"
@@ -48,6 +49,13 @@ void odalariBagla() {
 }  // namespace
 
 int girisNoktasi(const std::vector<std::string>& argumanlar) {
+    // A signal ends the program in order: window, watchdog, server.
+    kapanisIstegiIzle([](int sinyal) {
+        kapanisIste(std::chrono::seconds(10));
+        // The orderly end did not come (a message box waits for its user): end now. The children
+        // die with us all the same.
+        std::_Exit(128 + sinyal);
+    });
     const Urun u = urun();
     odalariBagla();
     if (anahtarVar(argumanlar, "--surum") || anahtarVar(argumanlar, "-v")) {

@@ -21,6 +21,9 @@
 
 namespace {
 
+// Closed by kapanisIste; the first server start gives up its wait on it.
+Sinyal programKapanisi;
+
 PencereAyar uygulamaAyari(std::string adres) {
     PencereAyar a;
     a.Adres = std::move(adres);
@@ -52,7 +55,8 @@ void bekciCalistir(Sinyal& kapanis) {
         }
         if (!yerelSunucu.calisiyor()) {
             gunluk("yerel sunucu yeniden başlatılıyor");
-            yerelSunucu.baslat(true);
+            // The window's closing ends the restart's readiness wait, so that the program ends at once.
+            yerelSunucu.baslat(true, &kapanis);
         }
     }
 }
@@ -75,6 +79,16 @@ void yazmaIstegiIzle(std::string taban) {
 
 }  // namespace
 
+void kapanisIste(std::chrono::milliseconds sure) {
+    programKapanisi.kapat();
+    // A window that is not up yet (server start, console) is closed as soon as it is.
+    auto son = std::chrono::steady_clock::now() + sure;
+    while (std::chrono::steady_clock::now() < son) {
+        pencereKapat();
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+}
+
 std::string lunetYaz(const std::string& taban, const std::string& metin) {
     return taban + "posta?yaz=" + sorguKacir(metin);
 }
@@ -86,9 +100,11 @@ void yerelCalistir() {
     if (phpYolu().empty() || !varMi(configDosyasi())) {
         if (!sihirbazAc("kurulum")) return;
     }
-    auto adres = yerelSunucu.baslat(false);
+    if (programKapanisi.kapaliMi()) return;
+    auto adres = yerelSunucu.baslat(false, &programKapanisi);
     if (!adres) {
-        mesajKutusu(urun().Ad, "Program başlatılamadı: " + adres.error().metin);
+        // A start given up because the program is ending is no failure to show.
+        if (!programKapanisi.kapaliMi()) mesajKutusu(urun().Ad, "Program başlatılamadı: " + adres.error().metin);
         return;
     }
     gunluk("uygulama açıldı %s", *adres);

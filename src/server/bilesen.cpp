@@ -1,6 +1,7 @@
 #include "server/bilesen.hpp"
 
 #include <algorithm>
+#include <exception>
 #include <vector>
 
 #include "core/ayarlar.hpp"
@@ -17,8 +18,8 @@
 #include "server/phpini.hpp"
 #include "server/zip.hpp"
 
-YerelSunucuAyari varsayilanYerelSunucuAyari() {
-    YerelSunucuAyari a;
+SunucuAyari varsayilanSunucuAyari() {
+    SunucuAyari a;
     a.phpSunucusu = std::string(ayar::phpIndirmeSunucusu);
     a.vcSunucusu = std::string(ayar::vcBaglantiSunucusu);
     a.vcImzaDenetle = microsoftImzasi;
@@ -28,6 +29,8 @@ YerelSunucuAyari varsayilanYerelSunucuAyari() {
 
 namespace {
 
+constexpr size_t enFazlaSurumListesi = 4 * 1024 * 1024;
+
 const char* const denetimKodu = "echo PHP_VERSION, extension_loaded('pdo_sqlite') ? ' sqlite' : ' SQLITE-YOK';";
 
 struct DosyaSilici {
@@ -36,6 +39,8 @@ struct DosyaSilici {
         if (!yol.empty()) dosyaSil(yol);
     }
 };
+
+}  // namespace
 
 HataVar phpDenetle(const std::string& program) {
     SurecAyar ayar;
@@ -53,16 +58,27 @@ HataVar phpDenetle(const std::string& program) {
     return std::nullopt;
 }
 
-}  // namespace
+HataVar phpVarsaDenetle(const SunucuAyari& ayar) {
+    // A PHP that is already there (one that failed its check before included) is checked again:
+    // without SQLite it must not count as ready.
+    hazirlik.yaz("PHP denetleniyor", 95, ayar.izleyici);
+    return phpDenetle(phpYolu());
+}
 
-void bilesenHazirla(const YerelSunucuAyari& ayar) {
+void bilesenHazirla(const SunucuAyari& ayar) {
     {
         std::lock_guard k(hazirlik.kilit);
         if (hazirlik.calisiyor || hazirlik.tamam) return;
         hazirlik.calisiyor = true;
         hazirlik.hataMetni.clear();
     }
-    HataVar sonuc = ayar.kur ? ayar.kur(ayar) : Hata("kurulum adımı yok");
+    HataVar sonuc;
+    try {
+        sonuc = ayar.kur ? ayar.kur(ayar) : Hata("kurulum adımı yok");
+    } catch (const std::exception& e) {
+        // The record must not stay "running" for ever, and the program must not end.
+        sonuc = hata("Bileşen hazırlığı beklenmedik bir hatayla bitti: %s", e.what());
+    }
     {
         std::lock_guard k(hazirlik.kilit);
         hazirlik.calisiyor = false;
@@ -79,7 +95,7 @@ void bilesenHazirla(const YerelSunucuAyari& ayar) {
 
 bool bilesenHazirMi() { return !phpYolu().empty(); }
 
-HataVar phpPaketiKur(const YerelSunucuAyari& ayar) {
+HataVar phpPaketiKur(const SunucuAyari& ayar) {
     const std::string hedef = yolBirlestir(veriKlasoru, "php");
     const std::string yeni = hedef + ".yeni";
 
@@ -102,11 +118,20 @@ HataVar phpPaketiKur(const YerelSunucuAyari& ayar) {
 
     hazirlik.yaz("PHP açılıyor", 85, ayar.izleyici);
     agacSil(yeni);
+    // The staging folder goes on every failure: nothing half unpacked stays beside the target.
+    struct Temizle {
+        const std::string& yol;
+        bool birak = false;
+        ~Temizle() {
+            if (!birak) agacSil(yol);
+        }
+    } hazirlikKlasoru{yeni};
     if (auto h = zipAc(paket, yeni)) return h;
     if (auto h = phpIniYaz(yeni)) return h;
 
     agacSil(hedef);
     if (auto h = yenidenAdlandir(yeni, hedef)) return h;
+    hazirlikKlasoru.birak = true;
     const std::string program = yolBirlestir(hedef, phpProgramAdi());
     phpCalistirilabilirYap(program);
 
@@ -114,13 +139,25 @@ HataVar phpPaketiKur(const YerelSunucuAyari& ayar) {
     return phpDenetle(program);
 }
 
-Sonuc<PhpPaketi> phpSurumBul(const YerelSunucuAyari& ayar) {
+Sonuc<PhpPaketi> phpSurumBul(const SunucuAyari& ayar) {
     hazirlik.yaz("PHP sürümü denetleniyor", 2, ayar.izleyici);
     HttpIstek istek;
     istek.url = ayar.phpSunucusu + "/downloads/releases/releases.json";
-    auto yanit = httpGonder(istek);
+    // Capped like the API client's answers: a list is a few hundred KiB, and a host that sends
+    // without end must not fill the memory.
+    std::string liste;
+    bool fazla = false;
+    auto yanit = httpGonder(istek, {}, [&](const char* v, size_t n) {
+        if (n > enFazlaSurumListesi - liste.size()) {
+            fazla = true;
+            return false;
+        }
+        liste.append(v, n);
+        return true;
+    });
+    if (fazla) return hataDon("PHP sürüm listesi okunamadı");
     if (!yanit) return hataDon("PHP indirme sunucusuna ulaşılamadı. İnternet bağlantısını denetleyin.");
-    return phpSurumSec(yanit->govde, ayar.phpSunucusu);
+    return phpSurumSec(liste, ayar.phpSunucusu);
 }
 
 Sonuc<PhpPaketi> phpSurumSec(std::string_view liste, std::string_view sunucu) {

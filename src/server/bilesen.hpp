@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "core/hata.hpp"
-#include "server/yerel_sunucu_ayari.hpp"
+#include "server/sunucu_ayari.hpp"
 
 struct PhpPaketi {
     std::string adres;
@@ -14,20 +14,24 @@ struct PhpPaketi {
 
 // Runs one preparation (ayar.kur), reporting into `hazirlik`; does nothing while one runs or
 // after one has succeeded.
-void bilesenHazirla(const YerelSunucuAyari& ayar = varsayilanYerelSunucuAyari());
+void bilesenHazirla(const SunucuAyari& ayar = varsayilanSunucuAyari());
 // True when phpYolu finds a PHP executable.
 bool bilesenHazirMi();
 
 // Installs PHP when phpYolu does not find one (platform file: Windows downloads it, Linux
 // only tells how to install it).
-HataVar phpKur(const YerelSunucuAyari& ayar);
+HataVar phpKur(const SunucuAyari& ayar);
 // Installs the Visual C++ runtime when it is missing (nothing to do on Linux).
-HataVar vcRuntimeDenetle(const YerelSunucuAyari& ayar);
+HataVar vcRuntimeDenetle(const SunucuAyari& ayar);
 // The installation after the runtime check: package from the installation folder or the
 // release list, unpacking beside the target, php.ini, swap and the self-check.
-HataVar phpPaketiKur(const YerelSunucuAyari& ayar);
+HataVar phpPaketiKur(const SunucuAyari& ayar);
+// The self-check of a PHP program: it runs and has SQLite support; logs "PHP hazır: ...".
+HataVar phpDenetle(const std::string& program);
+// The self-check of the PHP that phpYolu finds, reported as the step "PHP denetleniyor".
+HataVar phpVarsaDenetle(const SunucuAyari& ayar);
 // Chooses the package from the release list on the download host.
-Sonuc<PhpPaketi> phpSurumBul(const YerelSunucuAyari& ayar);
+Sonuc<PhpPaketi> phpSurumBul(const SunucuAyari& ayar);
 // The choice from the list's text: branches 8.3, 8.4, 8.2, non-thread-safe 64-bit builds; the
 // package addresses are on `sunucu`.
 Sonuc<PhpPaketi> phpSurumSec(std::string_view liste, std::string_view sunucu);

@@ -3,12 +3,12 @@
 #include "server/bilesen.hpp"
 
 // Linux needs no Visual C++ runtime and takes PHP from the system's packages.
-HataVar vcRuntimeDenetle(const YerelSunucuAyari&) { return std::nullopt; }
+HataVar vcRuntimeDenetle(const SunucuAyari&) { return std::nullopt; }
 
 HataVar microsoftImzasi(const std::string&) { return Hata("Authenticode imzası yalnızca Windows'ta denetlenir"); }
 
-HataVar phpKur(const YerelSunucuAyari&) {
-    if (!phpYolu().empty()) return std::nullopt;
+HataVar phpKur(const SunucuAyari& ayar) {
+    if (!phpYolu().empty()) return phpVarsaDenetle(ayar);
     return Hata("PHP bulunamadı. Lütfen PHP'yi SQLite desteğiyle kurun: sudo apt-get install php-cli php-sqlite3");
 }
 

@@ -60,7 +60,7 @@ HataVar microsoftImzasi(const std::string& yol) {
     return hataVar;
 }
 
-HataVar vcRuntimeDenetle(const YerelSunucuAyari& ayar) {
+HataVar vcRuntimeDenetle(const SunucuAyari& ayar) {
     if (varMi(yolBirlestir(ortamDegeri("SystemRoot"), "System32", "vcruntime140.dll"))) return std::nullopt;
 
     hazirlik.yaz("Visual C++ çalışma zamanı indiriliyor", 2, ayar.izleyici);
@@ -84,8 +84,8 @@ HataVar vcRuntimeDenetle(const YerelSunucuAyari& ayar) {
     return std::nullopt;
 }
 
-HataVar phpKur(const YerelSunucuAyari& ayar) {
-    if (!phpYolu().empty()) return std::nullopt;
+HataVar phpKur(const SunucuAyari& ayar) {
+    if (!phpYolu().empty()) return phpVarsaDenetle(ayar);
     if (auto h = vcRuntimeDenetle(ayar)) return h;
     return phpPaketiKur(ayar);
 }

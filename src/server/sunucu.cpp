@@ -46,6 +46,27 @@ struct Sunucu::Kayit {
     HataVar sonuc;
 };
 
+namespace {
+
+// portHazirMi of the readiness wait, which also ends as soon as the process has ended (a PHP
+// that could not start) or the caller gave up.
+bool hazirBekle(Sunucu::Kayit& kayit, int port, std::chrono::milliseconds butce, const Sinyal* vazgec) {
+    auto son = std::chrono::steady_clock::now() + butce;
+    auto bitti = [&] {
+        std::lock_guard k(kayit.m);
+        return kayit.bitti;
+    };
+    while (true) {
+        if (bitti() || (vazgec && vazgec->kapaliMi())) return false;
+        if (portAcikMi("127.0.0.1", port, baglantiZamanAsimi)) return !bitti();
+        if (std::chrono::steady_clock::now() >= son) return false;
+        std::unique_lock k(kayit.m);
+        kayit.bittiKosul.wait_for(k, denemeArasi, [&] { return kayit.bitti; });
+    }
+}
+
+}  // namespace
+
 Sunucu::~Sunucu() {
     // Nobody waits here: at process end the waiter task may already be gone.
     if (!surec) return;
@@ -58,10 +79,18 @@ void Sunucu::servisAcikMiAyarla(std::function<bool()> denetleyici) {
     servisAcikMi = std::move(denetleyici);
 }
 
+namespace {
+std::string hataGunlugu() { return yolBirlestir(depoKlasoru(), "logs", "php-hata.log"); }
+}  // namespace
+
+void gunlukDondur(const std::string& yol, unsigned long long sinir) {
+    auto boy = dosyaBoyutu(yol);
+    if (!boy || *boy <= sinir) return;
+    yenidenAdlandir(yol, yol + ".1");
+}
+
 std::vector<std::string> Sunucu::phpArg() const {
-    return {"-d", "display_errors=0",
-            "-d", "log_errors=1",
-            "-d", "error_log=" + yolBirlestir(depoKlasoru(), "logs", "php-hata.log")};
+    return {"-d", "display_errors=0", "-d", "log_errors=1", "-d", "error_log=" + hataGunlugu()};
 }
 
 std::vector<std::string> Sunucu::ortam() const {
@@ -90,7 +119,7 @@ std::vector<std::string> Sunucu::ortam() const {
     return ortamBirlestir(taban, ekler);
 }
 
-Sonuc<std::string> Sunucu::baslat(bool portuKoru) {
+Sonuc<std::string> Sunucu::baslat(bool portuKoru, const Sinyal* vazgec) {
     // Held through the readiness wait. The state file's lock is taken inside it (port choice,
     // sign-in test), never the other way round.
     std::lock_guard l(kilit);
@@ -100,6 +129,14 @@ Sonuc<std::string> Sunucu::baslat(bool portuKoru) {
     auto php = phpYolu();
     if (php.empty()) return hataDon("PHP hazır değil");
     klasorOlustur(yolBirlestir(depoKlasoru(), "logs"), 0700);
+    gunlukDondur(hataGunlugu(), ayar_.hataGunluguSiniri);
+
+    // Another program listening there would answer the readiness wait in our server's place
+    // while our PHP ends at once, which would count as started.
+    if (auto d = Dinleyici::dinle("127.0.0.1", port))
+        d->kapat();
+    else
+        return hataDon("Yerel sunucu başlatılamadı");
 
     auto uygulama = uygulamaKlasoru();
     SurecAyar ayar;
@@ -111,6 +148,8 @@ Sonuc<std::string> Sunucu::baslat(bool portuKoru) {
     ayar.ortam = ortam();
     ayar.klasor = uygulama;
     gizliKomut(ayar);
+    // The server must not outlive the program, however it ends.
+    ayar.programlaBiter = true;
     auto baslayan = surecBaslat(ayar);
     if (!baslayan) return hataDon(baslayan.error());
 
@@ -132,7 +171,7 @@ Sonuc<std::string> Sunucu::baslat(bool portuKoru) {
     });
     surec = kayit;
 
-    if (portHazirMi(port, ayar_.hazirlikSuresi)) return bicim("http://127.0.0.1:%d/", port);
+    if (hazirBekle(*kayit, port, ayar_.hazirlikSuresi, vazgec)) return bicim("http://127.0.0.1:%d/", port);
     // After a failed first start the program ends: the process must not outlive it. A restart
     // keeps it, so that a late answer still counts at the next check.
     if (!portuKoru) durdurKilitsiz();
@@ -146,6 +185,8 @@ bool Sunucu::calisiyor() {
         std::lock_guard k(surec->m);
         if (surec->bitti) return false;
     }
+    // The watchdog asks every 2 s: the one regular moment to keep the error log bounded.
+    gunlukDondur(hataGunlugu(), ayar_.hataGunluguSiniri);
     return portHazirMi(port, canlilikButcesi);
 }
 
@@ -199,14 +240,24 @@ json Sunucu::cli(std::string_view islem, const json& parametreler) const {
     ayar.girdi = parametreler.dump(-1, ' ', false, json::error_handler_t::replace);
     ayar.ciktiYakala = true;
 
+    // A hung command is killed and ends with its own message.
+    ayar.programlaBiter = true;
+    const auto sure = ayar_.cliSuresi;
+
     HataVar hata;
     std::string cikti;
     auto s = surecBaslat(ayar);
     if (!s) {
         hata = s.error();
     } else {
-        hata = (*s)->bekle();
-        cikti = (*s)->cikti();
+        std::shared_ptr<Surec> surec(std::move(*s));
+        if (!surecBekle(*surec, sure)) {
+            surec->oldur();
+            surec->bekle();
+            return cevap(false, "İşlem zaman aşımına uğradı; komut durduruldu.");
+        }
+        hata = surec->bekle();
+        cikti = surec->cikti();
     }
 
     auto satirlar = bol(kirp(cikti), '\n');

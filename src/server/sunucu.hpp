@@ -12,18 +12,25 @@
 
 #include "core/hata.hpp"
 #include "core/json.hpp"
-#include "server/yerel_sunucu_ayari.hpp"
+#include "server/sunucu_ayari.hpp"
+
+// Moves the file to "<yol>.1" (replacing an older one) when it is larger than `sinir`; PHP opens
+// its error log anew for every line, so the next line starts a fresh file.
+void gunlukDondur(const std::string& yol, unsigned long long sinir);
+
+class Sinyal;
 
 class Sunucu {
 public:
-    explicit Sunucu(YerelSunucuAyari ayar = varsayilanYerelSunucuAyari()) : ayar_(std::move(ayar)) {}
+    explicit Sunucu(SunucuAyari ayar = varsayilanSunucuAyari()) : ayar_(std::move(ayar)) {}
     ~Sunucu();
     Sunucu(const Sunucu&) = delete;
     Sunucu& operator=(const Sunucu&) = delete;
 
     // (Re)starts the server and waits until it answers; gives "http://127.0.0.1:PORT/".
-    // portuKoru true (restarts) keeps the port chosen before.
-    Sonuc<std::string> baslat(bool portuKoru);
+    // portuKoru true (restarts) keeps the port chosen before. The wait ends at once when the
+    // process ends, and when vazgec is closed (the program is ending).
+    Sonuc<std::string> baslat(bool portuKoru, const Sinyal* vazgec = nullptr);
     // The process exists, has not ended and accepts a connection on its port.
     bool calisiyor();
     // Kills the server process, if any; the port stays.
@@ -36,6 +43,7 @@ public:
     // The "-d" arguments that every PHP process gets first.
     std::vector<std::string> phpArg() const;
     // Runs one operation of the hosted application's command line; always an object.
+    // Limited by the settings' cliSuresi: a command still running then is killed.
     json cli(std::string_view islem, const json& parametreler) const;
 
     // Whether the service sign-in period is open; set by the console. Unset means closed.
@@ -51,9 +59,11 @@ public:
     // Serialises baslat, calisiyor and durdur; durdurKilitsiz is for a caller holding it.
     std::mutex kilit;
 
-private:
-    YerelSunucuAyari ayar_;
+    // One started process and the end state its waiter records (defined in the source file).
     struct Kayit;
+
+private:
+    SunucuAyari ayar_;
     std::shared_ptr<Kayit> surec;  // the running process, or none
     int port = 0;
 

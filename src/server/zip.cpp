@@ -9,6 +9,7 @@
 
 #include "core/bicim.hpp"
 #include "core/dosya.hpp"
+#include "core/metin.hpp"
 
 namespace fs = std::filesystem;
 
@@ -214,6 +215,8 @@ bool ayiriciMi(char c) { return c == '/' || c == '\\'; }
 
 Sonuc<std::string> zipHedefYolu(std::string_view hedef, std::string_view girdiAdi) {
     const Hata gecersiz("zip içinde geçersiz yol");
+    // Windows cannot name such a file, and the path conversion would throw.
+    if (!utf8Gecerli(girdiAdi) || girdiAdi.find('\0') != std::string_view::npos) return hataDon(gecersiz);
     std::string ad(girdiAdi);
     std::replace(ad.begin(), ad.end(), '\\', '/');
     // Absolute, UNC and drive-letter names are refused on every system, and so is a colon
@@ -248,11 +251,40 @@ Sonuc<std::vector<ZipGirdisi>> zipGirdileri(std::string_view yol) {
     return merkeziDizin(arsiv);
 }
 
-HataVar zipAc(std::string_view arsivYolu, std::string_view hedef) {
+namespace {
+
+// Refuses an archive whose entries share bytes (many directory records pointing at one block
+// unpack it many times) or whose declared sizes pass the bounds, before anything is written.
+HataVar sinirlariDenetle(Arsiv& arsiv, const std::vector<ZipGirdisi>& girdiler, const ZipSinirlari& s) {
+    std::vector<std::pair<uint64_t, uint64_t>> araliklar;  // [local header, end of data)
+    uint64_t toplam = 0;
+    for (const auto& g : girdiler) {
+        if (g.klasor) continue;
+        unsigned char yerel[yerelBoy];
+        if (!arsiv.oku(g.yerelBaslik, yerel, yerelBoy) || oku32(yerel) != yerelImza)
+            return bozuk(bicim("%s girdisinin yerel başlığı geçersiz", g.ad));
+        uint64_t veri = g.yerelBaslik + yerelBoy + oku16(yerel + 26) + oku16(yerel + 28);
+        araliklar.emplace_back(g.yerelBaslik, veri + g.sikisikBoyut);
+        toplam += g.acikBoyut;
+    }
+    std::sort(araliklar.begin(), araliklar.end());
+    for (size_t i = 1; i < araliklar.size(); ++i)
+        if (araliklar[i].first < araliklar[i - 1].second) return bozuk("girdiler aynı veriyi paylaşıyor");
+    if (toplam > s.enFazlaAcik)
+        return hata("zip arşivi çok büyük: açılınca %d MB olur, en fazla %d MB", toplam >> 20, s.enFazlaAcik >> 20);
+    if (toplam > s.oranSerbest && toplam / std::max<uint64_t>(1, arsiv.uzunluk()) >= s.enFazlaOran)
+        return hata("zip arşivi açılınca olağan dışı büyüyor: %d kat", toplam / std::max<uint64_t>(1, arsiv.uzunluk()));
+    return std::nullopt;
+}
+
+}  // namespace
+
+HataVar zipAc(std::string_view arsivYolu, std::string_view hedef, const ZipSinirlari& sinirlar) {
     Arsiv arsiv;
     if (auto h = arsiv.ac(arsivYolu)) return h;
     auto girdiler = merkeziDizin(arsiv);
     if (!girdiler) return girdiler.error();
+    if (auto h = sinirlariDenetle(arsiv, *girdiler, sinirlar)) return h;
 
     klasorOlustur(hedef, 0755);
     std::string sonKlasor;  // the parent made last, to skip repeating it for every file
@@ -274,8 +306,10 @@ HataVar zipAc(std::string_view arsivYolu, std::string_view hedef) {
         if (!dosya) return dosya.error();
         auto kopyaHatasi = icerikKopyala(arsiv, g, *veri, *dosya);
         auto kapatmaHatasi = dosya->kapat();
-        if (kopyaHatasi) return kopyaHatasi;
-        if (kapatmaHatasi) return kapatmaHatasi;
+        if (kopyaHatasi || kapatmaHatasi) {
+            dosyaSil(*yol);  // no half-written file is left to pass for a good one
+            return kopyaHatasi ? kopyaHatasi : kapatmaHatasi;
+        }
     }
     return std::nullopt;
 }

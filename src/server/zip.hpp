@@ -19,9 +19,19 @@ struct ZipGirdisi {
     bool klasor = false;
 };
 
+// Bounds on what an archive may unpack to: a PHP package is some 30 MB packed and 120 MB
+// unpacked, about 4 to 1.
+struct ZipSinirlari {
+    uint64_t enFazlaAcik = 1ull << 30;   // the declared sizes of all entries together
+    uint64_t enFazlaOran = 100;          // unpacked to packed size of the archive ...
+    uint64_t oranSerbest = 64ull << 20;  // ... checked once the unpacked total is above this
+};
+
 // Unpacks `arsiv` into `hedef` (created as needed). Every entry that is not a folder becomes a
-// plain file; an entry whose path would leave `hedef` stops it with "zip içinde geçersiz yol".
-HataVar zipAc(std::string_view arsiv, std::string_view hedef);
+// plain file; an entry whose path would leave `hedef` (or whose name is not UTF-8) stops it with
+// "zip içinde geçersiz yol". Before anything is written the archive is refused when entries
+// share bytes or the sizes pass the bounds. A file that fails while written is removed.
+HataVar zipAc(std::string_view arsiv, std::string_view hedef, const ZipSinirlari& sinirlar = {});
 
 // The entries of an archive's central directory, in order.
 Sonuc<std::vector<ZipGirdisi>> zipGirdileri(std::string_view arsiv);

@@ -57,6 +57,9 @@ void cokmeDenetle() {
 // The embedded window unless it crashed twice in a row or the browser is asked for; the browser
 // window when the embedded one cannot come up.
 HataVar uygulamaPenceresi(const PencereAyar& ayar) {
+    // The mark tells of the last window only: a window that cannot come up now was not closed by
+    // the shell, whatever happened to the one before.
+    tarayiciKapatmaIsaretiSil();
     cokmeDenetle();
     if (!varMi(isaretci("yerlesik.kapali")) && ortamDegeri("QUORVIN_TARAYICI") != "1") {
         dosyaYaz(isaretci("yerlesik.calisiyor"), rfc3339(), 0600);

@@ -63,6 +63,8 @@ Sonuc<std::unique_ptr<Surec>> pencereAc(const std::string& adres, const std::str
     s.program = yol;
     s.argumanlar = tarayiciArgumanlari(adres, profil, tamEkranla);
     s.ortam = ortamListesi();  // a copy taken at the moment of the start
+    // A window left behind by a program that was killed would keep its profile and address.
+    s.programlaBiter = true;
     return surecBaslat(s);
 }
 
@@ -97,3 +99,4 @@ void tarayiciKapat() {
 }
 
 bool tarayiciKapatildiMi() { return kapatildi; }
+void tarayiciKapatmaIsaretiSil() { kapatildi = false; }

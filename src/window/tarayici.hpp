@@ -30,6 +30,8 @@ std::string tarayiciBul();
 void tarayiciKapat();
 // Whether the last browser window ended because tarayiciKapat asked for it.
 bool tarayiciKapatildiMi();
+// Forgets that mark: a new window is opening.
+void tarayiciKapatmaIsaretiSil();
 // Opens an address with the system's default handler; reports nothing.
 void disAc(const std::string& adres);
 

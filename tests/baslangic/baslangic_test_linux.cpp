@@ -84,6 +84,28 @@ TEST(LinuxTekOrnek, KilitKullanicininCalismaKlasorunde) {
     EXPECT_EQ(baslangiclar(), 2u) << "a released lock lets the product start";
 }
 
+TEST(LinuxTekOrnek, BaskaOrnekVarKendiKilidiniSaymaz) {
+    GeciciKlasor tmp;
+    OrtamKorumasi koru({"XDG_RUNTIME_DIR"});
+    ASSERT_FALSE(klasorOlustur(tmp / "calisma"));
+    ortamAyarla("XDG_RUNTIME_DIR", tmp / "calisma");
+    EXPECT_FALSE(baskaOrnekVar());
+    // A real first instance in another process.
+    SurecAyar a;
+    a.program = fiksturYolu("ornek_tutucu");
+    a.ciktiYakala = true;
+    auto tutucu = surecBaslat(a);
+    ASSERT_TRUE(tutucu) << tutucu.error().metin;
+    EXPECT_TRUE(bekleKadar([] { return baskaOrnekVar(); }, 10s)) << (*tutucu)->cikti();
+    EXPECT_FALSE(tekOrnek());
+    (*tutucu)->oldur();
+    (*tutucu)->bekle();
+    EXPECT_FALSE(baskaOrnekVar());
+    // This process's own guard is no other instance.
+    EXPECT_TRUE(tekOrnek());
+    EXPECT_FALSE(baskaOrnekVar());
+}
+
 TEST(LinuxMesaj, MasaustuYoksaStandartHatada) {
     GeciciKlasor tmp;
     ASSERT_FALSE(dosyaYaz(tmp / "dosya", "x"));

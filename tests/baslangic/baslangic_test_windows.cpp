@@ -4,14 +4,15 @@
 
 #include "baslangic/calistirma.hpp"
 #include "core/klasor.hpp"
+#include "core/platform.hpp"
+#include "core/urun.hpp"
 
 namespace {
 
 TEST(WindowsTekOrnek, AdlandirilmisMutexUrunuIkinciYapar) {
     GeciciKlasor tmp;
     auto veri = tmp / "veri";
-    auto ortam =
-        urunOrtami({"QUORVIN_VERI=" + veri, "QUORVIN_TEST_MESAJ=" + tmp / "mesaj.txt"});
+    auto ortam = urunOrtami({"QUORVIN_VERI=" + veri, "QUORVIN_TEST_MESAJ=" + tmp / "mesaj.txt"});
     HANDLE m = CreateMutexW(nullptr, FALSE, L"Local\\Quorvin-lunet");
     ASSERT_NE(m, nullptr);
     auto c = urunCalistir("lunet", {}, ortam);
@@ -24,6 +25,19 @@ TEST(WindowsTekOrnek, AdlandirilmisMutexUrunuIkinciYapar) {
     size_t baslangic = 0;
     for (const auto& s : gunlukSatirlari(veri)) baslangic += s.find(" başlatıldı (") != std::string::npos;
     EXPECT_EQ(baslangic, 1u) << "a closed mutex lets the product start";
+}
+
+TEST(WindowsTekOrnek, BaskaOrnekVarMutexeBakar) {
+    // The product whose guard only this suite's tests touch on Windows.
+    const char* eski = urunKodu;
+    urunKodu = "lunet";
+    EXPECT_FALSE(baskaOrnekVar());
+    HANDLE m = CreateMutexW(nullptr, FALSE, L"Local\\Quorvin-lunet");
+    ASSERT_NE(m, nullptr);
+    EXPECT_TRUE(baskaOrnekVar());
+    CloseHandle(m);
+    EXPECT_FALSE(baskaOrnekVar());
+    urunKodu = eski;
 }
 
 TEST(WindowsKlasor, VeriKokuVePhp) {
@@ -50,3 +64,11 @@ TEST(WindowsKlasor, VeriKokuVePhp) {
 }
 
 }  // namespace
+
+TEST(WindowsIsletim, AdKayittanBirKezOkunur) {
+    // Wine's registry holds a product name and a build number as Windows does.
+    auto ad = isletimAdi();
+    EXPECT_TRUE(ad.starts_with("Microsoft Windows")) << ad;
+    EXPECT_TRUE(ad.ends_with(" x64")) << ad;
+    EXPECT_EQ(isletimAdi(), ad);
+}

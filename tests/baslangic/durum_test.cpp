@@ -6,9 +6,11 @@
 #include <thread>
 
 #include "baslangic/calistirma.hpp"
+#include "core/bicim.hpp"
 #include "core/klasor.hpp"
 #include "core/pencere_ayar.hpp"
 #include "core/platform.hpp"
+#include "core/surec.hpp"
 
 namespace {
 
@@ -71,7 +73,8 @@ TEST_F(DurumDosyasi, DosyaninBaytlari) {
         EXPECT_TRUE(ayni(durumOku(), v.durum)) << v.ad;
         EXPECT_FALSE(varMi(dosya() + ".tmp")) << v.ad;
     }
-    EXPECT_EQ(girdiler(tmp.yol()), std::vector<std::string>{"durum.json"});
+    // Only the file and the lock file beside it: no temporary file is left.
+    EXPECT_EQ(girdiler(tmp.yol()), (std::vector<std::string>{"durum.json", "durum.json.kilit"}));
 }
 
 TEST_F(DurumDosyasi, BozukVeYabanciDosyalar) {
@@ -121,12 +124,27 @@ TEST_F(DurumDosyasi, YazilamazsaEskiDosyaKalir) {
     Durum d;
     d.Port = 1;
     ASSERT_FALSE(durumYaz(d));
-    // A non-empty folder where the temporary file would go: the write fails before the rename.
-    ASSERT_FALSE(klasorOlustur(dosya() + ".tmp"));
-    ASSERT_FALSE(dosyaYaz(dosya() + ".tmp/engel", "x"));
+    // A lock file that cannot be opened (a folder of that name): the write fails untouched,
+    // reading still works.
+    ASSERT_FALSE(dosyaSil(dosya() + ".kilit"));
+    ASSERT_FALSE(klasorOlustur(dosya() + ".kilit"));
+    ASSERT_FALSE(dosyaYaz(dosya() + ".kilit/engel", "x"));
     d.Port = 2;
     EXPECT_TRUE(durumYaz(d));
+    EXPECT_TRUE(durumDegistir([](Durum& x) { x.Port = 3; }));
     EXPECT_EQ(icerik(), "{\n \"port\": 1\n}");
+    EXPECT_EQ(durumOku().Port, 1);
+}
+
+TEST_F(DurumDosyasi, OldurulenYazicininArtigiTemizlenir) {
+    // A temporary file of a writer killed before its rename, with this process's own next names.
+    for (int i = 1; i <= 3; ++i)
+        ASSERT_FALSE(dosyaYaz(bicim("%s.%lld-%d.tmp", dosya(), surecKimligim(), i), "{\"port\": 9"));
+    Durum d;
+    d.Port = 5;
+    ASSERT_FALSE(durumYaz(d));
+    EXPECT_EQ(durumOku().Port, 5);
+    EXPECT_EQ(girdiler(tmp.yol()), (std::vector<std::string>{"durum.json", "durum.json.kilit"}));
 }
 
 TEST_F(DurumDosyasi, EszamanliDegisikliklerKaybolmaz) {
@@ -161,7 +179,35 @@ TEST_F(DurumDosyasi, EszamanliDegisikliklerKaybolmaz) {
     EXPECT_EQ(d.TamEkrBaslat, false);
     EXPECT_EQ(d.Kiosk, true);
     EXPECT_EQ(d.ServisBitis, "s" + std::to_string(tur - 1));
-    EXPECT_FALSE(varMi(dosya() + ".tmp"));
+    EXPECT_EQ(girdiler(tmp.yol()), (std::vector<std::string>{"durum.json", "durum.json.kilit"}));
+}
+
+TEST_F(DurumDosyasi, SurecleriDegisiklikKaybetmez) {
+    // Real processes on one data folder (the product and its "--servis" console do this); each
+    // checks that the file is whole before every change it makes.
+    constexpr int surecler = 4, tur = 150;
+    std::vector<std::unique_ptr<Surec>> calisan;
+    for (int i = 0; i < surecler; ++i) {
+        SurecAyar a;
+        a.program = fiksturYolu("durum_yazici");
+        a.argumanlar = {tmp.yol(), "say", std::to_string(tur)};
+        a.ciktiYakala = true;
+        a.hataYakala = true;
+        auto s = surecBaslat(a);
+        ASSERT_TRUE(s) << s.error().mesaj();
+        calisan.push_back(std::move(*s));
+    }
+    // This process changes another field meanwhile; none of its changes may be undone.
+    for (int i = 0; i < 50; ++i)
+        ASSERT_FALSE(durumDegistir([i](Durum& d) { d.ServisBitis = "s" + std::to_string(i); }));
+    for (auto& s : calisan) {
+        EXPECT_FALSE(s->bekle()) << s->cikti() << s->hataCikti();
+        EXPECT_EQ(kirp(s->cikti()), bicim("yazma=%d hata=0 bozuk=0", tur));
+    }
+    auto d = durumOku();
+    EXPECT_EQ(d.Port, surecler * tur);
+    EXPECT_EQ(d.ServisBitis, "s49");
+    EXPECT_EQ(girdiler(tmp.yol()), (std::vector<std::string>{"durum.json", "durum.json.kilit"}));
 }
 
 TEST_F(DurumDosyasi, TamEkranTercihi) {

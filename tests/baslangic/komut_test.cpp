@@ -1,8 +1,10 @@
 // The command-line rules and the naming rule of the operating system.
 #include <gtest/gtest.h>
 
-#include "program/baslangic.hpp"
+#include <array>
+
 #include "core/platform.hpp"
+#include "program/baslangic.hpp"
 
 namespace {
 
@@ -67,6 +69,16 @@ TEST(Mailto, IlkUygunArgumanYazildigiGibi) {
 }
 
 TEST(IsletimAdi, YetmisBaytaKadarVeX64) {
+    const std::array<std::array<std::string, 3>, 7> kayitlar = {{
+        {"Windows 10 Pro", "22631", "Microsoft Windows 11 Pro"},
+        {"Windows 10 Pro", "22000", "Microsoft Windows 11 Pro"},
+        {"Windows 10 Pro", "19045", "Microsoft Windows 10 Pro"},
+        {"Windows 10 Enterprise", "yok", "Microsoft Windows 10 Enterprise"},
+        {"Microsoft Windows 10", "26100", "Microsoft Windows 11"},
+        {"Windows Server 2022 Standard", "20348", "Microsoft Windows Server 2022 Standard"},
+        {"", "22631", ""},
+    }};
+    for (const auto& [urunAdi, yapi, beklenen] : kayitlar) EXPECT_EQ(windowsAdiKayittan(urunAdi, yapi), beklenen);
     EXPECT_EQ(isletimAdiBicimle("", "Windows"), "Windows x64");
     EXPECT_EQ(isletimAdiBicimle("", "Linux"), "Linux x64");
     EXPECT_EQ(isletimAdiBicimle("Microsoft Windows 11 Pro", "Windows"), "Microsoft Windows 11 Pro x64");

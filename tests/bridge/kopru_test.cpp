@@ -100,6 +100,7 @@ protected:
                 acmalar.push_back({ad, baud, v, dur, parite});
                 if (acmaHatasi) return hataDon(*acmaHatasi);
                 auto p = std::make_shared<DonguPortVekili>();
+                if (acilanHazir) acilanHazir(*p);
                 acilanlar.push_back(p);
                 return p;
             },
@@ -161,6 +162,7 @@ protected:
     std::vector<SeriBilgi> portlar;
     std::optional<std::string> listeHatasi, acmaHatasi;
     std::vector<AcmaCagrisi> acmalar;
+    std::function<void(DonguPortVekili&)> acilanHazir;
     std::vector<std::shared_ptr<DonguPortVekili>> acilanlar;
     std::vector<std::string> eylemKaydi;
     std::vector<std::thread> okuyucular;
@@ -356,6 +358,14 @@ TEST_F(Kopru, AcYazOkuKapat) {
     // Handles are never reused.
     EXPECT_EQ(yanit(R"({"t":"seri.ac","port":"COM3","n":8})"), basari(8, 2));
     EXPECT_EQ(gunlukSatirlari(), (std::vector<std::string>{"seri port açıldı COM3", "seri port açıldı COM3"}));
+}
+
+TEST_F(Kopru, AcmaYanitiVerilerdenOnce) {
+    // A device that talks at once: its first bytes must not reach the page before the handle.
+    acilanHazir = [](DonguPortVekili& p) { p.gelen("ilk"); };
+    dagitici->isle(R"({"t":"seri.ac","port":"COM3","n":1})", ADRES, ADRES, {}, {});
+    ASSERT_TRUE(sayfa.bekle([](const json& j) { return j.value("olay", "") == "seri.veri"; }));
+    EXPECT_EQ(sayfa.hepsi(), (std::vector<json>{basari(1, 1), {{"olay", "seri.veri"}, {"k", 1}, {"b64", "aWxr"}}}));
 }
 
 TEST_F(Kopru, AcmaHatasiGunlugeVeSayfaya) {

@@ -1,10 +1,12 @@
 // The vendor API client and the service sign-in against a loopback server.
 #include "console/api.hpp"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
 
+#include "core/dosya.hpp"
 #include "core/durum.hpp"
 #include "core/klasor.hpp"
 #include "core/ortam.hpp"
@@ -129,6 +131,47 @@ TEST_F(ApiTest, ServisGirisVeCikis) {
     EXPECT_FALSE(servisAcik());
     EXPECT_EQ(servisKodu(), "");
     EXPECT_TRUE(durumOku().ServisBitis.empty());
+}
+
+// The lock file beside the state made a folder: every state write fails, reads still work.
+void durumYazilamasin(bool engel) {
+    auto kilit = durumDosyasi() + ".kilit";
+    dosyaSil(kilit);
+    agacSil(kilit);
+    if (!engel) return;
+    ASSERT_FALSE(klasorOlustur(kilit));
+    ASSERT_FALSE(dosyaYaz(yolBirlestir(kilit, "engel"), "x"));
+}
+
+std::string gunlukMetni() {
+    std::string o;
+    for (const auto& y : desenBul(yolBirlestir(veriKlasoru, "gunluk"), "*.log")) o += dosyaOku(y).value_or("");
+    return o;
+}
+
+TEST_F(ApiTest, DurumYazilamazsaGirisVeCikisOlmaz) {
+    sunucu.rota("/api/servis-dogrula", [](const TestIstek&, TestYanit& y) {
+        y.gonder(200, json{{"ok", true}, {"mesaj", "Hoş geldiniz."}}.dump());
+    });
+    durumYazilamasin(true);
+    auto red = servisGiris(json{{"kod", "AB12"}});
+    EXPECT_EQ(red["ok"], false);
+    EXPECT_THAT(red.value("mesaj", ""), ::testing::HasSubstr("kilit"));
+    EXPECT_FALSE(servisAcik());
+    EXPECT_EQ(servisKodu(), "");
+    EXPECT_EQ(gunlukMetni().find("SERVİS girişi açıldı"), std::string::npos);
+
+    durumYazilamasin(false);
+    ASSERT_EQ(servisGiris(json{{"kod", "AB12"}})["ok"], true);
+    durumYazilamasin(true);
+    auto cikis = servisCikis(json::object());
+    EXPECT_EQ(cikis["ok"], false);
+    EXPECT_THAT(cikis.value("mesaj", ""), ::testing::HasSubstr("kilit"));
+    // The stored end still opens the period, and the code stays with it.
+    EXPECT_TRUE(servisAcik());
+    EXPECT_EQ(servisKodu(), "AB12");
+    EXPECT_EQ(gunlukMetni().find("SERVİS oturumu kapatıldı"), std::string::npos);
+    durumYazilamasin(false);
 }
 
 TEST_F(ApiTest, GecmisBitisDonemiKapatir) {

@@ -118,6 +118,27 @@ TEST_F(GuncelleTest, IndirmeReddi) {
     EXPECT_FALSE(varMi(dosya()));
 }
 
+TEST_F(GuncelleTest, IndirmeIstegiVeBaglantiYok) {
+    surum(yeniSurum());
+    // The download request is the update request with the new version in place of ours.
+    sunucu.rota("/api/surum-indir", [](const TestIstek&, TestYanit& y) { y.kes(); });
+    auto h = guncellemeUygula();
+    ASSERT_TRUE(h);
+    EXPECT_EQ(h->metin, "Güncelleme indirilemedi: bağlantı yok.");
+    const auto istekler = sunucu.istekler();
+    const TestIstek* indirmeIstegi = nullptr;
+    for (const auto& i : istekler)
+        if (i.Yol == "/api/surum-indir") indirmeIstegi = &i;
+    ASSERT_NE(indirmeIstegi, nullptr);
+    EXPECT_EQ(indirmeIstegi->Yontem, "POST");
+    EXPECT_EQ(indirmeIstegi->baslik("content-type"), "application/json");
+    json beklenen = guncellemeIstegi();
+    beklenen["surum"] = "2.3.0";
+    EXPECT_EQ(jsonCoz(indirmeIstegi->Govde).value_or(json()), beklenen) << indirmeIstegi->Govde;
+    EXPECT_FALSE(varMi(dosya()));
+    EXPECT_FALSE(varMi(kayit));
+}
+
 TEST_F(GuncelleTest, OzetKurallari) {
     const std::string dogru = sha256Hex(kurulum);
     std::string buyuk = dogru;
@@ -127,9 +148,10 @@ TEST_F(GuncelleTest, OzetKurallari) {
         bool gecer;
     };
     const Durum durumlar[] = {
-        {buyuk, "", true},                    // the header, in capitals
-        {"", dogru, true},                    // the check's digest when the header is absent
-        {dogru, std::string(64, '0'), true},  // the header wins over the check
+        {buyuk, "", true},                     // the header, in capitals
+        {"", dogru, true},                     // the check's digest when the header is absent
+        {buyuk, dogru, true},                  // both agree, whatever the letter case
+        {dogru, std::string(64, '0'), false},  // a header naming another digest is refused
         {std::string(64, '0'), dogru, false},
         {"", "", false},  // nothing to verify against
     };

@@ -90,7 +90,7 @@ public:
         konum += al;
         return static_cast<long long>(al);
     }
-    bool yaz(std::string_view v) override {
+    bool yaz(std::string_view v, std::optional<Zaman>) override {
         cikti += v;
         return true;
     }
@@ -111,7 +111,7 @@ std::string sur(const std::string& girdi, size_t parca, size_t sinir = 1 << 20) 
             y.govde = m ? b.yol + "=" + *m : std::string("-");
             return y;
         },
-        SunucuAyari{});
+        HttpAyari{});
     return a.cikti;
 }
 
@@ -175,10 +175,11 @@ TEST(HttpBaglantisi, BuyukBasReddedilir) {
 
 TEST(HttpGovdesi, IlkJsonDegeri) {
     EXPECT_EQ(ilkJsonNesnesi(R"({"a":1}{"b":2})"), nlohmann::json({{"a", 1}}));
-    EXPECT_EQ(ilkJsonNesnesi(R"({"a":1)"), nlohmann::json::object());
-    EXPECT_EQ(ilkJsonNesnesi("[]"), nlohmann::json::object());
     EXPECT_EQ(ilkJsonNesnesi(""), nlohmann::json::object());
-    EXPECT_EQ(ilkJsonNesnesi(std::string(100000, '[')), nlohmann::json::object());
+    EXPECT_EQ(ilkJsonNesnesi(" \r\n\t"), nlohmann::json::object());
+    EXPECT_EQ(ilkJsonNesnesi(R"({"a":1)"), std::nullopt);
+    EXPECT_EQ(ilkJsonNesnesi("[]"), std::nullopt);
+    EXPECT_EQ(ilkJsonNesnesi(std::string(100000, '[')), std::nullopt);
 }
 
 }  // namespace

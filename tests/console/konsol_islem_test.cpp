@@ -52,17 +52,20 @@ TEST_F(KonsolIslemTest, BilgiDurumuAnlatir) {
 }
 
 TEST_F(KonsolIslemTest, BilesenHazirlamaArkadaKosar) {
-    // With PHP present the preparation has nothing to fetch: it only reports success.
+    // A PHP file that cannot run: it is there, so nothing is fetched, and its check fails.
     ASSERT_FALSE(klasorOlustur(yolBirlestir(veriKlasoru, "php")));
     ASSERT_FALSE(dosyaYaz(yolBirlestir(veriKlasoru, "php", phpProgramAdi()), ""));
     EXPECT_EQ(islem("/bilesen-hazirla"), json({{"ok", true}}));
     json h;
-    for (int i = 0; i < 100; ++i) {
+    for (int i = 0; i < 250; ++i) {
         h = islem("/bilgi")["hazirlik"];
-        if (h["yuzde"] == 100) break;
+        if (h["calisiyor"] == false && !h["hata"].get<std::string>().empty()) break;
         std::this_thread::sleep_for(20ms);
     }
-    EXPECT_EQ(h, json({{"calisiyor", false}, {"adim", "Bileşenler hazır"}, {"yuzde", 100}, {"hata", ""}}));
+    EXPECT_EQ(h["calisiyor"], false);
+    EXPECT_EQ(h["adim"], "PHP denetleniyor");
+    EXPECT_EQ(h["yuzde"], 95);
+    EXPECT_TRUE(h["hata"].get<std::string>().starts_with("PHP çalıştırılamadı")) << h;
 }
 
 TEST_F(KonsolIslemTest, KioskTercihi) {
@@ -78,6 +81,20 @@ TEST_F(KonsolIslemTest, KioskTercihi) {
         EXPECT_EQ(durumOku().Kiosk, std::optional<bool>(acik)) << govde;
         EXPECT_EQ(islem("/bilgi")["kiosk"], acik) << govde;
     }
+}
+
+TEST_F(KonsolIslemTest, KioskKaydedilemezseAcildiDenmez) {
+    servisDonemi(true);
+    // A folder where the state's lock file goes: the write fails, the stored flag stays.
+    ASSERT_FALSE(dosyaSil(durumDosyasi() + ".kilit"));
+    ASSERT_FALSE(klasorOlustur(durumDosyasi() + ".kilit"));
+    ASSERT_FALSE(dosyaYaz(durumDosyasi() + ".kilit/engel", "x"));
+    auto y = islem("/kiosk", R"({"acik":true})");
+    EXPECT_EQ(y["ok"], false);
+    EXPECT_NE(y.value("mesaj", ""), "Tam ekran (kiosk) açıldı.");
+    EXPECT_FALSE(y.value("mesaj", "").empty());
+    EXPECT_EQ(durumOku().Kiosk, std::nullopt);
+    ASSERT_FALSE(agacSil(durumDosyasi() + ".kilit"));
 }
 
 TEST_F(KonsolIslemTest, KioskBaskaAlanlariGeriAlmaz) {
@@ -142,6 +159,27 @@ TEST(KonsolGunlukleri, KuyrukVeSonGunluk) {
     ASSERT_FALSE(dosyaYaz(k / "x.log", "a\nb\nc\n"));
     EXPECT_EQ(kuyruk(k / "x.log", 2), "b\nc");
     EXPECT_EQ(kuyruk(k / "x.log", 3), "a\nb\nc");
+
+    // Read from the end in blocks: lines and line feeds across block edges, and more line
+    // feeds at the end than a block holds.
+    for (size_t satirBoyu : {1u, 9u, 4095u, 65535u, 65536u, 70000u}) {
+        std::string metin;
+        std::vector<std::string> satirlar;
+        for (int i = 0; i < 150; ++i) {
+            satirlar.push_back(std::to_string(i) + std::string(satirBoyu, 'x'));
+            metin += satirlar.back() + "\n";
+        }
+        for (std::string ek : {std::string(), std::string(70000, '\n')}) {
+            ASSERT_FALSE(dosyaYaz(k / "b.log", metin + ek));
+            std::string beklenen;
+            for (size_t i = 30; i < 150; ++i) beklenen += satirlar[i] + (i < 149 ? "\n" : "");
+            auto t = kuyruk(k / "b.log", 120);
+            if (beklenen.size() <= (4u << 20))
+                EXPECT_EQ(t, beklenen) << satirBoyu;
+            else
+                EXPECT_EQ(t, beklenen.substr(beklenen.size() - (4u << 20))) << satirBoyu;
+        }
+    }
 
     GeciciKlasor g;
     EXPECT_EQ(sonGunluk(g.yol()), "");
@@ -249,6 +287,25 @@ TEST_F(KonsolIslemTest, VeriAktarIkinciKopyaOlmazsaGeriDoner) {
     auto kopyalar = oncekiKopyalar();
     ASSERT_EQ(kopyalar.size(), 1u);
     EXPECT_EQ(dosyaOku(kopyalar[0]).value_or(""), sqliteBasi + "ESKI");
+}
+
+TEST_F(KonsolIslemTest, VeriAktarProgramAcikkenReddedilir) {
+    servisDonemi(true);
+    kur();
+    ASSERT_FALSE(dosyaYaz(canli(), sqliteBasi + "ESKI"));
+    ASSERT_FALSE(dosyaYaz(veri / "eski.sqlite", sqliteBasi + "YENI"));
+    programAcik = true;
+    auto y = islemAlan("/veri-aktar", json{{"yol", veri / "eski.sqlite"}});
+    EXPECT_EQ(y, json({{"ok", false},
+                       {"mesaj", urun().Ad + " açıkken eski veri aktarılamaz. Önce programı kapatın, ardından "
+                                             "aktarımı yeniden başlatın."}}));
+    EXPECT_EQ(dosyaOku(canli()).value_or(""), sqliteBasi + "ESKI");
+    EXPECT_TRUE(oncekiKopyalar().empty());
+
+    // Once it has ended the import runs.
+    programAcik = false;
+    y = islemAlan("/veri-aktar", json{{"yol", veri / "eski.sqlite"}});
+    EXPECT_EQ(dosyaOku(canli()).value_or(""), sqliteBasi + "YENI") << y;
 }
 
 TEST_F(KonsolIslemTest, VeriAktarCanliyiDegistirir) {

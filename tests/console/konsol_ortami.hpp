@@ -69,6 +69,7 @@ protected:
     std::unique_ptr<KonsolSunucusu> konsol;
     int port = 0;
     std::string jeton;
+    std::atomic<bool> programAcik{false};
 
     void SetUp() override {
         ortamAyarla("QUORVIN_VERI", veri.yol());
@@ -79,11 +80,14 @@ protected:
         ac("kurulum");
     }
 
-    void ac(std::string kip, std::chrono::milliseconds basSuresi = std::chrono::seconds(10)) {
+    void ac(std::string kip, KonsolSinirlari sinirlar = {}) {
         if (konsol) konsol->durdur();
-        auto k = KonsolSunucusu::ac(std::move(kip), basSuresi);
+        auto k = KonsolSunucusu::ac(std::move(kip), sinirlar);
         ASSERT_TRUE(k) << k.error().metin;
         konsol = std::move(*k);
+        // The single-instance guard is the user's, shared with every suite that runs a product
+        // executable at the same time: a console test decides itself whether a product runs.
+        konsol->kayit()->baskaOrnek = [this] { return programAcik.load(); };
         port = konsol->port();
         jeton = konsol->jeton();
     }

@@ -53,7 +53,9 @@ TEST_F(KonsolSunucuTest, SayfaHerYoldaVeIkon) {
         EXPECT_EQ(y.baslik("content-security-policy"), "default-src 'self' 'unsafe-inline'; img-src 'self' data:");
         EXPECT_EQ(y.baslik("cache-control"), "no-store");
         EXPECT_EQ(y.baslik("x-frame-options"), "DENY");
-        EXPECT_NE(y.govde.find("const JETON = \"" + jeton + "\";"), std::string::npos) << d.yol;
+        // The page anyone may fetch carries no token: it reads it from its address's fragment.
+        EXPECT_EQ(y.govde.find(jeton), std::string::npos) << d.yol;
+        EXPECT_NE(y.govde.find("const JETON = location.hash.slice(1);"), std::string::npos);
         EXPECT_NE(y.govde.find("const KIP = \"" + d.kip + "\";"), std::string::npos) << d.yol;
         for (auto yer : {"{{JETON}}", "{{KIP}}", "{{URUN}}", "{{SURUM}}", "{{RENK}}", "{{ACIKLAMA}}", "{{URUN_KOD}}"})
             EXPECT_EQ(y.govde.find(yer), std::string::npos) << yer;
@@ -142,7 +144,7 @@ TEST_F(KonsolSunucuTest, YalnizcaKendiAdresi) {
         {"", false},
     };
     for (const auto& d : durumlar) {
-        // The page carries the token, so it is refused to a foreign name like an operation.
+        // A foreign name gets neither the page nor an operation.
         auto sayfa = ham("GET / HTTP/1.1\r\nHost: " + d.host + "\r\n\r\n");
         auto cagri = ham("POST /deneme-yanki HTTP/1.1\r\nHost: " + d.host + "\r\nX-Jeton: " + jeton +
                          "\r\nContent-Length: 0\r\n\r\n");
@@ -172,31 +174,44 @@ TEST_F(KonsolSunucuTest, GovdeyiAlanlaraCevirme) {
     struct Durum {
         std::string ad;
         std::string govde;
-        json alanlar;
+        std::optional<json> alanlar;  // nullopt: refused with 400, nothing runs
     };
     const Durum durumlar[] = {
         {"boş", "", json::object()},
-        {"null", "null", json::object()},
-        {"boş liste", "[]", json::object()},
-        {"liste", R"([{"a":1}])", json::object()},
-        {"metin", R"("a")", json::object()},
-        {"sayı", "42", json::object()},
-        {"yarım", R"({"a":1,"b":)", json::object()},
-        {"bozuk", "{a:1}", json::object()},
+        {"yalnız boşluk", " \r\n", json::object()},
+        {"null", "null", std::nullopt},
+        {"boş liste", "[]", std::nullopt},
+        {"liste", R"([{"a":1}])", std::nullopt},
+        {"metin", R"("a")", std::nullopt},
+        {"sayı", "42", std::nullopt},
+        {"yarım", R"({"a":1,"b":)", std::nullopt},
+        {"bozuk", "{a:1}", std::nullopt},
         {"nesne", R"({"a":1,"b":"x","c":true,"d":null,"e":[1]})",
          json{{"a", 1}, {"b", "x"}, {"c", true}, {"d", nullptr}, {"e", {1}}}},
         {"önde boşluk", " \r\n\t{\"a\":true}", json{{"a", true}}},
         {"ardından çöp", R"({"a":1} çöp {"b":2})", json{{"a", 1}}},
-        {"1 MiB'ı aşan nesne", R"({"a":")" + buyukMetin + R"("})", json::object()},
+        {"1 MiB'ı aşan nesne", R"({"a":")" + buyukMetin + R"("})", std::nullopt},
         {"sınırdan önce biten nesne", R"({"a":1})" + std::string(1536 * 1024, ' '), json{{"a", 1}}},
     };
     for (const auto& d : durumlar) {
-        auto y = islem("/deneme-yanki", d.govde);
-        EXPECT_EQ(y.value("alanlar", json()), d.alanlar) << d.ad;
+        auto y = ham(konsolIstegi(port, jeton, "/deneme-yanki", d.govde));
+        auto j = jsonCoz(y.govde).value_or(json());
+        if (d.alanlar) {
+            EXPECT_EQ(y.durum, 200) << d.ad;
+            EXPECT_EQ(j.value("alanlar", json()), *d.alanlar) << d.ad;
+        } else {
+            EXPECT_EQ(y.durum, 400) << d.ad;
+            EXPECT_EQ(y.baslik("content-type"), "application/json; charset=utf-8") << d.ad;
+            EXPECT_EQ(j, json({{"ok", false}, {"mesaj", "İstek gövdesi geçerli bir JSON nesnesi değil."}})) << d.ad;
+        }
     }
     // Numbers stay numbers: "acik": 1 is not the boolean true.
     servisDonemi(true);
     EXPECT_EQ(islem("/kiosk", R"({"acik":1})")["mesaj"], "Tam ekran kapatıldı.");
+    // A cut-off body runs nothing: kiosk stays on.
+    EXPECT_EQ(islem("/kiosk", R"({"acik":true})")["mesaj"], "Tam ekran (kiosk) açıldı.");
+    EXPECT_EQ(ham(konsolIstegi(port, jeton, "/kiosk", R"({"acik":tr)")).durum, 400);
+    EXPECT_TRUE(durumOku().Kiosk);
 }
 
 TEST_F(KonsolSunucuTest, BuyukGovdedenSonraBaglantiSurer) {
@@ -205,7 +220,7 @@ TEST_F(KonsolSunucuTest, BuyukGovdedenSonraBaglantiSurer) {
     ASSERT_TRUE(c.gonder(konsolIstegi(port, jeton, "/deneme-yanki", govde)));
     auto y = c.yanit();
     ASSERT_TRUE(y);
-    EXPECT_EQ(jsonCoz(y->govde).value_or(json())["alanlar"], json::object());
+    EXPECT_EQ(y->durum, 400);
     ASSERT_TRUE(c.gonder(konsolIstegi(port, jeton, "/deneme-yanki", R"({"b":2})")));
     auto y2 = c.yanit();
     ASSERT_TRUE(y2);
@@ -342,8 +357,16 @@ TEST_F(KonsolSunucuTest, BulutUrunuKurulumsuzBaslar) {
     EXPECT_TRUE(konsol->hazir().kapaliMi());
 }
 
-TEST_F(KonsolSunucuTest, BasSuresiYalnizcaBasiSinirlar) {
-    ac("kurulum", 400ms);
+KonsolSinirlari kisaSinirlar() {
+    KonsolSinirlari s;
+    s.basSuresi = 400ms;
+    s.govdeSuresi = 600ms;
+    s.yazmaSuresi = 600ms;
+    return s;
+}
+
+TEST_F(KonsolSunucuTest, BasGovdeVeYanitSureleri) {
+    ac("kurulum", kisaSinirlar());
 
     // A head that trickles in is cut when its time is up, with no answer.
     {
@@ -365,19 +388,19 @@ TEST_F(KonsolSunucuTest, BasSuresiYalnizcaBasiSinirlar) {
         EXPECT_LT(gecen, 2s);
         EXPECT_EQ(c.okunan(), "");
     }
-    // The body is not timed: a head on time and a body long after it are served.
+    // A body within its own time after the head is served; each request on a kept connection
+    // gets its head time from the end of the last answer.
     {
         HamIstemci c(port);
         std::string istek = konsolIstegi(port, jeton, "/deneme-yanki", R"({"a":1})");
         size_t bolum = istek.find("\r\n\r\n") + 4;
         ASSERT_TRUE(c.gonder(istek.substr(0, bolum)));
-        std::this_thread::sleep_for(900ms);
+        std::this_thread::sleep_for(300ms);
         ASSERT_TRUE(c.gonder(istek.substr(bolum)));
         auto y = c.yanit();
         ASSERT_TRUE(y);
         EXPECT_EQ(jsonCoz(y->govde).value_or(json())["alanlar"], json({{"a", 1}}));
 
-        // Each request on a kept connection gets its own time from the end of the last answer.
         std::this_thread::sleep_for(250ms);
         ASSERT_TRUE(c.gonder(get("/ikon.png")));
         ASSERT_TRUE(c.yanit());
@@ -385,6 +408,89 @@ TEST_F(KonsolSunucuTest, BasSuresiYalnizcaBasiSinirlar) {
         EXPECT_TRUE(c.kapanir(3s));
         EXPECT_GE(Saat::now() - bos, 300ms);
     }
+    // A body that never comes whole: refused after its time and the connection closed; the
+    // operation never runs.
+    {
+        HamIstemci c(port);
+        auto basla = Saat::now();
+        ASSERT_TRUE(c.gonder(konsolIstegi(port, jeton, "/deneme-korumali", std::string(100, ' ')).substr(0, 200)));
+        EXPECT_TRUE(c.kapanir(3s));
+        auto gecen = Saat::now() - basla;
+        EXPECT_GE(gecen, 550ms);
+        EXPECT_LT(gecen, 2s);
+        EXPECT_EQ(c.okunan().rfind("HTTP/1.1 400 ", 0), 0u) << c.okunan().substr(0, 40);
+        EXPECT_EQ(korumaliCalisma, 0);
+    }
+    // A client that sends requests and never reads the answers is cut once an answer has
+    // waited its time on a full socket.
+    {
+        HamIstemci c(port);
+        std::string hepsi;
+        for (int i = 0; i < 1500; ++i) hepsi += get("/");
+        ASSERT_TRUE(c.gonder(hepsi));
+        for (int i = 0; i < 50 && konsol->acikBaglanti() == 0; ++i) std::this_thread::sleep_for(10ms);
+        auto basla = Saat::now();
+        while (konsol->acikBaglanti() > 0 && Saat::now() - basla < 5s) std::this_thread::sleep_for(20ms);
+        EXPECT_EQ(konsol->acikBaglanti(), 0u);
+        EXPECT_LT(Saat::now() - basla, 3s);
+    }
+    // An operation that takes longer than the answer's time keeps its wait.
+    {
+        Sinyal birak;
+        bekleyenIslemSinyali = &birak;
+        std::thread t([&] {
+            std::this_thread::sleep_for(900ms);
+            birak.kapat();
+        });
+        auto y = islem("/deneme-bekle");
+        t.join();
+        bekleyenIslemSinyali = nullptr;
+        EXPECT_EQ(y, json({{"ok", true}}));
+    }
+}
+
+TEST_F(KonsolSunucuTest, BaglantiSiniri) {
+    KonsolSinirlari sinir;
+    sinir.enFazlaBaglanti = 4;
+    ac("kurulum", sinir);
+
+    // Clients that hold their places without sending or reading give them up to newer ones:
+    // legitimate calls are answered at once, and the console's connections stay at the cap.
+    std::vector<std::unique_ptr<HamIstemci>> tutanlar;
+    for (int i = 0; i < 12; ++i) {
+        tutanlar.push_back(std::make_unique<HamIstemci>(port));
+        if (i % 2) tutanlar.back()->gonder("GET / HTTP/1.1\r\nHost: ");
+        for (int k = 0; k < 100 && konsol->acikBaglanti() < std::min(i + 1, 4); ++k) std::this_thread::sleep_for(5ms);
+    }
+    EXPECT_LE(konsol->acikBaglanti(), 4u);
+    for (int i = 0; i < 5; ++i) {
+        auto basla = Saat::now();
+        EXPECT_EQ(islem("/deneme-yanki", R"({"i":1})")["alanlar"], json({{"i", 1}}));
+        EXPECT_LT(Saat::now() - basla, 1s);
+    }
+    EXPECT_LE(konsol->acikBaglanti(), 4u);
+    tutanlar.clear();
+
+    // When every place runs an operation, a new connection is closed at once.
+    Sinyal birak;
+    bekleyenIslemSinyali = &birak;
+    std::vector<std::unique_ptr<HamIstemci>> islemde;
+    for (int i = 0; i < 4; ++i) {
+        islemde.push_back(std::make_unique<HamIstemci>(port));
+        islemde.back()->gonder(konsolIstegi(port, jeton, "/deneme-bekle", "{}"));
+    }
+    for (int k = 0; k < 200 && konsol->acikBaglanti() < 4; ++k) std::this_thread::sleep_for(5ms);
+    std::this_thread::sleep_for(100ms);  // every one inside its handler
+    HamIstemci fazla(port);
+    fazla.gonder(get("/ikon.png"));
+    auto basla = Saat::now();
+    EXPECT_TRUE(fazla.kapanir(2s));
+    EXPECT_LT(Saat::now() - basla, 500ms);
+    EXPECT_EQ(fazla.okunan(), "");
+    birak.kapat();
+    for (auto& c : islemde) EXPECT_TRUE(c->yanit());
+    bekleyenIslemSinyali = nullptr;
+    EXPECT_EQ(islem("/deneme-yanki", "{}")["ok"], true);
 }
 
 TEST_F(KonsolSunucuTest, VarsayilanBasSuresiOnSaniye) {
@@ -476,11 +582,11 @@ TEST_F(KonsolSunucuTest, SistemIstemcisiyle) {
     EXPECT_EQ(y->baslik("content-type"), "application/json; charset=utf-8");
     EXPECT_EQ(jsonCoz(y->govde).value_or(json())["alanlar"], json({{"ad", "Çağrı"}}));
 
-    // A body over the limit: the operation runs without fields and the answer arrives.
+    // A body over the limit is cut: refused, and the answer still arrives.
     p.govde = R"({"ad":")" + std::string(2 << 20, 'z') + R"("})";
     auto b = httpGonder(p);
     ASSERT_TRUE(b) << b.error().metin;
-    EXPECT_EQ(jsonCoz(b->govde).value_or(json())["alanlar"], json::object());
+    EXPECT_EQ(b->durum, 400);
 
     p.basliklar = {{"Content-Type", "application/json"}};
     auto r = httpGonder(p);

@@ -26,17 +26,18 @@ struct SahtePencere {
     std::atomic<int> kapatma{0};
     Sinyal kapatildi;
 
-    // Loads the page and reads the token out of it, as the page's script would have it.
+    // Loads the page and takes the token from the address's fragment, as the page's script
+    // does; the fragment is not sent.
     bool sayfayiAc(const PencereAyar& a) {
         ayar = a;
+        auto diyez = a.Adres.find('#');
+        if (diyez == std::string::npos) return false;
+        jeton = a.Adres.substr(diyez + 1);
         HttpIstek i;
-        i.url = a.Adres;
+        i.url = a.Adres.substr(0, diyez);
         auto y = httpGonder(i);
         if (!y || y->durum != 200) return false;
-        auto b = y->govde.find("const JETON = \"");
-        if (b == std::string::npos) return false;
-        jeton = y->govde.substr(b + 15, 24);
-        return true;
+        return y->govde.find(jeton) == std::string::npos;  // the page itself carries no token
     }
     // The page's "baslat".
     std::string baslat() {
@@ -95,7 +96,8 @@ TEST_F(SihirbazTest, BaslatPencereyiBirKezKapatir) {
         const auto& a = pencere.ayar;
         std::string beklenen = "http://127.0.0.1:" + std::to_string(pencere.port()) + "/";
         if (kip == "servis") beklenen += "servis";
-        EXPECT_EQ(a.Adres, beklenen);
+        EXPECT_EQ(a.Adres, beklenen + "#" + pencere.jeton);
+        EXPECT_EQ(pencere.jeton.size(), 24u);
         EXPECT_EQ(a.Profil, "sihirbaz");
         EXPECT_EQ(a.Baslik, "");
         EXPECT_FALSE(a.TamEkr);
@@ -118,6 +120,19 @@ TEST_F(SihirbazTest, KabugunKapattigiPencereHataSayilmaz) {
     };
     EXPECT_TRUE(sihirbazCalistir("kurulum", ayar));
     EXPECT_TRUE(hatalar.empty());
+}
+
+TEST_F(SihirbazTest, GecKapatmaSonrakiPencereyeUlasmaz) {
+    // The window goes by itself right after "baslat", before the console's delayed close: the
+    // driver then opens the application window, which that close must never reach.
+    ayar.pencereAc = [&](const PencereAyar& a) -> HataVar {
+        EXPECT_TRUE(pencere.sayfayiAc(a));
+        EXPECT_EQ(pencere.baslat(), "{\"ok\":true}\n");
+        return std::nullopt;
+    };
+    EXPECT_TRUE(sihirbazCalistir("kurulum", ayar));
+    std::this_thread::sleep_for(700ms);
+    EXPECT_EQ(pencere.kapatma, 0);
 }
 
 TEST_F(SihirbazTest, PencereAcilamazsaMesajVeYanlis) {

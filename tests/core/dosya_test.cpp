@@ -1,10 +1,11 @@
 // Files and folders on the real file system of the platform.
+#include "core/dosya.hpp"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <thread>
 
-#include "core/dosya.hpp"
 #include "core/metin.hpp"
 #include "ortak/yardimci.hpp"
 
@@ -58,12 +59,15 @@ TEST(Dosya, DegistirYeniIcerigiKoyarVeGeciciBirakmaz) {
     EXPECT_FALSE(varMi(hedef + ".tmp"));
     EXPECT_EQ(desenBul(k.yol(), "*"), std::vector<std::string>{hedef});
 
-    // A missing target is created; a temporary file left by an earlier crash is replaced.
+    // A missing target is created. Each write has a temporary name of its own, created
+    // exclusively: a file of another writer is neither truncated nor taken over.
     std::string ikinci = k / "ikinci";
-    ASSERT_FALSE(dosyaYaz(ikinci + ".tmp", "yarım kalmış"));
+    ASSERT_FALSE(dosyaYaz(ikinci + ".tmp", "başkasının"));
     ASSERT_FALSE(dosyaDegistir(ikinci, "tam"));
     EXPECT_EQ(oku(ikinci), "tam");
-    EXPECT_FALSE(varMi(ikinci + ".tmp"));
+    EXPECT_EQ(oku(ikinci + ".tmp"), "başkasının");
+    ASSERT_FALSE(dosyaSil(ikinci + ".tmp"));
+    EXPECT_EQ(desenBul(k.yol(), "*"), (std::vector<std::string>{hedef, ikinci}));
 
     // The caller may name the temporary file.
     ASSERT_FALSE(dosyaDegistir(hedef, "üçüncü", 0600, k / "ozel.gecici"));
@@ -98,7 +102,8 @@ TEST(Dosya, EkleHerCagriyiButunOlarakSonaKoyar) {
     std::vector<std::thread> t;
     for (int i = 0; i < gorevler; ++i)
         t.emplace_back([&, i] {
-            std::string satir = std::string(1, static_cast<char>('A' + i)) + std::string(150, static_cast<char>('a' + i)) + "\n";
+            std::string satir =
+                std::string(1, static_cast<char>('A' + i)) + std::string(150, static_cast<char>('a' + i)) + "\n";
             for (int n = 0; n < satirlar; ++n) dosyaEkle(g, satir);
         });
     for (auto& x : t) x.join();
@@ -108,7 +113,8 @@ TEST(Dosya, EkleHerCagriyiButunOlarakSonaKoyar) {
     for (size_t i = 0; i + 1 < satir.size(); ++i) {
         int g0 = satir[i][0] - 'A';
         ASSERT_TRUE(g0 >= 0 && g0 < gorevler) << satir[i];
-        ASSERT_EQ(satir[i], std::string(1, static_cast<char>('A' + g0)) + std::string(150, static_cast<char>('a' + g0)));
+        ASSERT_EQ(satir[i],
+                  std::string(1, static_cast<char>('A' + g0)) + std::string(150, static_cast<char>('a' + g0)));
         ++sayi[g0];
     }
     for (int n : sayi) EXPECT_EQ(n, satirlar);
@@ -153,7 +159,8 @@ TEST(Dosya, DesenBulSiraliTamYollar) {
         ASSERT_FALSE(dosyaYaz(k / ad, "z"));
     ASSERT_FALSE(klasorOlustur(k / "php-klasor-nts-x64.zip"));
     EXPECT_EQ(desenBul(k.yol(), "php-*-nts-*x64.zip"),
-              (std::vector<std::string>{k / "php-8.2.9-nts-x64.zip", k / "php-8.3.1-nts-x64.zip", k / "php-klasor-nts-x64.zip"}));
+              (std::vector<std::string>{k / "php-8.2.9-nts-x64.zip", k / "php-8.3.1-nts-x64.zip",
+                                        k / "php-klasor-nts-x64.zip"}));
     EXPECT_TRUE(desenBul(k.yol(), "*.exe").empty());
     EXPECT_TRUE(desenBul(k / "olmayan", "*").empty());
 }
@@ -169,7 +176,8 @@ TEST(Dosya, TurkceAdlarGidipGelir) {
     EXPECT_EQ(desenBul(klasor, "*.txt"), std::vector<std::string>{ad});
     // An independent look at the folder: the entry carries exactly these letters.
     std::vector<std::u8string> adlar;
-    for (const auto& e : std::filesystem::directory_iterator(fsYol(klasor))) adlar.push_back(e.path().filename().u8string());
+    for (const auto& e : std::filesystem::directory_iterator(fsYol(klasor)))
+        adlar.push_back(e.path().filename().u8string());
     EXPECT_EQ(adlar, std::vector<std::u8string>{u8"ğüşİ.txt"});
     EXPECT_EQ(yolMetni(fsYol(ad)), ad);
 

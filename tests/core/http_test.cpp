@@ -149,6 +149,76 @@ TEST(http, YonlendirmeIzlenirVeSonYanitinBasliklariKalir) {
     EXPECT_LE(donguIstegi, 5u);
 }
 
+TEST(http, YonlendirmeKurallari) {
+    auto istek = [](std::string url, std::string yontem, std::string govde) {
+        HttpIstek i;
+        i.url = std::move(url);
+        i.yontem = std::move(yontem);
+        i.govde = std::move(govde);
+        i.basliklar = {{"Content-Type", "application/json"}, {"Accept", "application/json"}};
+        return i;
+    };
+    struct Durum {
+        std::string url, yontem, govde;
+        int durum;
+        std::string konum;
+        std::string sonraki;  // empty: refused
+        std::string yontemSonra;
+        bool govdeKalir;
+    };
+    const Durum durumlar[] = {
+        {"https://a.ornek/x/y", "GET", "", 302, "http://a.ornek/z", "", "", false},
+        {"https://a.ornek/x/y", "GET", "", 301, "//b.ornek/z", "https://b.ornek/z", "GET", false},
+        {"https://a.ornek/x/y", "POST", "{}", 307, "/z?q=1", "https://a.ornek/z?q=1", "POST", true},
+        {"https://a.ornek/x/y", "POST", "{}", 308, "w", "https://a.ornek/x/w", "POST", true},
+        {"https://a.ornek/x", "POST", "{}", 307, "https://b.ornek/x", "", "", false},
+        {"https://a.ornek/x", "POST", "{}", 308, "https://a.ornek:8443/x", "", "", false},
+        {"https://a.ornek/x", "POST", "{}", 307, "http://a.ornek/x", "", "", false},
+        {"http://a.ornek/x", "POST", "{}", 302, "https://b.ornek/y", "https://b.ornek/y", "GET", false},
+        {"http://a.ornek/x", "POST", "{}", 303, "http://b.ornek/y", "http://b.ornek/y", "GET", false},
+        {"http://a.ornek/x", "GET", "", 307, "http://b.ornek/y", "http://b.ornek/y", "GET", false},
+        {"http://127.0.0.1:9/x", "PUT", "", 307, "http://localhost:9/x", "", "", false},
+        {"https://a.ornek/x", "GET", "", 302, "ftp://a.ornek/x", "", "", false},
+    };
+    for (const auto& d : durumlar) {
+        SCOPED_TRACE(d.url + " " + std::to_string(d.durum) + " " + d.konum);
+        auto s = httpIc::yonlendirmeAdimi(istek(d.url, d.yontem, d.govde), d.durum, d.konum);
+        if (d.sonraki.empty()) {
+            ASSERT_FALSE(s);
+            EXPECT_TRUE(iceriyor(s.error().metin, "yönlendirme")) << s.error().metin;
+            continue;
+        }
+        ASSERT_TRUE(s) << s.error().metin;
+        EXPECT_EQ(s->url, d.sonraki);
+        EXPECT_EQ(s->yontem, d.yontemSonra);
+        EXPECT_EQ(s->govde, d.govdeKalir ? d.govde : "");
+        bool turVar = false;
+        for (auto& [ad, deger] : s->basliklar) turVar = turVar || ad == "Content-Type";
+        EXPECT_EQ(turVar, d.govdeKalir || d.govde.empty());
+    }
+}
+
+TEST(http, GovdeBaskaSunucuyaYenidenGitmez) {
+    // 127.0.0.1 and localhost are two hosts to the client, though one server here.
+    TestHttpSunucu sunucu;
+    std::string baska = "http://localhost:" + std::to_string(sunucu.port());
+    sunucu.rota("/gec", [&](const TestIstek&, TestYanit& y) { y.yonlendir(307, baska + "/hedef"); });
+    sunucu.rota("/gor", [&](const TestIstek&, TestYanit& y) { y.yonlendir(302, baska + "/hedef"); });
+    sunucu.rota("/hedef", [](const TestIstek& i, TestYanit& y) { y.gonder(200, i.Yontem + ":" + i.Govde); });
+    auto i = istekYap(sunucu.adres("/gec"));
+    i.yontem = "POST";
+    i.govde = R"({"servis_kod":"GIZLI"})";
+    auto y = httpGonder(i);
+    ASSERT_FALSE(y);
+    EXPECT_TRUE(iceriyor(y.error().metin, "başka bir sunucuya")) << y.error().metin;
+    for (auto& g : sunucu.istekler()) EXPECT_NE(g.Yol, "/hedef") << "the body went to the other host";
+
+    i.url = sunucu.adres("/gor");
+    y = httpGonder(i);
+    ASSERT_TRUE(y) << y.error().metin;
+    EXPECT_EQ(y->govde, "GET:");
+}
+
 TEST(http, EsZamanliIsteklerKarismaz) {
     TestHttpSunucu sunucu;
     sunucu.rota("/yanki", [](const TestIstek& i, TestYanit& y) {

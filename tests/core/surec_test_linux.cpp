@@ -32,6 +32,69 @@ char surecDurumu(long long pid) {
 }
 }  // namespace
 
+template <class F>
+bool bekleKadar(F kosul, std::chrono::milliseconds sure) {
+    auto son = std::chrono::steady_clock::now() + sure;
+    while (!kosul()) {
+        if (std::chrono::steady_clock::now() >= son) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
+bool yasiyorMu(long long pid) {
+    auto stat = dosyaOku("/proc/" + std::to_string(pid) + "/stat").value_or("");
+    auto son = stat.rfind(')');
+    return son != std::string::npos && son + 2 < stat.size() && stat[son + 2] != 'Z';
+}
+
+// "cocuk PID" of the fixture's "birlikte", once it has printed it.
+long long cocukKimligi(Surec& s) {
+    for (int i = 0; i < 2000; ++i) {
+        auto c = s.cikti();
+        if (auto b = c.find("cocuk "); b != std::string::npos && c.find('\n', b) != std::string::npos)
+            return std::atoll(c.c_str() + b + 6);
+        std::this_thread::sleep_for(5ms);
+    }
+    return 0;
+}
+
+TEST(SurecLinux, ProgramlaBitenCocukOnunlaOlur) {
+    // Killed as a whole, without a chance to clean up: the child still goes.
+    auto s = surecBaslat(yankiAyar({"birlikte", "uyu"}));
+    ASSERT_TRUE(s) << s.error().metin;
+    auto cocuk = cocukKimligi(**s);
+    ASSERT_GT(cocuk, 0) << (*s)->cikti() << (*s)->hataCikti();
+    EXPECT_TRUE(yasiyorMu(cocuk));
+    ASSERT_FALSE((*s)->oldur());
+    (*s)->bekle();
+    EXPECT_TRUE(bekleKadar([&] { return !yasiyorMu(cocuk); }, 5s)) << "the child outlived its program";
+}
+
+TEST(SurecLinux, ProgramlaBitenCocukBaslatanIplikleBitmez) {
+    // The parent-death signal belongs to the thread that forked: a child started from a task
+    // that then ends (a console request, a restart) must keep running.
+    auto a = yankiAyar({"uyu"});
+    a.programlaBiter = true;
+    Sonuc<std::unique_ptr<Surec>> s = hataDon("başlamadı");
+    std::thread([&] { s = surecBaslat(a); }).join();
+    ASSERT_TRUE(s) << s.error().metin;
+    std::this_thread::sleep_for(300ms);
+    EXPECT_TRUE((*s)->calisiyorMu());
+    EXPECT_EQ((*s)->cikti(), "uyuyor\n");
+    ASSERT_FALSE((*s)->oldur());
+    (*s)->bekle();
+    // A program that cannot run is a start error, as without the signal.
+    a.program = "/yok/program";
+    EXPECT_FALSE(surecBaslat(a));
+    a = yankiAyar({"klasor"});
+    a.programlaBiter = true;
+    a.klasor = "/tmp";
+    auto k = komutCalistir(a);
+    ASSERT_TRUE(k);
+    EXPECT_EQ(k->cikti, "/tmp\n");
+}
+
 TEST(SurecLinux, SinyalMetinleri) {
     auto s = uyuyanBaslat();
     ASSERT_TRUE(s);

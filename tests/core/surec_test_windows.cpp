@@ -1,5 +1,6 @@
 // Windows: exit code of a killed child, the environment block, PATHEXT, hidden start.
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <algorithm>
 #include <thread>
@@ -20,6 +21,28 @@ TEST(SurecWindows, OldurulenCocukCikisKoduBir) {
     ASSERT_TRUE(h);
     EXPECT_EQ(h->metin, "exit status 1");
     EXPECT_EQ((*s)->cikisKodu(), 1);
+}
+
+TEST(SurecWindows, ProgramlaBitenCocukOnunlaOlur) {
+    auto s = surecBaslat(yankiAyar({"birlikte", "uyu"}));
+    ASSERT_TRUE(s) << s.error().metin;
+    long long cocuk = 0;
+    for (int i = 0; i < 2000 && cocuk == 0; ++i) {
+        auto c = (*s)->cikti();
+        if (auto b = c.find("cocuk "); b != std::string::npos && c.find('\n', b) != std::string::npos)
+            cocuk = std::atoll(c.c_str() + b + 6);
+        else
+            std::this_thread::sleep_for(5ms);
+    }
+    ASSERT_GT(cocuk, 0) << (*s)->cikti() << (*s)->hataCikti();
+    HANDLE h = OpenProcess(SYNCHRONIZE, FALSE, static_cast<DWORD>(cocuk));
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(WaitForSingleObject(h, 0), static_cast<DWORD>(WAIT_TIMEOUT));
+    // Terminated as a whole: its job's handle closes with it and the job kills the child.
+    ASSERT_FALSE((*s)->oldur());
+    (*s)->bekle();
+    EXPECT_EQ(WaitForSingleObject(h, 5000), static_cast<DWORD>(WAIT_OBJECT_0)) << "the child outlived its program";
+    CloseHandle(h);
 }
 
 TEST(SurecWindows, OrtamBloguSiraliVeSistemKokuVar) {
@@ -57,8 +80,10 @@ TEST(SurecWindows, YolUzantilari) {
     EXPECT_FALSE(yolundaBul(yolsuz).empty());
     auto s = komutCalistir(yankiAyar({"yaz", "uzantısız"}));
     ortamAyarla("PATH", eskiYol);
-    if (eskiUz) ortamAyarla("PATHEXT", *eskiUz);
-    else ortamSil("PATHEXT");
+    if (eskiUz)
+        ortamAyarla("PATHEXT", *eskiUz);
+    else
+        ortamSil("PATHEXT");
     ASSERT_TRUE(s.has_value());
     EXPECT_EQ(s->cikti, "uzantısız");
 }

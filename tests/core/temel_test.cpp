@@ -7,6 +7,7 @@
 #include <limits>
 #include <stdexcept>
 #include <thread>
+#include <utility>
 
 #include "core/bicim.hpp"
 #include "core/gorev.hpp"
@@ -101,6 +102,24 @@ TEST(Metin, EslesmemisVekillerVeBozukBaytlar) {
         for (char16_t c : u) EXPECT_FALSE(c >= 0xD800 && c <= 0xDFFF);
         EXPECT_EQ(utf16(utf8(u)), u);
     }
+}
+
+TEST(Metin, Utf8Gecerliligi) {
+    const std::pair<std::string, bool> durumlar[] = {
+        {"", true},
+        {"düz ascii", true},
+        {"çğıöşü €𝄞", true},
+        {"\xf6", false},              // a Latin-1 byte
+        {"\xc3", false},              // cut off
+        {"\xc0\xaf", false},          // overlong "/"
+        {"\xe0\x80\xaf", false},      // overlong "/"
+        {"\xed\xa0\x80", false},      // a surrogate
+        {"\xf4\x90\x80\x80", false},  // past U+10FFFF
+        {"\xf8\x88\x80\x80\x80", false},
+        {"a\x80", false},
+        {"\xf0\x9f\x98\x80", true},
+    };
+    for (const auto& [m, gecerli] : durumlar) EXPECT_EQ(utf8Gecerli(m), gecerli) << m;
 }
 
 TEST(Metin, Base64Rfc4648) {
@@ -373,6 +392,21 @@ TEST(Gorev, ArkaPlandaCalisir) {
     Sinyal bitti;
     arkaPlanda([&] { bitti.kapat(); });
     EXPECT_TRUE(bitti.bekle(5s));
+}
+
+TEST(Gorev, ArkaPlandanKacanHataYalnizcaGoreviBitirir) {
+    // Escaping its thread, the exception would end the whole test program.
+    Sinyal atti;
+    arkaPlanda([&] {
+        atti.kapat();
+        throw std::runtime_error("beklenmedik");
+    });
+    EXPECT_TRUE(atti.bekle(5s));
+    arkaPlanda([] { throw 42; });
+    std::this_thread::sleep_for(200ms);
+    Sinyal sonraki;
+    arkaPlanda([&] { sonraki.kapat(); });
+    EXPECT_TRUE(sonraki.bekle(5s));
 }
 
 // An owned task has ended when its owner is gone; an exception inside it ends only the task.

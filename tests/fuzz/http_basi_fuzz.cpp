@@ -20,7 +20,7 @@ public:
         konum += al;
         return static_cast<long long>(al);
     }
-    bool yaz(std::string_view v) override {
+    bool yaz(std::string_view v, std::optional<Zaman>) override {
         cikti.append(v);
         return true;
     }
@@ -32,7 +32,7 @@ public:
 
 std::string sur(std::string_view girdi, size_t parca, size_t sinir) {
     BellekAkisi a(girdi, parca);
-    SunucuAyari ayar;
+    HttpAyari ayar;
     ayar.basSiniri = 4096;  // small, so that the refusal of long heads is reached too
     ayar.ortakBasliklar = {{"X-Frame-Options", "DENY"}};
     baglantiyiSur(
@@ -45,7 +45,9 @@ std::string sur(std::string_view girdi, size_t parca, size_t sinir) {
                     y.durum = 400;
                     return y;
                 }
-                y.govde = ilkJsonNesnesi(*m).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+                y.govde = ilkJsonNesnesi(*m)
+                              .value_or(nlohmann::json())
+                              .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
             }
             y.govde += b.yol;
             if (auto j = b.baslik("x-jeton")) y.govde += *j;

@@ -192,6 +192,24 @@ else
       fi
     )"
     sonuc "$kod: version block" "$ayrinti"
+
+    # A release executable carries no symbol table; its symbols lie beside it.
+    if grep -qs '^CMAKE_BUILD_TYPE:STRING=Release$' "$windowsKlasoru/CMakeCache.txt"; then
+      sonuc "$kod: stripped, symbols in $kod.exe.sembol" "$(python3 - "$exe" "$exe.sembol" <<'PY'
+import os, struct, sys
+exe, sembol = sys.argv[1], sys.argv[2]
+b = open(exe, "rb").read()
+pe, = struct.unpack_from("<I", b, 0x3C)
+sayi, = struct.unpack_from("<I", b, pe + 4 + 12)
+if sayi:
+    print("COFF symbol table with %d symbols" % sayi)
+if not os.path.isfile(sembol) or os.path.getsize(sembol) == 0:
+    print("no symbol file beside it")
+if os.path.basename(sembol).encode() + b"\0" not in b:
+    print("no debug link to the symbol file")
+PY
+)"
+    fi
   done
 
   # Each program carries its own icon, not a copy of another product's.

@@ -20,13 +20,10 @@ const goruntuler = [
     },
   },
   {
-    // The download under way exists only in the Windows build's preparation: the stand-in plays it.
+    // The download under way: the Windows build's stepped preparation, run by the real console.
     ad: 'konsol-bilesenler',
-    senaryo: {
-      kip: 'kurulum', bilesenHazir: false, vekil: 'the PHP download with its progress is the Windows build\'s',
-      hazirliklar: [[{ adim: 'PHP indiriliyor 12.4 / 30.1 MB', yuzde: 44 }, ...Array(40).fill({ adim: 'PHP indiriliyor 12.4 / 30.1 MB', yuzde: 44 })]],
-    },
-    hazirla: async (s) => { await s.waitForFunction(() => document.getElementById('cubuk').style.width === '44%'); await s.waitForTimeout(700); },
+    senaryo: { kip: 'kurulum', bilesenHazir: false, adimliHazirlik: true },
+    hazirla: async (s) => { await s.waitForFunction(() => document.getElementById('cubuk').style.width === '54%', null, { timeout: 15000 }); },
   },
   {
     ad: 'konsol-servis', senaryo: { kip: 'servis', kurulu: true, servisAcik: true, api: { surum: { ok: true, guncelleme: true, surum: '2.3.0', baslik: 'Bahar sürümü', notlar: '- Hızlı satış ekranı\n- Yeni fiş tasarımı\n- Terazi bağlantısı düzeltmeleri', zorunlu: true } } },

@@ -1,11 +1,10 @@
-// Opens a console for a page test and says where it is.
-//   KONSOL_SUNUCU=gercek (default) the real program: $QUORVIN_BUILD_KLASORU/nakro (default
-//                        build/linux of this checkout) in setup mode (no argument) or with
-//                        --servis, with the sample hosted application and the real PHP
-//   KONSOL_SUNUCU=vekil  the loopback stand-in of konsol_vekil_sunucu.mjs for every test
-// A scenario that only the stand-in can play names why in `vekil` and always gets it.
-// Either way the data folder and the vendor API (a loopback stand-in) are arranged the same,
-// so one scenario means the same to both.
+// Opens a console for a page test and says where it is: the real program,
+// $QUORVIN_BUILD_KLASORU/nakro (default build/linux of this checkout), in setup mode (no
+// argument) or with --servis, with the sample hosted application and the real PHP. A scenario
+// with `adimliHazirlik` (the stepped PHP download of the Windows build, which the Linux program
+// does not have) gets testler/sayfa_konsolu instead: the same console server and operations,
+// with the portable installation run against a slow loopback download host.
+// Either way the data folder and the vendor API (a loopback stand-in) are arranged the same.
 import { spawn } from 'node:child_process';
 import fs from 'node:fs';
 import net from 'node:net';
@@ -13,14 +12,11 @@ import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { apiVekilBaslat } from './api_vekil_sunucu.mjs';
-import { vekilKonsolBaslat } from './konsol_vekil_sunucu.mjs';
 import { veriKlasoruHazirla, durumOku, durumYaz } from './dunya.mjs';
 
 const burasi = path.dirname(fileURLToPath(import.meta.url));
 const KOK = path.resolve(burasi, '../..');
 const BUILD = path.resolve(process.env.QUORVIN_BUILD_KLASORU || path.join(KOK, 'build/linux'));
-export const SUNUCU_TURU = process.env.KONSOL_SUNUCU || 'gercek';
-if (!['vekil', 'gercek'].includes(SUNUCU_TURU)) throw new Error(`KONSOL_SUNUCU must be vekil or gercek, not ${SUNUCU_TURU}`);
 
 // The company that a scenario with `kurulu` gets, created through the real console.
 export const FIRMA = { firma: 'Deneme Market', ad: 'Ayşe Yılmaz', telefon: '0555 111 22 33', eposta: 'ayse@example.com', parola: 'gizli-parola' };
@@ -57,30 +53,23 @@ function bosPort() {
 /**
  * senaryo:
  *   kip            "kurulum" | "servis"
- *   vekil          why only the stand-in can play this scenario (it is then always used)
- *   bilesenHazir   the PHP runtime is there (default true); the real program without it
- *                  finds no php on PATH
- *   hazirliklar    the stand-in's scripted preparation attempts (the real program prepares
- *                  on its own)
+ *   adimliHazirlik the preparation downloads PHP step by step (testler/sayfa_konsolu)
+ *   bilesenHazir   the PHP runtime is there (default true); without it no php is on PATH
  *   kurulu         the company is set up (the real program: through its console's firma-kur)
  *   servisAcik     a sign-in period is open
  *   kiosk          stored kiosk preference
  *   gunlukler      {php, uygulama}: the hosted application's logs
  *   api            vendor API stand-in settings (codes, update answer)
  *   kurulumVekili  the update download is the stand-in installer of the build, which
- *                  records its switches (real program only: the stand-in console never
- *                  starts an installer)
- *   bilgiGecikmesi delay of every status answer (stand-in only)
- *   cihaz, isletim names the stand-in reports; the real program reports its own,
- *                  so tests compare with the returned cihaz
+ *                  records its switches
+ *   bilgiGecikmesi delay of every status answer (with adimliHazirlik only)
  * Returns { adres, cihaz, tur, veriKlasoru, api, tamamlandi(ms), uygulamaAdresi(ms),
  *           phpYerlestir(), kurulumArgumanlari(), mesajKutulari(), kapat() }.
  */
 export async function konsolAc(senaryo = {}) {
   const s = { kip: 'kurulum', bilesenHazir: true, ...senaryo };
-  const tur = s.vekil ? 'vekil' : SUNUCU_TURU;
-  if (tur === 'gercek') gercekteOlurMu(s);
-  else if (s.kurulumVekili) throw new DuzenlenemezHata('the stand-in console never starts an installer');
+  const tur = s.adimliHazirlik ? 'adimli' : 'gercek';
+  if (s.bilgiGecikmesi && tur !== 'adimli') throw new DuzenlenemezHata('delayed status answers need adimliHazirlik');
   if (s.kurulumVekili) s.api = { ...s.api, kurulum: fs.readFileSync(path.join(BUILD, 'testler', 'kurulum_vekil')) };
   const kok = fs.mkdtempSync(path.join(os.tmpdir(), 'konsol-sayfa-'));
   const veriKlasoru = path.join(kok, 'veri');
@@ -88,7 +77,7 @@ export async function konsolAc(senaryo = {}) {
   const api = await apiVekilBaslat(s.api);
   const temizle = () => fs.rmSync(kok, { recursive: true, force: true });
   try {
-    const k = tur === 'gercek' ? await gercekAc(s, kok, veriKlasoru, api) : await vekilAc(s, veriKlasoru, api);
+    const k = await gercekAc(s, kok, veriKlasoru, api);
     return {
       ...k,
       tur,
@@ -103,34 +92,12 @@ export async function konsolAc(senaryo = {}) {
   }
 }
 
-async function vekilAc(s, veriKlasoru, api) {
-  const cihaz = s.cihaz ?? 'KASA-01';
-  if (s.kurulu) fs.writeFileSync(path.join(veriKlasoru, 'config.php'), "<?php\nreturn ['firma' => 'Deneme'];\n");
-  const v = await vekilKonsolBaslat({
-    veriKlasoru, sunucu: api.adres, kip: s.kip, bilesenHazir: s.bilesenHazir, hazirliklar: s.hazirliklar,
-    cihaz, isletim: s.isletim, bilgiGecikmesi: s.bilgiGecikmesi,
-  });
-  return {
-    adres: v.adres,
-    cihaz,
-    tamamlandi: (ms) => Promise.race([v.tamamlandi, bekle(ms).then(() => false)]),
-    uygulamaAdresi: async () => null,  // the stand-in starts no application
-    phpYerlestir: () => {},            // its preparation is scripted
-    kurulumArgumanlari: () => null,
-    mesajKutulari: () => '',
-    kapat: v.kapat,
-  };
-}
-
-function gercekteOlurMu(s) {
-  if (s.bilgiGecikmesi) throw new DuzenlenemezHata('delayed status answers exist only in the stand-in');
-}
-
 async function gercekAc(s, kok, veriKlasoru, api) {
-  const program = path.join(BUILD, 'nakro');
+  const program = path.join(BUILD, s.adimliHazirlik ? 'testler/sayfa_konsolu' : 'nakro');
   if (!fs.existsSync(program)) throw new Error(`no program at ${program}: build it first (cmake --preset linux)`);
   const php = yolda('php');
   if (!php) throw new DuzenlenemezHata('no php on PATH');
+  if (s.adimliHazirlik && s.bilesenHazir) throw new DuzenlenemezHata('a stepped preparation needs the components missing');
 
   const k = (ad) => path.join(kok, ad);
   for (const ad of ['bin', 'yol', 'tarayici', 'program', 'calisma']) fs.mkdirSync(k(ad), { recursive: true, mode: 0o700 });
@@ -154,7 +121,9 @@ async function gercekAc(s, kok, veriKlasoru, api) {
     QUORVIN_VEKIL_KURULUM: k('kurulum.txt'),  // read by the stand-in installer
   });
   const cikti = [];
-  const cocuk = spawn(program, s.kip === 'servis' ? ['--servis'] : [], { env, detached: true, stdio: ['ignore', 'pipe', 'pipe'] });
+  const argumanlar = s.adimliHazirlik ? [s.kip, php, String(s.bilgiGecikmesi ?? 0)] : s.kip === 'servis' ? ['--servis'] : [];
+  // The stepped console runs until its standard input ends and prints its address.
+  const cocuk = spawn(program, argumanlar, { env, detached: true, stdio: [s.adimliHazirlik ? 'pipe' : 'ignore', 'pipe', 'pipe'] });
   cocuk.stdout.on('data', (d) => cikti.push(d));
   cocuk.stderr.on('data', (d) => cikti.push(d));
   let bitti = null;
@@ -180,18 +149,30 @@ async function gercekAc(s, kok, veriKlasoru, api) {
   const ciktisi = () => Buffer.concat(cikti).toString();
 
   try {
-    // The console window is the browser started with the console's own profile.
-    const pencere = await pencereBekle('sihirbaz', 20000);
-    if (!pencere) throw new Error(`the program opened no console window, ${bitti ? `it ended (${bitti})` : 'within 20 s'}; its output:\n${ciktisi()}`);
-    const adres = pencere.argumanlar.find((a) => a.startsWith('--app=')).slice('--app='.length);
+    let adres, tamamlandi;
+    if (s.adimliHazirlik) {
+      for (const son = Date.now() + 20000; !/\n/.test(ciktisi()) && Date.now() < son && !bitti; await bekle(50));
+      adres = ciktisi().split('\n')[0].trim();
+      if (!adres.startsWith('http://')) throw new Error(`the stepped console printed no address; its output:\n${ciktisi()}`);
+      tamamlandi = async (ms) => {
+        for (const son = Date.now() + ms; Date.now() < son; await bekle(50)) if (/^tamam$/m.test(ciktisi())) return true;
+        return false;
+      };
+    } else {
+      // The console window is the browser started with the console's own profile.
+      const pencere = await pencereBekle('sihirbaz', 20000);
+      if (!pencere) throw new Error(`the program opened no console window, ${bitti ? `it ended (${bitti})` : 'within 20 s'}; its output:\n${ciktisi()}`);
+      adres = pencere.argumanlar.find((a) => a.startsWith('--app=')).slice('--app='.length);
+      tamamlandi = async (ms) => {
+        for (const son = Date.now() + ms; Date.now() < son; await bekle(50)) if (!yasiyor(pencere.pid)) return true;
+        return false;
+      };
+    }
     if (s.kurulu) await firmaKur(adres);
     return {
       adres,
       cihaz: os.hostname(),
-      tamamlandi: async (ms) => {
-        for (const son = Date.now() + ms; Date.now() < son; await bekle(50)) if (!yasiyor(pencere.pid)) return true;
-        return false;
-      },
+      tamamlandi,
       // The application window that the program opens after "baslat".
       uygulamaAdresi: async (ms) => (await pencereBekle('uygulama', ms))?.argumanlar.find((a) => a.startsWith('--app='))?.slice('--app='.length) ?? null,
       // The user installs PHP: where the program looks for it first, in its data folder.
@@ -224,11 +205,11 @@ function yasiyor(pid) {
   }
 }
 
-// The company through the real console's own operation, as its page would send it.
+// The company through the real console's own operation, as its page would send it: the token
+// is the address's fragment.
 async function firmaKur(adres) {
-  const sayfa = await (await fetch(adres)).text();
-  const jeton = /const JETON = "([A-Za-z0-9_-]+)"/.exec(sayfa)?.[1];
-  if (!jeton) throw new Error('no token in the console page');
+  const jeton = new URL(adres).hash.slice(1);
+  if (!/^[A-Za-z0-9_-]{24}$/.test(jeton)) throw new Error(`no token in the console address ${adres}`);
   const y = await fetch(new URL('/firma-kur', adres), {
     method: 'POST', headers: { 'Content-Type': 'application/json', 'X-Jeton': jeton }, body: JSON.stringify(FIRMA),
   });

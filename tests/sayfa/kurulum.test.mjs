@@ -53,19 +53,16 @@ test('with components present: refused form keeps its values, Enter completes, r
   } else {
     // The real console stops its server as soon as its window is gone, without waiting for
     // the answer in progress, which a busy machine then loses.
-    assert.equal(konsol.tur, 'gercek');
     t.diagnostic('the answer to "baslat" was cut: the console closed its server first');
   }
   assert.equal(await konsol.tamamlandi(10000), true, 'the console was finished');
 
   // The real program goes on: its window shows the company just made, served by the real PHP.
   const uygulama = await konsol.uygulamaAdresi(15000);
-  if (konsol.tur === 'gercek') {
-    assert.match(uygulama ?? '', /^http:\/\/127\.0\.0\.1:\d+\/$/);
-    const giris = await (await fetch(uygulama)).text();
-    assert.match(giris, /<h1>Giriş<\/h1>/);
-    assert.match(giris, /Deneme Market/);
-  }
+  assert.match(uygulama ?? '', /^http:\/\/127\.0\.0\.1:\d+\/$/);
+  const giris = await (await fetch(uygulama)).text();
+  assert.match(giris, /<h1>Giriş<\/h1>/);
+  assert.match(giris, /Deneme Market/);
 });
 
 test('update check from the ready step', async (t) => {
@@ -88,33 +85,32 @@ test('update check from the ready step', async (t) => {
   }
 });
 
-test('with components missing: polls every 800 ms after each answer until the company step shows by itself', async (t) => {
+test('with components missing: the real preparation\'s steps, polled 800 ms after each answer, until the company step shows by itself', async (t) => {
+  // The Windows build's stepped download, run by the real console and preparation code: the
+  // steps are the ones that code reports, the pace is the slow loopback host's.
   const adimlar = [
     { adim: 'PHP sürümü denetleniyor', yuzde: 2 },
-    { adim: 'PHP indiriliyor 12.0 / 30.0 MB', yuzde: 40 },
-    { adim: 'PHP açılıyor', yuzde: 85 },
+    { adim: 'PHP indiriliyor (1 / 3 MB)', yuzde: 29 },
+    { adim: 'PHP indiriliyor (2 / 3 MB)', yuzde: 54 },
     { adim: 'PHP denetleniyor', yuzde: 95 },
   ];
-  const s = await konsolSayfasi(t, tarayici, {
-    kip: 'kurulum', bilesenHazir: false, hazirliklar: [adimlar], bilgiGecikmesi: 250,
-    vekil: 'the Linux program has no preparation steps to show: it finds PHP or fails at once; the stepped PHP download is the Windows build\'s',
-  });
+  const s = await konsolSayfasi(t, tarayici, { kip: 'kurulum', bilesenHazir: false, adimliHazirlik: true, bilgiGecikmesi: 250 });
   if (!s) return;
   const { sayfa } = s;
   await bolumBekle(sayfa, 0);
   assert.deepEqual(await adimDurumlari(sayfa), ['etkin', '', '']);
   for (const a of adimlar) {
     await sayfa.waitForFunction(([adim, yuzde]) => document.getElementById('hzAdim').textContent === adim &&
-      document.getElementById('cubuk').style.width === `${yuzde}%`, [a.adim, a.yuzde]);
+      document.getElementById('cubuk').style.width === `${yuzde}%`, [a.adim, a.yuzde], { timeout: 15000 });
   }
   await bolumBekle(sayfa, 1);
   assert.deepEqual(await adimDurumlari(sayfa), ['bitti', 'etkin', '']);
 
   const sira = s.islemler();
   assert.deepEqual(sira.slice(0, 2), ['bilgi', 'bilesen-hazirla']);
-  // Four steps, the answer that says ready, then the start's own status read.
-  assert.deepEqual(sira.slice(2), Array(6).fill('bilgi'));
-  const yoklamalar = s.istekler.slice(2, 7);
+  assert.ok(sira.length >= 2 + adimlar.length + 1, `only ${sira.length - 2} polls`);
+  assert.deepEqual(sira.slice(2), Array(sira.length - 2).fill('bilgi'));
+  const yoklamalar = s.istekler.slice(2, -1);
   for (let i = 1; i < yoklamalar.length; i++) {
     const ara = yoklamalar[i].basla - yoklamalar[i - 1].bitis;
     assert.ok(ara >= 750 && ara < 1500, `poll ${i} came ${ara} ms after the previous answer`);
@@ -124,7 +120,7 @@ test('with components missing: polls every 800 ms after each answer until the co
 test('missing PHP: the error and Tekrar dene; once PHP is installed it polls on to the company step', async (t) => {
   const s = await konsolSayfasi(t, tarayici, {
     kip: 'kurulum', bilesenHazir: false,
-    hazirliklar: [[{ hata: PHP_YOK }], []],  // what the stand-in plays; the real program finds no php on PATH
+    // the program finds no php on PATH
   });
   if (!s) return;
   const { sayfa, konsol } = s;

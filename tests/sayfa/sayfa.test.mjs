@@ -21,7 +21,13 @@ test('served page: placeholders filled, product texts, accent colour, icon, head
   assert.equal(await sayfa.locator('.yan h1').innerText(), 'NAKRO');
   assert.equal(await sayfa.locator('.yan .alt').innerText(), 'Market ve mağaza kasası · 2.2.0');
   assert.equal(await sayfa.evaluate(() => getComputedStyle(document.documentElement).getPropertyValue('--ana').trim()), '#e21e26');
-  assert.match(await sayfa.evaluate(() => JETON), /^[A-Za-z0-9_-]{24}$/);
+  // The token comes from the address's fragment and is nowhere in the page that was served.
+  const jeton = new URL(s.konsol.adres).hash.slice(1);
+  assert.match(jeton, /^[A-Za-z0-9_-]{24}$/);
+  assert.equal(await sayfa.evaluate(() => JETON), jeton);
+  assert.ok(!govde.includes(jeton), 'the served page carries the token');
+  const cevap = await sayfa.evaluate(() => is('bilgi'));
+  assert.equal(cevap.ok, true);
   assert.equal(await sayfa.evaluate(() => KIP), 'kurulum');
   assert.deepEqual(await sayfa.locator('.yan img').evaluate((i) => [i.naturalWidth > 0, i.width, i.height]), [true, 84, 84]);
   assert.equal(await sayfa.locator('[data-s="0"] p').first().innerText(),
@@ -31,7 +37,8 @@ test('served page: placeholders filled, product texts, accent colour, icon, head
 test('a path under /servis serves the service panel', async (t) => {
   const s = await konsolSayfasi(t, tarayici, { kip: 'kurulum' });
   if (!s) return;
-  await s.sayfa.goto(new URL('/servis/x', s.konsol.adres).href);
+  const a = new URL(s.konsol.adres);
+  await s.sayfa.goto(new URL(`/servis/x${a.hash}`, a).href);
   await bolumBekle(s.sayfa, 'servis');
   assert.equal(await s.sayfa.evaluate(() => KIP), 'servis');
 });
@@ -134,7 +141,8 @@ test('a refused token shows the refusal and the page stops there', async (t) => 
   const { sayfa, konsol } = s;
   await sayfa.route('**/*', (r) => (r.request().method() === 'POST'
     ? r.continue({ headers: { ...r.request().headers(), 'x-jeton': 'yanlis' } }) : r.continue()));
-  await sayfa.goto(konsol.adres);
+  // The same address with its fragment would only scroll: load it again.
+  await sayfa.reload();
   assert.equal(await mesajBekle(sayfa, 'hata'), 'Yetkisiz istek.');
   assert.equal(await sayfa.locator('[data-s]:visible').count(), 0);
   const sayi = s.istekler.length;

@@ -46,7 +46,7 @@ public:
     TestHttpSunucu sunucu;
     std::string program = yolBirlestir(kok.yol(), "program");
     std::string veri = yolBirlestir(kok.yol(), "veri");
-    YerelSunucuAyari ayari = varsayilanYerelSunucuAyari();
+    SunucuAyari ayari = varsayilanSunucuAyari();
 
     void SetUp() override {
         eskiProgram = programKlasoru;
@@ -76,13 +76,13 @@ public:
 
     // One preparation with another installer in place of phpKur.
     void hazirlaIle(std::function<HataVar()> kur) {
-        YerelSunucuAyari a = ayari;
-        a.kur = [kur = std::move(kur)](const YerelSunucuAyari&) { return kur(); };
+        SunucuAyari a = ayari;
+        a.kur = [kur = std::move(kur)](const SunucuAyari&) { return kur(); };
         bilesenHazirla(a);
     }
     // One preparation with the portable installation (what Windows runs after the runtime).
     void paketleHazirla() {
-        YerelSunucuAyari a = ayari;
+        SunucuAyari a = ayari;
         a.kur = phpPaketiKur;
         bilesenHazirla(a);
     }

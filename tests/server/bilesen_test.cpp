@@ -87,10 +87,27 @@ TEST_F(BilesenTest, SurumListesiIndirmeSunucusundanOkunur) {
     ASSERT_FALSE(s);
     EXPECT_EQ(s.error().metin, "PHP sürüm listesi okunamadı");
 
+    // A list past 4 MiB is not read on, valid as it may be: the host could send without end.
+    sunucu.rota("/downloads/releases/releases.json", [](const TestIstek&, TestYanit& y) {
+        y.gonder(200, R"({"8.3": {"nts-vs16-x64": {"zip": {"path": "p.zip", "sha256": "AB"}}}, "x": ")" +
+                          std::string(5 << 20, 'a') + "\"}");
+    });
+    s = phpSurumBul(ayari);
+    ASSERT_FALSE(s);
+    EXPECT_EQ(s.error().metin, "PHP sürüm listesi okunamadı");
+
     sunucu.durdur();
     s = phpSurumBul(ayari);
     ASSERT_FALSE(s);
     EXPECT_EQ(s.error().metin, "PHP indirme sunucusuna ulaşılamadı. İnternet bağlantısını denetleyin.");
+}
+
+TEST_F(BilesenTest, HazirlikteKacanHataKaydiTakiliBirakmaz) {
+    hazirlaIle([]() -> HataVar { throw std::runtime_error("beklenmedik"); });
+    auto d = hazirlik.oku();
+    EXPECT_FALSE(d.calisiyor);
+    EXPECT_FALSE(d.tamam);
+    EXPECT_EQ(d.hataMetni, "Bileşen hazırlığı beklenmedik bir hatayla bitti: beklenmedik");
 }
 
 TEST_F(BilesenTest, KurulumPaketindenHazirlanirIkinciCagriBirSeyYapmaz) {
@@ -165,7 +182,6 @@ struct BasarisizlikDurumu {
     std::function<void(BilesenTest&)> hazirla;
     std::string hata;  // the text, or its start when it ends in "…"
     Adim sonAdim;
-    bool yeniKalir = false;
 };
 
 void PrintTo(const BasarisizlikDurumu& d, std::ostream* o) { *o << d.ad; }
@@ -201,7 +217,7 @@ TEST_P(BasarisizHazirlik, HataMetniVeSonAdimKalir) {
     EXPECT_EQ(son, d.sonAdim);
     EXPECT_NE(gunlukMetni().find("bileşen hazırlığı başarısız: " + durum.hataMetni), std::string::npos);
     EXPECT_FALSE(varMi(yolBirlestir(veri, "php-indirilen.zip")));
-    EXPECT_EQ(varMi(yolBirlestir(veri, "php.yeni")), d.yeniKalir);
+    EXPECT_FALSE(varMi(yolBirlestir(veri, "php.yeni"))) << "the staging folder is removed";
     // Standard error is collected with the output into the text.
     if (std::string(d.ad) == "UyariliSqliteYok")
         EXPECT_NE(durum.hataMetni.find("Unable to load dynamic library 'pdo_sqlite'"), std::string::npos)
@@ -236,12 +252,11 @@ INSTANTIATE_TEST_SUITE_P(
                            },
                            "PHP indiriliyor: sunucu 404 döndürdü",
                            {"PHP sürümü denetleniyor", 2}},
-        // The downloaded package is deleted, the staging folder stays behind.
+        // The downloaded package and the staging folder are both deleted.
         BasarisizlikDurumu{"BozukPaket",
                            [](BilesenTest& t) { t.listeVePaketSun(crcBozukPaket()); },
                            "zip arşivi bozuk: …",
-                           {"PHP açılıyor", 85},
-                           true},
+                           {"PHP açılıyor", 85}},
         BasarisizlikDurumu{"SqliteYok",
                            [](BilesenTest& t) { t.listeVePaketSun(t.paket(PhpVekili::SqliteYok)); },
                            "PHP çalıştırılamadı: …",
@@ -253,25 +268,26 @@ INSTANTIATE_TEST_SUITE_P(
                            {"PHP denetleniyor", 95}}),
     [](const ::testing::TestParamInfo<BasarisizlikDurumu>& i) { return std::string(i.param.ad); });
 
-TEST_F(BilesenTest, DenetimiGecemeyenPhpIkinciHazirliktaHazirSayilir) {
+TEST_F(BilesenTest, DenetimiGecemeyenPhpTekrardaDaHazirSayilmaz) {
     listeVePaketSun(paket(PhpVekili::SqliteYok));
     paketleHazirla();
     auto d = hazirlik.oku();
     ASSERT_TRUE(d.hataMetni.starts_with("PHP çalıştırılamadı: ")) << d.hataMetni;
     EXPECT_NE(d.hataMetni.find("SQLITE-YOK"), std::string::npos) << d.hataMetni;
     // The new folder stays, so phpYolu finds it.
-    EXPECT_TRUE(varMi(yolBirlestir(veri, "php", phpProgramAdi())));
     EXPECT_EQ(phpYolu(), yolBirlestir(veri, "php", phpProgramAdi()));
     EXPECT_TRUE(bilesenHazirMi());
 
+    // "Tekrar dene": the PHP found is checked again and fails the same way.
     size_t once = adimListesi().size();
     bilesenHazirla(ayari);
     d = hazirlik.oku();
-    EXPECT_EQ(d.hataMetni, "");
-    EXPECT_TRUE(d.tamam);
+    EXPECT_FALSE(d.tamam);
+    EXPECT_TRUE(d.hataMetni.starts_with("PHP çalıştırılamadı: ")) << d.hataMetni;
+    EXPECT_NE(d.hataMetni.find("SQLITE-YOK"), std::string::npos) << d.hataMetni;
     auto adimlar = adimListesi();
     ASSERT_EQ(adimlar.size(), once + 1);
-    EXPECT_EQ(adimlar.back(), (Adim{hazir, 100}));
+    EXPECT_EQ(adimlar.back(), (Adim{"PHP denetleniyor", 95}));
 }
 
 TEST_F(BilesenTest, AyniAndaIkinciHazirlikBaslamaz) {

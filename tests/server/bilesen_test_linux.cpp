@@ -32,7 +32,8 @@ TEST_F(BilesenTest, LinuxtaPhpSistemdenAlinir) {
     bilesenHazirla(ayari);
     auto d = hazirlik.oku();
     EXPECT_TRUE(d.tamam);
-    EXPECT_EQ(adimListesi(), (std::vector<Adim>{{"Bileşenler hazır", 100}}));
+    // Present PHP is still checked, nothing is fetched.
+    EXPECT_EQ(adimListesi(), (std::vector<Adim>{{"PHP denetleniyor", 95}, {"Bileşenler hazır", 100}}));
     EXPECT_TRUE(sunucu.istekler().empty());
     EXPECT_FALSE(varMi(yolBirlestir(veri, "php")));
 }
@@ -41,6 +42,7 @@ TEST_F(BilesenTest, LinuxtaPhpYoksaNasilKurulacagiSoylenir) {
     // Even a package in the installation folder is not used: Linux takes PHP from its packages.
     ASSERT_EQ(klasorOlustur(yolBirlestir(program, "bilesen")), std::nullopt);
     ASSERT_EQ(dosyaYaz(yolBirlestir(program, "bilesen", "php-8.3.9-nts-Win32-vs16-x64.zip"), paket()), std::nullopt);
+    const auto calisanPhp = phpProgramDosyalari(PhpVekili::Calisan)[0].second;  // while PHP is on PATH
     PhpsizYol yol;
     EXPECT_FALSE(bilesenHazirMi());
     bilesenHazirla(ayari);
@@ -53,7 +55,7 @@ TEST_F(BilesenTest, LinuxtaPhpYoksaNasilKurulacagiSoylenir) {
 
     // A PHP beside the program is enough, and the failed preparation may run again.
     ASSERT_EQ(klasorOlustur(yolBirlestir(program, "php")), std::nullopt);
-    ASSERT_EQ(dosyaYaz(yolBirlestir(program, "php", "php"), ""), std::nullopt);
+    ASSERT_EQ(dosyaYaz(yolBirlestir(program, "php", "php"), calisanPhp, 0755), std::nullopt);
     EXPECT_TRUE(bilesenHazirMi());
     bilesenHazirla(ayari);
     d = hazirlik.oku();

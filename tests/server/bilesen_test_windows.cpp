@@ -117,7 +117,7 @@ TEST_F(VcTest, GuvenilmeyenKurulumCalistirilmazVeSilinir) {
 
 // The real check: an unsigned file (our stand-in) is refused before it runs.
 TEST_F(VcTest, ImzasizKurulumGercekDenetimdeReddedilir) {
-    ayari.vcImzaDenetle = varsayilanYerelSunucuAyari().vcImzaDenetle;
+    ayari.vcImzaDenetle = varsayilanSunucuAyari().vcImzaDenetle;
     auto dogrudan = ayari.vcImzaDenetle(fiksturYolu("vc_kurulum_vekil"));
     ASSERT_TRUE(dogrudan);
     EXPECT_TRUE(dogrudan->metin.starts_with("geçerli bir imza yok")) << dogrudan->metin;
@@ -160,11 +160,13 @@ TEST_F(VcTest, TumHazirlikCalismaZamaniVePhpIndirir) {
 
 TEST_F(VcTest, PhpVarsaCalismaZamaninaBakilmaz) {
     ASSERT_EQ(klasorOlustur(yolBirlestir(program, "php")), std::nullopt);
-    ASSERT_EQ(dosyaYaz(yolBirlestir(program, "php", "php.exe"), "MZ"), std::nullopt);
+    ASSERT_EQ(dosyaYaz(yolBirlestir(program, "php", "php.exe"), phpProgramDosyalari(PhpVekili::Calisan)[0].second),
+              std::nullopt);
     EXPECT_TRUE(bilesenHazirMi());
     bilesenHazirla(ayari);
-    EXPECT_TRUE(hazirlik.oku().tamam);
-    EXPECT_EQ(adimListesi(), (std::vector<Adim>{{"Bileşenler hazır", 100}}));
+    EXPECT_TRUE(hazirlik.oku().tamam) << hazirlik.oku().hataMetni;
+    // Only the self-check of the PHP found.
+    EXPECT_EQ(adimListesi(), (std::vector<Adim>{{"PHP denetleniyor", 95}, {"Bileşenler hazır", 100}}));
     EXPECT_TRUE(sunucu.istekler().empty());
     EXPECT_FALSE(varMi(kayit));
 }

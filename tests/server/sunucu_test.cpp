@@ -1,5 +1,7 @@
 // The local server controller on both builds: port choice, readiness, environment, command-line
 // answers and the process's life (real PHP on Linux, the php_vekil stand-in on Windows).
+#include "server/sunucu.hpp"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -14,7 +16,6 @@
 #include "core/ortam.hpp"
 #include "core/urun.hpp"
 #include "ortak/yardimci.hpp"
-#include "server/sunucu.hpp"
 #include "server/sunucu_ortak.hpp"
 
 using namespace std::chrono_literals;
@@ -45,8 +46,10 @@ TEST_F(YerelSunucuTest, TazeBaslangicPortuSecimi) {
             auto l = Dinleyici::dinle("127.0.0.1", 0);
             ASSERT_TRUE(l);
             kayitli = l->port();
-            if (d.kayitliMesgul) tutucu = std::move(*l);
-            else l->kapat();
+            if (d.kayitliMesgul)
+                tutucu = std::move(*l);
+            else
+                l->kapat();
             portSakla(kayitli);
         }
         auto onceki = dosyaOku(durumDosyasi()).value_or("");
@@ -200,6 +203,37 @@ TEST_F(YerelSunucuTest, CliGirdisiKlasoruVeOrtami) {
     EXPECT_EQ(c["istek"]["ad"], "a\xEF\xBF\xBD");
 }
 
+TEST_F(YerelSunucuTest, HataGunluguSiniriAsincaKenaraAlinir) {
+    ortamAyarla("QUORVIN_UYGULAMA", kaynakYolu("uygulama"));
+    phpKur(veri.yol());
+    int p = sakinPort();
+    ASSERT_GT(p, 0);
+    portSakla(p);
+    const std::string loglar = yolBirlestir(depoKlasoru(), "logs");
+    const std::string gunluk = yolBirlestir(loglar, "php-hata.log");
+    ASSERT_FALSE(klasorOlustur(loglar));
+    ASSERT_FALSE(dosyaYaz(gunluk, std::string(2000, 'a')));
+    ASSERT_FALSE(dosyaYaz(gunluk + ".1", "eski"));
+    SunucuAyari ayar = varsayilanSunucuAyari();
+    ayar.hataGunluguSiniri = 1000;
+    Sunucu sunucu(ayar);
+
+    // At the start: the large log goes aside, over the older one.
+    auto a = sunucu.baslat(false);
+    ASSERT_TRUE(a) << a.error().metin;
+    EXPECT_EQ(dosyaOku(gunluk + ".1").value_or(""), std::string(2000, 'a'));
+    EXPECT_LT(dosyaBoyutu(gunluk).value_or(0), 1000u);
+
+    // At the liveness check while it runs; a log within the bound stays where it is.
+    ASSERT_FALSE(dosyaYaz(gunluk, std::string(900, 'b')));
+    EXPECT_TRUE(sunucu.calisiyor());
+    EXPECT_EQ(dosyaOku(gunluk).value_or(""), std::string(900, 'b'));
+    ASSERT_FALSE(dosyaYaz(gunluk, std::string(1500, 'c')));
+    EXPECT_TRUE(sunucu.calisiyor());
+    EXPECT_EQ(dosyaOku(gunluk + ".1").value_or(""), std::string(1500, 'c'));
+    sunucu.durdur();
+}
+
 TEST_F(YerelSunucuTest, BaslatDenetleOldurYenidenBaslat) {
     ortamAyarla("QUORVIN_UYGULAMA", kaynakYolu("uygulama"));
     phpKur(veri.yol());
@@ -243,6 +277,46 @@ TEST_F(YerelSunucuTest, BaslatDenetleOldurYenidenBaslat) {
     EXPECT_EQ(yerelSunucu.surecKimligi(), 0);
     EXPECT_EQ(yerelSunucu.suankiPort(), p) << "the port survives a stop";
     EXPECT_TRUE(dinlenebilir(p)) << "the port is free right after the stop";
+}
+
+// A PHP that ends at once (here a program that takes none of its arguments) fails the start
+// as soon as it has ended, not after the 10 s of the readiness wait.
+TEST_F(YerelSunucuTest, HemenBitenSunucuBeklenmez) {
+    auto klasor = yolBirlestir(veri.yol(), "php");
+    ASSERT_FALSE(klasorOlustur(klasor));
+    std::filesystem::copy_file(fsYol(fiksturYolu("yanki")), fsYol(yolBirlestir(klasor, phpProgramAdi())));
+    portSakla(sakinPort());
+    for (bool koru : {false, true}) {
+        auto t0 = std::chrono::steady_clock::now();
+        auto a = yerelSunucu.baslat(koru);
+        ASSERT_FALSE(a);
+        EXPECT_EQ(a.error().metin, "Yerel sunucu başlatılamadı");
+        EXPECT_LT(std::chrono::steady_clock::now() - t0, 3s) << "portuKoru " << koru;
+    }
+}
+
+// Another program listening on the kept port would answer the readiness wait for a PHP that
+// cannot bind it: that is no start.
+TEST_F(YerelSunucuTest, PortuBaskasiTutuyorsaBaslamisSayilmaz) {
+    ortamAyarla("QUORVIN_UYGULAMA", kaynakYolu("uygulama"));
+    phpKur(veri.yol());
+    int p = sakinPort();
+    portSakla(p);
+    ASSERT_TRUE(yerelSunucu.baslat(false));
+    yerelSunucu.durdur();
+    {
+        auto baskasi = Dinleyici::dinle("127.0.0.1", p);
+        ASSERT_TRUE(baskasi) << baskasi.error().metin;
+        auto t0 = std::chrono::steady_clock::now();
+        auto a = yerelSunucu.baslat(true);
+        ASSERT_FALSE(a) << *a;
+        EXPECT_EQ(a.error().metin, "Yerel sunucu başlatılamadı");
+        EXPECT_LT(std::chrono::steady_clock::now() - t0, 3s);
+        EXPECT_FALSE(yerelSunucu.calisiyor());
+    }
+    auto a = yerelSunucu.baslat(true);
+    ASSERT_TRUE(a) << a.error().metin;
+    EXPECT_EQ(*a, bicim("http://127.0.0.1:%d/", p));
 }
 
 }  // namespace

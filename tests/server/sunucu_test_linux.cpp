@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "core/dosya.hpp"
+#include "core/gorev.hpp"
 #include "core/metin.hpp"
 #include "server/sunucu_ortak.hpp"
 
@@ -172,7 +173,7 @@ TEST_F(YerelSunucuTest, HazirOlmayanSunucu) {
     auto pidOku = [&] { return std::atoll(kirp(dosyaOku(pidDosyasi).value_or("0")).c_str()); };
 
     // The readiness wait is the setting's whole time (10 s in the product).
-    YerelSunucuAyari ayari = varsayilanYerelSunucuAyari();
+    SunucuAyari ayari = varsayilanSunucuAyari();
     ASSERT_EQ(ayari.hazirlikSuresi, std::chrono::seconds(10));
     ayari.hazirlikSuresi = 400ms;
     Sunucu sunucu(ayari);
@@ -202,6 +203,49 @@ TEST_F(YerelSunucuTest, HazirOlmayanSunucu) {
     sunucu.durdur();
     EXPECT_FALSE(yasiyor(pid));
     ortamSil("PHP_ASILI_PID");
+}
+
+// The program is ending (its window closed) while a restart waits for a server that never gets
+// ready: the wait ends at once.
+TEST_F(YerelSunucuTest, VazgecilenHazirlikBeklemesiHemenBiter) {
+    ASSERT_FALSE(klasorOlustur(veri / "php"));
+    ASSERT_FALSE(dosyaYaz(yolBirlestir(veri.yol(), "php", phpProgramAdi()), "#!/bin/sh\nexec sleep 60\n", 0755));
+    portSakla(sakinPort());
+    Sinyal vazgec;
+    std::thread kapatici([&] {
+        std::this_thread::sleep_for(300ms);
+        vazgec.kapat();
+    });
+    auto t0 = std::chrono::steady_clock::now();
+    auto a = yerelSunucu.baslat(true, &vazgec);
+    auto gecen = std::chrono::steady_clock::now() - t0;
+    kapatici.join();
+    ASSERT_FALSE(a);
+    EXPECT_LT(gecen, 1500ms);
+    auto pid = yerelSunucu.surecKimligi();
+    EXPECT_TRUE(yasiyor(pid));
+    yerelSunucu.durdur();
+    EXPECT_FALSE(yasiyor(pid));
+}
+
+// A hung command of the hosted application is killed after the limit and answered clearly.
+TEST_F(YerelSunucuTest, AsiliCliSureSonundaOldurulur) {
+    phpKur(veri.yol());
+    ASSERT_FALSE(klasorOlustur(uygulama / "cli"));
+    ASSERT_FALSE(dosyaYaz(uygulama / "cli/masaustu.php",
+                          "<?php file_put_contents(getenv('DOVEL_DEPO') . '/../cli.pid', getmypid()); sleep(60);\n"));
+    auto ayar = varsayilanSunucuAyari();
+    ayar.cliSuresi = 700ms;
+    Sunucu sunucu(ayar);
+    auto t0 = std::chrono::steady_clock::now();
+    auto c = sunucu.cli("yedek", json{{"hedef", "x"}});
+    auto gecen = std::chrono::steady_clock::now() - t0;
+    EXPECT_EQ(c, json({{"ok", false}, {"mesaj", "İşlem zaman aşımına uğradı; komut durduruldu."}}));
+    EXPECT_GE(gecen, 700ms);
+    EXPECT_LT(gecen, 3s);
+    auto pid = std::atoll(dosyaOku(veri / "cli.pid").value_or("0").c_str());
+    ASSERT_GT(pid, 0);
+    EXPECT_FALSE(yasiyor(pid));
 }
 
 TEST_F(YerelSunucuTest, OrnekUygulamaninKomutlariGercekVeritabaniyla) {

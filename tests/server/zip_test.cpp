@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -109,8 +110,69 @@ TEST_F(ZipTest, BozukGirdiHataVerirOncekilerKalir) {
         ASSERT_TRUE(h);
         EXPECT_NE(h->metin.find(d.parca), std::string::npos) << h->metin;
         EXPECT_TRUE(varMi(yolBirlestir(k.yol(), "hedef", "once.txt")));
+        EXPECT_FALSE(varMi(yolBirlestir(k.yol(), "hedef", "bozuk.bin"))) << "the partly written file is removed";
         EXPECT_FALSE(varMi(yolBirlestir(k.yol(), "hedef", "sonra.txt")));
     }
+}
+
+TEST_F(ZipTest, SiniriAsanVeVeriPaylasanArsivHicYazilmadanReddedilir) {
+    struct Durum {
+        std::string ad;
+        std::function<void(ZipYazici&)> kur;
+        ZipSinirlari sinir;
+        std::string parca;
+    };
+    ZipSinirlari kucuk;
+    kucuk.enFazlaAcik = 1 << 20;
+    ZipSinirlari oranli;
+    oranli.oranSerbest = 1 << 20;
+    oranli.enFazlaOran = 50;
+    const Durum durumlar[] = {
+        {"aynı blok",
+         [](ZipYazici& z) {
+             z.ekle("a.bin", karisik(4096, 1));
+             for (int i = 0; i < 20; ++i) z.ayniVeri(0, "kopya" + std::to_string(i) + ".bin");
+         },
+         {},
+         "girdiler aynı veriyi paylaşıyor"},
+        {"toplam boy",
+         [](ZipYazici& z) {
+             z.ekle("a.bin", std::string(600 << 10, 'a'));
+             z.ekle("b.bin", std::string(600 << 10, 'b'));
+         },
+         kucuk, "zip arşivi çok büyük"},
+        {"oran", [](ZipYazici& z) { z.ekle("bomba.bin", std::string(8 << 20, '\0')); }, oranli, "olağan dışı büyüyor"},
+    };
+    for (const auto& d : durumlar) {
+        SCOPED_TRACE(d.ad);
+        GeciciKlasor k;
+        ZipYazici z;
+        d.kur(z);
+        std::string yol = k / "a.zip";
+        ASSERT_EQ(dosyaYaz(yol, z.bitir()), std::nullopt);
+        auto h = zipAc(yol, k / "hedef", d.sinir);
+        ASSERT_TRUE(h);
+        EXPECT_NE(h->metin.find(d.parca), std::string::npos) << h->metin;
+        EXPECT_TRUE(desenBul(k / "hedef", "*").empty()) << "nothing written";
+    }
+    // The same packages within their bounds unpack.
+    ZipYazici z;
+    z.ekle("a.bin", std::string(600 << 10, 'a'));
+    ASSERT_EQ(zipAc(arsivYaz(z), hedef), std::nullopt);
+}
+
+TEST_F(ZipTest, UtfOlmayanAdGecersizYol) {
+    for (std::string ad : {std::string("k\xf6t\xfc.txt"), std::string("a\xc0\xaf.txt"), std::string("\xed\xa0\x80"),
+                           std::string("a\0b", 3)}) {
+        ZipYazici z;
+        z.ekle(ad, "x");
+        auto h = zipAc(arsivYaz(z), hedef);
+        ASSERT_TRUE(h);
+        EXPECT_EQ(h->metin, "zip içinde geçersiz yol");
+    }
+    ZipYazici z;
+    z.ekle("çalışma/dosya.txt", "x");
+    EXPECT_EQ(zipAc(arsivYaz(z), hedef), std::nullopt);
 }
 
 TEST_F(ZipTest, ZipOlmayanVeOlmayanArsivReddedilir) {

@@ -51,6 +51,12 @@ public:
         arsiv += veri;
         girdiler.push_back(g);
     }
+    // One more directory record, under another name, for the bytes of entry i.
+    void ayniVeri(size_t i, const std::string& ad) {
+        Girdi g = girdiler.at(i);
+        g.ad = ad;
+        girdiler.push_back(g);
+    }
     void klasor(const std::string& ad) {
         Secenek s;
         s.sikistir = false;

@@ -308,19 +308,24 @@ Sonuc<HttpYanit> konsolIslemi(const std::string& adres, const std::string& jeton
 TEST_F(PencereUctanTest, YerelUrunKurulumdanUygulamaPenceresine) {
     auto php = yolundaBul("php");
     if (php.empty()) GTEST_SKIP() << "no php on PATH";
-    baslat("nakro", {"QUORVIN_UYGULAMA=" + kaynakYolu("uygulama")});
+    // The token travels only in the window's address (its fragment): the program's test hook
+    // writes that address down.
+    const std::string adresKaydi = tmp / "konsol.txt";
+    baslat("nakro", {"QUORVIN_UYGULAMA=" + kaynakYolu("uygulama"), "QUORVIN_TEST_KONSOL=" + adresKaydi});
     int port = 0;
     ASSERT_TRUE(bekleKadar([&] { return (port = konsolPortu(program->kimlik(), 0)) != 0; }, 15s));
     auto w = pencere("^NAKRO$");
     ASSERT_FALSE(w.empty()) << "the console in the shell's own window";
     std::string adres = "http://127.0.0.1:" + std::to_string(port) + "/";
+    std::smatch m;
+    std::string kayit = dosyaOku(adresKaydi).value_or("");
+    ASSERT_TRUE(std::regex_search(kayit, m, std::regex("^" + adres + "#([A-Za-z0-9_-]{24})\n"))) << kayit;
+    std::string jeton = m[1];
     HttpIstek gi;
     gi.url = adres;
     auto sayfaYaniti = httpGonder(gi);
     ASSERT_TRUE(sayfaYaniti);
-    std::smatch m;
-    ASSERT_TRUE(std::regex_search(sayfaYaniti->govde, m, std::regex("const JETON = \"([A-Za-z0-9_-]+)\"")));
-    std::string jeton = m[1];
+    EXPECT_EQ(sayfaYaniti->govde.find(jeton), std::string::npos) << "the page carries no token";
     auto k = konsolIslemi(adres, jeton, "firma-kur",
                           {{"firma", "Köşe Bakkal"},
                            {"ad", "Ayşe Yılmaz"},

@@ -4,6 +4,7 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <regex>
@@ -14,6 +15,7 @@
 #include "core/http.hpp"
 #include "core/json.hpp"
 #include "core/ozet.hpp"
+#include "core/urun.hpp"
 #include "ortak/tarayici_vekil.hpp"
 #include "ortak/test_http_sunucu.hpp"
 #include "server/sunucu.hpp"
@@ -195,14 +197,14 @@ struct Konsol {
     std::string adres;
     std::string jeton;
 
+    // The token is the address's fragment, as the page reads it; the page itself has none.
     static Konsol ac(const std::string& adres) {
-        Konsol k{adres, {}};
-        auto sayfa = getir(adres);
+        auto diyez = adres.find('#');
+        Konsol k{adres.substr(0, diyez), diyez == std::string::npos ? std::string() : adres.substr(diyez + 1)};
+        auto sayfa = getir(k.adres);
         EXPECT_TRUE(sayfa && sayfa->durum == 200) << (sayfa ? sayfa->govde : sayfa.error().metin);
-        std::smatch m;
-        std::string govde = sayfa ? sayfa->govde : std::string();
-        if (std::regex_search(govde, m, std::regex("const JETON = \"([A-Za-z0-9_-]+)\""))) k.jeton = m[1];
-        EXPECT_EQ(k.jeton.size(), 24u) << "no token in the page";
+        EXPECT_EQ(k.jeton.size(), 24u) << "no token in the address " << adres;
+        if (sayfa) EXPECT_EQ(sayfa->govde.find(k.jeton), std::string::npos) << "the page carries the token";
         return k;
     }
 
@@ -242,7 +244,8 @@ TEST_F(UctanTest, YerelUrunIlkAcilistanPencereKapanisina) {
     auto konsolPenceresi = pencereBekle("sihirbaz");
     ASSERT_TRUE(konsolPenceresi) << cikti();
     auto konsolAdresi = argumanDegeri(konsolPenceresi->argumanlar, "--app=");
-    ASSERT_TRUE(std::regex_match(konsolAdresi, std::regex("http://127\\.0\\.0\\.1:[0-9]+/"))) << konsolAdresi;
+    ASSERT_TRUE(std::regex_match(konsolAdresi, std::regex("http://127\\.0\\.0\\.1:[0-9]+/#[A-Za-z0-9_-]{24}")))
+        << konsolAdresi;
     auto konsol = Konsol::ac(konsolAdresi);
 
     auto b = konsol.islem("bilgi");
@@ -306,6 +309,48 @@ TEST_F(UctanTest, YerelUrunIlkAcilistanPencereKapanisina) {
               (std::vector<std::string>{"uygulama açıldı", "yerel sunucu yeniden başlatılıyor", "pencere kapatıldı"}));
 }
 
+// A signal to the program: the catchable ones end it in order (window, watchdog, server), and
+// every one, SIGKILL included, takes the PHP server and the browser window with it, so that the
+// next start finds its port free and keeps its address.
+TEST_F(UctanTest, SinyalCocuklariGerideBirakmaz) {
+    if (php.empty()) GTEST_SKIP() << "no php on PATH";
+    klasorOlustur(veri, 0700);
+    ASSERT_FALSE(dosyaYaz(yolBirlestir(veri, "config.php"), "<?php return [];"));
+    const auto uygulamaKlasoru = "QUORVIN_UYGULAMA=" + kaynakYolu("uygulama");
+    int port = 0;
+    for (int sinyal : {SIGTERM, SIGINT, SIGHUP, SIGKILL}) {
+        SCOPED_TRACE(strsignal(sinyal));
+        baslat("nakro", {}, {uygulamaKlasoru});
+        auto pencereSureci = pencereBekle("uygulama");
+        ASSERT_TRUE(pencereSureci) << cikti();
+        std::smatch m;
+        auto adres = argumanDegeri(pencereSureci->argumanlar, "--app=");
+        ASSERT_TRUE(std::regex_match(adres, m, std::regex("http://127\\.0\\.0\\.1:([0-9]+)/"))) << adres;
+        // Every start is back on the first one's port.
+        if (port == 0) port = std::stoi(m[1]);
+        EXPECT_EQ(std::stoi(m[1]), port);
+        auto sunucular = phpSunuculari();
+        ASSERT_EQ(sunucular.size(), 1u);
+
+        ASSERT_EQ(::kill(static_cast<pid_t>(program->kimlik()), sinyal), 0);
+        int kod = bitisBekle(10s);
+        if (sinyal == SIGKILL) {
+            EXPECT_EQ(kod, -1);
+        } else {
+            EXPECT_EQ(kod, 0) << cikti();
+            EXPECT_TRUE(gunlukteVar("pencere kapatıldı"));
+        }
+        EXPECT_TRUE(bekleKadar([&] { return !yasiyor(sunucular[0].pid) && !yasiyor(pencereSureci->pid); }, 5s))
+            << "PHP " << yasiyor(sunucular[0].pid) << ", browser " << yasiyor(pencereSureci->pid);
+        EXPECT_FALSE(portAcikMi("127.0.0.1", port, 300ms));
+        EXPECT_EQ(mesajKutulari(), "");
+        EXPECT_EQ(jsonCoz(dosyaOku(yolBirlestir(veri, "durum.json")).value_or("")).value_or(json())["port"], port);
+        program.reset();
+        dosyaSil(yolBirlestir(veri, "gunluk"));
+        agacSil(yolBirlestir(veri, "gunluk"));
+    }
+}
+
 // The vendor API stand-in offering version 2.3.0 and the stand-in installer as its download.
 struct GuncellemeSunucusu {
     TestHttpSunucu sunucu;
@@ -364,6 +409,55 @@ TEST_F(UctanTest, GuncellemeSonrasiCikisIstegiPencereyiKapatir) {
         EXPECT_FALSE(portAcikMi("127.0.0.1", port, 300ms));
         program.reset();
     }
+}
+
+// The local driver's ways to fail: a server that does not start is told in a message box; a
+// setup console closed before the end ends the program without a word.
+TEST_F(UctanTest, YerelSurucuHataYollari) {
+    klasorOlustur(yolBirlestir(veri, "php"), 0700);
+    ASSERT_FALSE(dosyaYaz(yolBirlestir(veri, "config.php"), "<?php return [];"));
+    ASSERT_FALSE(dosyaYaz(yolBirlestir(veri, "php", "php"), "#!/bin/sh\nexit 1\n", 0755));
+    baslat("nakro", {}, {"QUORVIN_UYGULAMA=" + kaynakYolu("uygulama")});
+    EXPECT_EQ(bitisBekle(10s), 0) << cikti();
+    EXPECT_EQ(mesajKutulari(), urunBul("nakro").Ad + "\nProgram başlatılamadı: Yerel sunucu başlatılamadı\n");
+    EXPECT_TRUE(tarayici.argumanlar().empty()) << "no window opens";
+    EXPECT_FALSE(gunlukteVar("pencere kapatıldı"));
+    program.reset();
+
+    agacSil(veri);
+    dosyaSil(mesajDosyasi);
+    baslat("nakro", {}, {"QUORVIN_UYGULAMA=" + kaynakYolu("uygulama")});
+    auto konsolPenceresi = pencereBekle("sihirbaz");
+    ASSERT_TRUE(konsolPenceresi) << cikti();
+    // The user closes the console window, later than a window handed to a running browser
+    // comes back (8 s).
+    std::this_thread::sleep_for(8500ms);
+    ASSERT_EQ(::kill(static_cast<pid_t>(konsolPenceresi->pid), SIGTERM), 0);
+    EXPECT_EQ(bitisBekle(10s), 0) << cikti();
+    EXPECT_EQ(mesajKutulari(), "");
+    EXPECT_TRUE(phpSunuculari().empty());
+    for (const auto& g : gunlukler()) EXPECT_FALSE(basliyor(g, "uygulama açıldı")) << g;
+    auto a = tarayici.argumanlar();
+    ASSERT_FALSE(a.empty());
+    EXPECT_EQ(a[1], "--user-data-dir=" + yolBirlestir(veri, "pencere-sihirbaz")) << "the last window was the console";
+}
+
+// 20 s after a local start the background check logs a newer version; nothing is shown.
+TEST_F(UctanTest, ArkaPlanGuncellemeDenetimiGunluge) {
+    if (php.empty()) GTEST_SKIP() << "no php on PATH";
+    GuncellemeSunucusu api;
+    klasorOlustur(veri, 0700);
+    ASSERT_FALSE(dosyaYaz(yolBirlestir(veri, "config.php"), "<?php return [];"));
+    baslat("nakro", {}, {"QUORVIN_UYGULAMA=" + kaynakYolu("uygulama"), "QUORVIN_SUNUCU=" + api.adres()});
+    auto p = pencereBekle("uygulama");
+    ASSERT_TRUE(p) << cikti();
+    std::this_thread::sleep_for(15s);
+    EXPECT_FALSE(gunlukteVar("güncelleme var: 2.3.0")) << "not before its 20 s";
+    EXPECT_TRUE(bekleKadar([&] { return gunlukteVar("güncelleme var: 2.3.0"); }, 10s))
+        << ::testing::PrintToString(gunlukler());
+    EXPECT_EQ(mesajKutulari(), "");
+    ::kill(static_cast<pid_t>(p->pid), SIGTERM);
+    EXPECT_EQ(bitisBekle(10s), 0) << cikti();
 }
 
 struct BulutDurumu {

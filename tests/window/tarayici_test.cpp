@@ -60,6 +60,67 @@ TEST_F(TarayiciTest, ArgumanlarSirasiylaVeTamEkranSonda) {
     EXPECT_EQ(a.back(), "--window-size=1366,820");
 }
 
+TEST_F(TarayiciTest, ArgumanListesiTamami) {
+    const std::vector<std::string> sabit = {
+        "--app=http://127.0.0.1:9/giris?a=1",
+        "--user-data-dir=" + yolBirlestir(veri.yol(), "pencere-uygulama"),
+        "--no-first-run",
+        "--no-default-browser-check",
+        "--disable-sync",
+        "--disable-translate",
+        "--disable-features=Translate,msEdgeSidebarV2,msHubApps,msUndersideButton,EdgeCollections,"
+        "AutofillServerCommunication",
+        "--kiosk-printing",
+        "--autoplay-policy=no-user-gesture-required",
+        "--lang=tr",
+        "--class=NAKRO",
+    };
+    for (bool tamEkran : {false, true}) {
+        auto beklenen = sabit;
+        // What the platform must add (Linux as root: no sandbox) sits before the size.
+        for (auto& e : tarayiciEkArgumanlari()) beklenen.push_back(e);
+        beklenen.push_back("--window-size=1366,820");
+        if (tamEkran) beklenen.insert(beklenen.end(), {"--kiosk", "--start-fullscreen"});
+        EXPECT_EQ(tarayiciArgumanlari("http://127.0.0.1:9/giris?a=1", "uygulama", tamEkran), beklenen);
+    }
+}
+
+// Only the exact text "1" skips the embedded window; the switch is told by the fallback's log line.
+TEST_F(TarayiciTest, TarayiciZorlamasiYalnizBir) {
+    vekil.cikisKodu(0);
+    const std::pair<const char*, bool> durumlar[] = {{"1", true},  {"true", false}, {" 1", false},
+                                                     {"0", false}, {"1 ", false},   {"", false}};
+    const std::string gecis = "yerleşik pencere açılamadı, Edge uygulama kipine geçiliyor";
+    size_t onceki = 0;
+    for (const auto& [deger, zorlar] : durumlar) {
+        ortamAyarla("QUORVIN_TARAYICI", deger);
+        EXPECT_FALSE(uygulamaPenceresi(ayar())) << deger;
+        std::string metin;
+        for (const auto& g : desenBul(veri / "gunluk", "*.log")) metin += dosyaOku(g).value_or("");
+        size_t sayi = 0;
+        for (size_t i = metin.find(gecis); i != std::string::npos; i = metin.find(gecis, i + 1)) ++sayi;
+        EXPECT_EQ(sayi - onceki, zorlar ? 0u : 1u) << "\"" << deger << "\"";
+        onceki = sayi;
+        EXPECT_FALSE(vekil.argumanlar().empty()) << deger;
+    }
+    ortamSil("QUORVIN_TARAYICI");
+}
+
+// The mark of a window closed by the shell belongs to that window only.
+TEST_F(TarayiciTest, KapatmaIsaretiYeniPencereyleSifirlanir) {
+    std::thread kapatici([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        pencereKapat();
+    });
+    EXPECT_TRUE(uygulamaPenceresi(ayar()));
+    kapatici.join();
+    EXPECT_TRUE(pencereKapatildiMi());
+    // The next window cannot come up at all: nothing closed it.
+    vekil.kaldir();
+    EXPECT_TRUE(uygulamaPenceresi(ayar()));
+    EXPECT_FALSE(pencereKapatildiMi());
+}
+
 TEST_F(TarayiciTest, CikisKoduHataOlur) {
     vekil.cikisKodu(3);
     auto h = tarayiciPenceresi(ayar());
