@@ -44,13 +44,19 @@ calistir() {
   fi
 }
 
+# The C++ sources keep .clang-format; a drift fails the run (nothing is rewritten here).
+bicim_denetle() {
+  find src tests -name node_modules -prune -o \( -name '*.cpp' -o -name '*.hpp' \) -print0 |
+    xargs -0 clang-format --dry-run --Werror
+}
+calistir "biçim denetimi" bicim_denetle
+
 # Both builds first: the Linux suite also checks the resources of the Windows executables.
 calistir "derleme linux" derle linux
 calistir "derleme windows" derle windows
 wine_hazirla
 calistir "testler linux" ctest --preset linux -j "$jobs"
-# Under Wine a loaded machine can stretch a test past its deadlines; one retry absorbs that.
-calistir "testler windows" ctest --preset windows -j "$jobs" --repeat until-pass:2
+calistir "testler windows" ctest --preset windows -j "$jobs"
 calistir "derleme linux-asan" derle linux-asan
 calistir "testler linux-asan" ctest --preset linux-asan -j "$jobs" -LE uctan
 
