@@ -7,10 +7,13 @@
 #  2. the page bridge in this engine: the round trip of one request ("ayar.oku") and a burst of
 #     10 000 requests at once, beside a loopback fetch() of the same page as the reference.
 #   bash bench/pencere_acilis.sh [runs]
+#   bash bench/pencere_acilis.sh kopru     # the bridge part only
 set -euo pipefail
 cd "$(dirname "$0")/.."
 B=build/linux
 n=${1:-7}
+sadeceKopru=0
+if [ "$n" = kopru ]; then sadeceKopru=1; n=0; fi
 tmp=$(mktemp -d)
 pidler=()
 bitir() {
@@ -31,6 +34,7 @@ openbox --sm-disable >/dev/null 2>&1 &
 pidler+=($!)
 sleep 1
 
+if [ "$sadeceKopru" = 0 ]; then
 # The sample application with a beacon at DOMContentLoaded: a router in front of its own.
 uyg="$tmp/uygulama"
 cp -r uygulama "$uyg"
@@ -118,6 +122,7 @@ t = statistics.median(x[0] for x in k) / statistics.median(x[0] for x in y)
 r = (statistics.median(x[1] for x in k) - statistics.median(x[1] for x in y)) / 1024
 print(f"ratio shell (cloud) / bare: time {t:.2f}x, RSS {r:+.1f} MB")
 PY
+fi
 
 # 2. The bridge in this engine.
 mkdir -p "$tmp/kopru"
@@ -182,7 +187,8 @@ print(f"  round trip 'ayar.oku'   mean {j['tur']:.3f} ms over 500 in a row")
 print(f"  reference fetch()       mean {j['ref']:.3f} ms over 500 in a row (ratio {j['tur']/j['ref']:.2f}x)")
 for n in ("1000", "2000", "4000", "10000"):
     if n in j["patlama"]:
-        print(f"  {int(n):>6} requests at once {j['patlama'][n]:8.0f} ms, {j['tamam'][n]} answered")
+        print(f"  {int(n):>6} requests at once {j['patlama'][n]:8.0f} ms, {j['tamam'][n]} answered"
+              f" ({int(n) / j['patlama'][n] * 1000:.0f}/s)")
     else:
         print(f"  {int(n):>6} requests at once: not finished within the bench's time")
 print(f"  reference 1 000 fetch() {j['refPatlama']:.0f} ms ({1000/j['refPatlama']*1000:.0f}/s)")

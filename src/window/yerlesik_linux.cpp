@@ -47,6 +47,9 @@ struct YerlesikPencere final : yerlesikTemel, std::enable_shared_from_this<Yerle
     std::string anahtar;
     std::unique_ptr<SniTepsi> tepsi;
     std::unique_ptr<BildirimIzleyici> bildirim;
+    // Scripts for the page waiting for the UI thread, run together (see betikYayinla below).
+    std::mutex betikKilidi;
+    std::string bekleyenBetik;
 
     ~YerlesikPencere() override {
         for (auto* e : {tamEkranEylemi, ayarlarEylemi})
@@ -468,9 +471,27 @@ HataVar yerlesikCalistir(const PencereAyar& ayar, const YerlesikAyari& ic) {
     betikYayinla([z](const std::string& betik) {
         auto k = z.lock();
         if (!k) return;
-        k->uiDa([k, betik] {
-            if (k->wv)
-                webkit_web_view_evaluate_javascript(k->wv, betik.c_str(), static_cast<gssize>(betik.size()), nullptr,
+        // The page's process pays a cost per evaluation that grows with the evaluations still
+        // waiting, so a burst of replies is carried in one evaluation: scripts are gathered
+        // in order and the first of them schedules the run of all.
+        bool ilk;
+        {
+            std::lock_guard kl(k->betikKilidi);
+            ilk = k->bekleyenBetik.empty();
+            // Each on its own: one script that throws must not stop the others.
+            k->bekleyenBetik += "try{";
+            k->bekleyenBetik += betik;
+            k->bekleyenBetik += "\n}catch(e){}\n";
+        }
+        if (!ilk) return;
+        k->uiDa([k] {
+            std::string hepsi;
+            {
+                std::lock_guard kl(k->betikKilidi);
+                hepsi.swap(k->bekleyenBetik);
+            }
+            if (k->wv && !hepsi.empty())
+                webkit_web_view_evaluate_javascript(k->wv, hepsi.c_str(), static_cast<gssize>(hepsi.size()), nullptr,
                                                     nullptr, nullptr, nullptr, nullptr);
         });
     });
