@@ -50,6 +50,7 @@ struct YerlesikPencere final : yerlesikTemel, std::enable_shared_from_this<Yerle
     // Scripts for the page waiting for the UI thread, run together (see betikYayinla below).
     std::mutex betikKilidi;
     std::string bekleyenBetik;
+    bool betikYolda = false;
 
     ~YerlesikPencere() override {
         for (auto* e : {tamEkranEylemi, ayarlarEylemi})
@@ -68,6 +69,34 @@ struct YerlesikPencere final : yerlesikTemel, std::enable_shared_from_this<Yerle
                 return G_SOURCE_REMOVE;
             },
             p, [](gpointer v) { delete static_cast<std::shared_ptr<YerlesikPencere>*>(v); });
+    }
+
+    // One evaluation in flight at a time: what arrives meanwhile goes in the next one, so a
+    // burst of replies leaves in a few evaluations and a single reply at once.
+    void betikleriCalistir() {
+        std::string hepsi;
+        {
+            std::lock_guard kl(betikKilidi);
+            if (betikYolda || bekleyenBetik.empty()) return;
+            hepsi.swap(bekleyenBetik);
+            betikYolda = true;
+        }
+        if (!wv) return;
+        webkit_web_view_evaluate_javascript(
+            wv, hepsi.c_str(), static_cast<gssize>(hepsi.size()), nullptr, nullptr, nullptr,
+            [](GObject* o, GAsyncResult* r, gpointer v) {
+                std::unique_ptr<std::weak_ptr<YerlesikPencere>> z(static_cast<std::weak_ptr<YerlesikPencere>*>(v));
+                if (JSCValue* d = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(o), r, nullptr))
+                    g_object_unref(d);
+                auto k = z->lock();
+                if (!k) return;
+                {
+                    std::lock_guard kl(k->betikKilidi);
+                    k->betikYolda = false;
+                }
+                k->betikleriCalistir();
+            },
+            new std::weak_ptr<YerlesikPencere>(weak_from_this()));
     }
 
     GtkWindow* gtkPencere() const { return GTK_WINDOW(pencere); }
@@ -477,23 +506,23 @@ HataVar yerlesikCalistir(const PencereAyar& ayar, const YerlesikAyari& ic) {
         bool ilk;
         {
             std::lock_guard kl(k->betikKilidi);
-            ilk = k->bekleyenBetik.empty();
+            ilk = k->bekleyenBetik.empty() && !k->betikYolda;
             // Each on its own: one script that throws must not stop the others.
             k->bekleyenBetik += "try{";
             k->bekleyenBetik += betik;
             k->bekleyenBetik += "\n}catch(e){}\n";
         }
         if (!ilk) return;
-        k->uiDa([k] {
-            std::string hepsi;
-            {
-                std::lock_guard kl(k->betikKilidi);
-                hepsi.swap(k->bekleyenBetik);
-            }
-            if (k->wv && !hepsi.empty())
-                webkit_web_view_evaluate_javascript(k->wv, hepsi.c_str(), static_cast<gssize>(hepsi.size()), nullptr,
-                                                    nullptr, nullptr, nullptr, nullptr);
-        });
+        // Below the engine's own messages: a burst's requests are all taken in before their
+        // replies go out, so the replies leave in few evaluations.
+        g_idle_add_full(
+            G_PRIORITY_DEFAULT_IDLE,
+            [](gpointer v) -> gboolean {
+                (*static_cast<std::shared_ptr<YerlesikPencere>*>(v))->betikleriCalistir();
+                return G_SOURCE_REMOVE;
+            },
+            new std::shared_ptr<YerlesikPencere>(k),
+            [](gpointer v) { delete static_cast<std::shared_ptr<YerlesikPencere>*>(v); });
     });
     struct Kapat {
         ~Kapat() { betikKaldir(); }
