@@ -513,16 +513,7 @@ HataVar yerlesikCalistir(const PencereAyar& ayar, const YerlesikAyari& ic) {
             k->bekleyenBetik += "\n}catch(e){}\n";
         }
         if (!ilk) return;
-        // Below the engine's own messages: a burst's requests are all taken in before their
-        // replies go out, so the replies leave in few evaluations.
-        g_idle_add_full(
-            G_PRIORITY_DEFAULT_IDLE,
-            [](gpointer v) -> gboolean {
-                (*static_cast<std::shared_ptr<YerlesikPencere>*>(v))->betikleriCalistir();
-                return G_SOURCE_REMOVE;
-            },
-            new std::shared_ptr<YerlesikPencere>(k),
-            [](gpointer v) { delete static_cast<std::shared_ptr<YerlesikPencere>*>(v); });
+        k->uiDa([k] { k->betikleriCalistir(); });
     });
     struct Kapat {
         ~Kapat() { betikKaldir(); }
