@@ -49,8 +49,7 @@ calistir "derleme linux" derle linux
 calistir "derleme windows" derle windows
 wine_hazirla
 calistir "testler linux" ctest --preset linux -j "$jobs"
-# Under Wine a loaded machine can stretch a test past its deadlines; one retry absorbs that.
-calistir "testler windows" ctest --preset windows -j "$jobs" --repeat until-pass:2
+calistir "testler windows" ctest --preset windows -j "$jobs"
 calistir "derleme linux-asan" derle linux-asan
 calistir "testler linux-asan" ctest --preset linux-asan -j "$jobs" -LE uctan
 
