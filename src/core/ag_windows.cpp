@@ -256,7 +256,10 @@ Sonuc<Soket> Dinleyici::kabul() {
             if (e == WSAECONNRESET) continue;  // the peer gave up before we came to it
             if (e != WSAEWOULDBLOCK) return hataDon(bicim("bağlantı kabul edilemedi: %s", neden(e)));
             HANDLE bekle[2] = {i.dur.al(), i.agOlayi.al()};
-            DWORD w = ::WaitForMultipleObjects(2, bekle, FALSE, INFINITE);
+            // Bounded: Wine can drop an FD_ACCEPT notification (connections were seen waiting in
+            // the backlog with the event never set); a periodic accept() takes them all the same.
+            DWORD w = ::WaitForMultipleObjects(2, bekle, FALSE, 200);
+            if (w == WAIT_TIMEOUT) continue;
             if (w == WAIT_OBJECT_0) return hataDon("dinleyici kapatıldı");
             if (w != WAIT_OBJECT_0 + 1) return hataDon(bicim("bağlantı kabul edilemedi: %s", windowsIc::sonNeden()));
             WSANETWORKEVENTS olaylar;

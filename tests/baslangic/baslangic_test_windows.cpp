@@ -9,11 +9,25 @@
 
 namespace {
 
-TEST(WindowsTekOrnek, AdlandirilmisMutexUrunuIkinciYapar) {
+// One test for everything that touches the mutex Local\Quorvin-lunet: it is the session's, so
+// two tests holding and probing it from parallel processes would see each other's handle.
+TEST(WindowsTekOrnek, AdlandirilmisMutex) {
+    // baskaOrnekVar looks at the mutex only.
+    const char* eski = urunKodu;
+    urunKodu = "lunet";
+    EXPECT_FALSE(baskaOrnekVar());
+    HANDLE m = CreateMutexW(nullptr, FALSE, L"Local\\Quorvin-lunet");
+    ASSERT_NE(m, nullptr);
+    EXPECT_TRUE(baskaOrnekVar());
+    CloseHandle(m);
+    EXPECT_FALSE(baskaOrnekVar());
+    urunKodu = eski;
+
+    // A product that finds the mutex is the second instance.
     GeciciKlasor tmp;
     auto veri = tmp / "veri";
     auto ortam = urunOrtami({"QUORVIN_VERI=" + veri, "QUORVIN_TEST_MESAJ=" + tmp / "mesaj.txt"});
-    HANDLE m = CreateMutexW(nullptr, FALSE, L"Local\\Quorvin-lunet");
+    m = CreateMutexW(nullptr, FALSE, L"Local\\Quorvin-lunet");
     ASSERT_NE(m, nullptr);
     auto c = urunCalistir("lunet", {}, ortam);
     EXPECT_EQ(c.cikisKodu, 0);
@@ -25,19 +39,6 @@ TEST(WindowsTekOrnek, AdlandirilmisMutexUrunuIkinciYapar) {
     size_t baslangic = 0;
     for (const auto& s : gunlukSatirlari(veri)) baslangic += s.find(" başlatıldı (") != std::string::npos;
     EXPECT_EQ(baslangic, 1u) << "a closed mutex lets the product start";
-}
-
-TEST(WindowsTekOrnek, BaskaOrnekVarMutexeBakar) {
-    // The product whose guard only this suite's tests touch on Windows.
-    const char* eski = urunKodu;
-    urunKodu = "lunet";
-    EXPECT_FALSE(baskaOrnekVar());
-    HANDLE m = CreateMutexW(nullptr, FALSE, L"Local\\Quorvin-lunet");
-    ASSERT_NE(m, nullptr);
-    EXPECT_TRUE(baskaOrnekVar());
-    CloseHandle(m);
-    EXPECT_FALSE(baskaOrnekVar());
-    urunKodu = eski;
 }
 
 TEST(WindowsKlasor, VeriKokuVePhp) {

@@ -143,14 +143,17 @@ TEST_F(SihirbazTest, PencereAcilamazsaMesajVeYanlis) {
 }
 
 TEST_F(SihirbazTest, KullaniciKapatirsaHemenYanlis) {
+    Saat::time_point kapandi;
     ayar.pencereAc = [&](const PencereAyar& a) -> HataVar {
         EXPECT_TRUE(pencere.sayfayiAc(a));
         std::this_thread::sleep_for(600ms);  // longer than kisaDonus: the user closed it
+        kapandi = Saat::now();
         return std::nullopt;
     };
-    auto basla = Saat::now();
     EXPECT_FALSE(sihirbazCalistir("kurulum", ayar));
-    EXPECT_LT(Saat::now() - basla, 1500ms);
+    // Timed from the window's close, not the console's start: a loaded machine stretches the
+    // page's first request, while the fault is waiting out enUzunBekleme (5 s) after the close.
+    EXPECT_LT(Saat::now() - kapandi, 2500ms);
     EXPECT_EQ(pencere.kapatma, 0);
 }
 
