@@ -55,10 +55,13 @@ export QUORVIN_UYGULAMA="$uyg" QUORVIN_SUNUCU=http://127.0.0.1:9 QUORVIN_VERI="$
 mkdir -p "$QUORVIN_VERI"
 port=$((30000 + RANDOM % 20000))
 echo "{\"port\": $port}" >"$QUORVIN_VERI/durum.json"
-"$B/nakro" >/dev/null 2>&1 &
+QUORVIN_TEST_KONSOL="$tmp/konsol.adres" "$B/nakro" >/dev/null 2>&1 &
 nakro=$!
-for _ in $(seq 150); do kp=$(ss -Hltnp | grep "pid=$nakro," | grep -o '127\.0\.0\.1:[0-9]*' | head -1 | cut -d: -f2) && [ -n "$kp" ] && break; sleep 0.1; done
-jeton=$(curl -s "http://127.0.0.1:$kp/" | grep -o 'const JETON = "[^"]*"' | cut -d'"' -f2)
+# The console's address with its token after "#", as the program records it for tests.
+for _ in $(seq 150); do [ -s "$tmp/konsol.adres" ] && break; sleep 0.1; done
+konsol=$(head -1 "$tmp/konsol.adres")
+kp=$(echo "$konsol" | sed -E 's#^http://127\.0\.0\.1:([0-9]+)/.*#\1#')
+jeton=${konsol#*#}
 curl -s -X POST -H 'Content-Type: application/json' -H "X-Jeton: $jeton" \
   -d '{"firma":"Yıldız Market","ad":"Ayşe Yılmaz","telefon":"0212 000 00 00","eposta":"ayse@example.com","parola":"gizli-parola-1"}' \
   "http://127.0.0.1:$kp/firma-kur" >/dev/null
@@ -78,6 +81,8 @@ adres="http://127.0.0.1:$sp/"
 olc() {
   local once
   once=$(wc -l <"$tmp/dcl")
+  # A run ended by the bench is no crash of the window: no marker may carry over.
+  rm -f "$tmp"/veri*/yerlesik.*
   local bas
   bas=$(date +%s.%N)
   "$@" >/dev/null 2>&1 &
@@ -87,7 +92,7 @@ olc() {
   son=$(tail -1 "$tmp/dcl")
   sleep 0.5  # settled
   local rss
-  rss=$(awk '/VmRSS/{print $2}' "/proc/$pid/status")
+  rss=$(awk '/VmRSS/{print $2}' "/proc/$pid/status" 2>/dev/null || echo 0)
   kill $pid; wait $pid 2>/dev/null || true
   awk -v a="$bas" -v b="$son" -v r="$rss" 'BEGIN{printf "%.1f %d\n", (b-a)*1000, r}'
 }
@@ -120,20 +125,31 @@ cat >"$tmp/kopru/index.html" <<'HTML'
 <!doctype html><title>kopru</title><script>
 addEventListener('DOMContentLoaded', async function () {
   await new Promise(function (r) { setTimeout(r, 300); });
-  var q = window.__quorvin, tur = [], ref = [], i;
-  for (i = 0; i < 20; ++i) { await q.cagir('ayar.oku'); await fetch('/bos'); }  // warm-up
-  for (i = 0; i < 200; ++i) { var t = performance.now(); await q.cagir('ayar.oku'); tur.push(performance.now() - t); }
-  for (i = 0; i < 200; ++i) { var t2 = performance.now(); await fetch('/bos'); ref.push(performance.now() - t2); }
-  var b = performance.now(), hepsi = [];
-  for (i = 0; i < 10000; ++i) hepsi.push(q.cagir('ayar.oku').then(function () { return 1; }, function () { return 0; }));
-  var tamam = (await Promise.all(hepsi)).reduce(function (a, x) { return a + x; }, 0);
-  var patlama = performance.now() - b;
+  var q = window.__quorvin, tur = [], ref = [], i, b, hepsi;
+  for (i = 0; i < 20; ++i) { await q.cagir('ayar.oku'); await fetch('/bos', {cache: 'no-store'}); }  // warm-up
+  // The engine's clock has a coarse grain: one request's time is the mean over 500 in a row.
+  var t = performance.now();
+  for (i = 0; i < 500; ++i) await q.cagir('ayar.oku');
+  tur = (performance.now() - t) / 500;
+  t = performance.now();
+  for (i = 0; i < 500; ++i) await fetch('/bos', {cache: 'no-store'});
+  ref = (performance.now() - t) / 500;
+  var sonuc = {tur: tur, ref: ref, patlama: {}, tamam: {}};
   b = performance.now(); hepsi = [];
-  for (i = 0; i < 1000; ++i) hepsi.push(fetch('/bos'));
+  for (i = 0; i < 1000; ++i) hepsi.push(fetch('/bos', {cache: 'no-store'}));
   await Promise.all(hepsi);
-  var refPatlama = performance.now() - b;
-  function ort(l) { l.sort(function (a, b) { return a - b; }); return [l[l.length >> 1], l[Math.floor(l.length * 0.99)]]; }
-  await fetch('/sonuc', {method: 'POST', body: JSON.stringify({tur: ort(tur), ref: ort(ref), patlama: patlama, tamam: tamam, refPatlama: refPatlama})});
+  sonuc.refPatlama = performance.now() - b;
+  await fetch('/sonuc', {method: 'POST', body: JSON.stringify(sonuc)});
+  // Bursts of growing size; each request keeps the script's own 15 s limit. Every figure is
+  // posted as soon as it is known.
+  for (var n of [1000, 2000, 4000, 10000]) {
+    b = performance.now(); hepsi = [];
+    for (i = 0; i < n; ++i) hepsi.push(q.cagir('ayar.oku').then(function () { return 1; }, function () { return 0; }));
+    sonuc.tamam[n] = (await Promise.all(hepsi)).reduce(function (a, x) { return a + x; }, 0);
+    sonuc.patlama[n] = performance.now() - b;
+    await fetch('/sonuc', {method: 'POST', body: JSON.stringify(sonuc)});
+  }
+  await fetch('/sonuc-bitti');
 });
 </script>
 HTML
@@ -155,14 +171,19 @@ pidler+=($!)
 sleep 0.5
 QUORVIN_VERI="$tmp/veri-kopru" QUORVIN_BULUT_ADRES="http://127.0.0.1:$kport/" "$B/ravik" >/dev/null 2>&1 &
 ravik=$!
-for _ in $(seq 1200); do [ -s "$tmp/kopru.json" ] && break; sleep 0.1; done
-kill $ravik; wait $ravik 2>/dev/null || true
+# Up to 150 s for every burst; what is known by then is printed.
+for _ in $(seq 1500); do grep -qs "\"10000\"" "$tmp/kopru.json" && break; sleep 0.1; done
+kill $ravik 2>/dev/null || true; wait $ravik 2>/dev/null || true
 python3 - "$tmp/kopru.json" <<'PY'
 import json, sys
 j = json.load(open(sys.argv[1]))
 print("bridge in WebKitGTK (cloud product, loopback page):")
-print(f"  round trip 'ayar.oku'   median {j['tur'][0]:.3f} ms  p99 {j['tur'][1]:.3f} ms")
-print(f"  reference fetch()       median {j['ref'][0]:.3f} ms  p99 {j['ref'][1]:.3f} ms  (ratio {j['tur'][0]/j['ref'][0]:.2f}×)")
-print(f"  10 000 requests at once {j['patlama']:.0f} ms, {j['tamam']} answered ({10000/j['patlama']*1000:.0f}/s)")
+print(f"  round trip 'ayar.oku'   mean {j['tur']:.3f} ms over 500 in a row")
+print(f"  reference fetch()       mean {j['ref']:.3f} ms over 500 in a row (ratio {j['tur']/j['ref']:.2f}x)")
+for n in ("1000", "2000", "4000", "10000"):
+    if n in j["patlama"]:
+        print(f"  {int(n):>6} requests at once {j['patlama'][n]:8.0f} ms, {j['tamam'][n]} answered")
+    else:
+        print(f"  {int(n):>6} requests at once: not finished within the bench's time")
 print(f"  reference 1 000 fetch() {j['refPatlama']:.0f} ms ({1000/j['refPatlama']*1000:.0f}/s)")
 PY

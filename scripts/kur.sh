@@ -9,7 +9,7 @@ paketler=(
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 mingw-w64-tools libz-mingw-w64-dev
   wine wine64 xvfb xauth xdotool openbox icoutils
   php-cli php-sqlite3 chromium curl unzip
-  libgtk-3-dev libwebkit2gtk-4.1-dev libayatana-appindicator3-dev libnotify-dev dbus dbus-x11
+  libgtk-3-dev libwebkit2gtk-4.1-dev libayatana-appindicator3-dev libnotify-dev dbus dbus-x11 libglib2.0-bin iproute2 x11-utils
   socat libarchive-tools openssl clang-format
 )
 eksik=()

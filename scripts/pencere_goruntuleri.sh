@@ -37,24 +37,20 @@ pencere() { # waits for a visible window with this title
   done
   echo "pencere yok: $1" >&2; return 1
 }
-konsol_portu() {
-  for _ in $(seq 100); do
-    p=$(ss -Hltnp | grep "pid=$1," | grep -o '127\.0\.0\.1:[0-9]*' | head -1 | cut -d: -f2) && [ -n "$p" ] && { echo "$p"; return; }
-    sleep 0.1
-  done
-  return 1
-}
 
 # 1-2: the local product through its setup to the signed-in application.
 export QUORVIN_VERI="$tmp/veri" QUORVIN_UYGULAMA="$PWD/uygulama" QUORVIN_SUNUCU=http://127.0.0.1:9
 mkdir -p "$QUORVIN_VERI"
 # A server port of its own, away from the product's fixed one (which may be in use).
 echo "{\"port\": $((30000 + RANDOM % 20000))}" >"$QUORVIN_VERI/durum.json"
-"$B/nakro" >/dev/null 2>&1 &
+QUORVIN_TEST_KONSOL="$tmp/konsol.adres" "$B/nakro" >/dev/null 2>&1 &
 nakro=$!
 pidler+=($nakro)
-port=$(konsol_portu $nakro)
-jeton=$(curl -s "http://127.0.0.1:$port/" | grep -o 'const JETON = "[^"]*"' | cut -d'"' -f2)
+# The console's address with its token after "#", as the program records it for tests.
+for _ in $(seq 150); do [ -s "$tmp/konsol.adres" ] && break; sleep 0.1; done
+konsol=$(head -1 "$tmp/konsol.adres")
+port=$(echo "$konsol" | sed -E 's#^http://127\.0\.0\.1:([0-9]+)/.*#\1#')
+jeton=${konsol#*#}
 islem() { curl -s -X POST -H 'Content-Type: application/json' -H "X-Jeton: $jeton" -d "${2:-{\}}" "http://127.0.0.1:$port/$1"; }
 islem firma-kur '{"firma":"Yıldız Market","ad":"Ayşe Yılmaz","telefon":"0212 000 00 00","eposta":"ayse@yildizmarket.com.tr","parola":"gizli-parola-1"}' >/dev/null
 islem baslat >/dev/null || true

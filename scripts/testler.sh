@@ -44,6 +44,13 @@ calistir() {
   fi
 }
 
+# The C++ sources keep .clang-format; a drift fails the run (nothing is rewritten here).
+bicim_denetle() {
+  find src tests -name node_modules -prune -o \( -name '*.cpp' -o -name '*.hpp' \) -print0 |
+    xargs -0 clang-format --dry-run --Werror
+}
+calistir "biçim denetimi" bicim_denetle
+
 # Both builds first: the Linux suite also checks the resources of the Windows executables.
 calistir "derleme linux" derle linux
 calistir "derleme windows" derle windows

@@ -1,6 +1,5 @@
-// windows.h first: bcrypt.h needs its types.
 #include <windows.h>
-
+// bcrypt.h after windows.h: it needs its types (this line keeps the two apart when sorting).
 #include <bcrypt.h>
 
 #include <algorithm>

@@ -190,6 +190,8 @@
           border: '1px solid #e5e7eb',
           borderRadius: '10px',
           background: '#fff',
+          // The page's own button styles must not hide the name (white text on the white card).
+          color: '#111827',
           cursor: 'pointer',
           font: 'inherit',
         });

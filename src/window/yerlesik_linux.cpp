@@ -350,12 +350,15 @@ void menuKur(YerlesikPencere& p) {
     if (p.ayar.Kiosk) g_simple_action_set_enabled(p.tamEkranEylemi, FALSE);
 }
 
-// The top-document part of the bridge: every message carries the window's key.
+// The top-document part of the bridge: every message carries the window's key. The handler's
+// script object is made anew after garbage collection, so the key goes on its prototype, which
+// this document's global keeps alive.
 std::string anahtarBetigi(const std::string& anahtar) {
     return "(function(){var w=window.webkit,h=w&&w.messageHandlers&&w.messageHandlers.quorvin;if(!h)return;"
-           "var p=h.postMessage.bind(h),k=" +
+           "var o=Object.getPrototypeOf(h),p=o.postMessage,k=" +
            nlohmann::json(anahtar).dump() +
-           ";try{Object.defineProperty(h,'postMessage',{value:function(m){p(k+m)}});}catch(e){}})();\n";
+           ";try{Object.defineProperty(o,'postMessage',{value:function(m){return p.call(this,k+m)}});}"
+           "catch(e){}})();\n";
 }
 
 bool gtkHazir() {

@@ -14,6 +14,7 @@
 #include "core/gunluk.hpp"
 #include "core/klasor.hpp"
 #include "core/ortam.hpp"
+#include "core/tutamac_windows.hpp"
 #include "core/urun.hpp"
 #include "core/winapi_windows.hpp"
 #include "window/com_windows.hpp"
@@ -391,10 +392,12 @@ HataVar yerlesikCalistir(const PencereAyar& ayar, const YerlesikAyari& ic) {
     auto yol = yolBirlestir(programKlasoru, "WebView2Loader.dll");
     if (!varMi(yol)) return yerlesikYok();
     auto g = w(yol);
-    HMODULE dll = LoadLibraryW(genis(g));
+    ModulTutamaci dll(LoadLibraryW(genis(g)));
     if (!dll) return yerlesikYok();
-    auto ortamOlustur = reinterpret_cast<OrtamOlustur>(GetProcAddress(dll, "CreateCoreWebView2EnvironmentWithOptions"));
+    auto ortamOlustur =
+        reinterpret_cast<OrtamOlustur>(GetProcAddress(dll.al(), "CreateCoreWebView2EnvironmentWithOptions"));
     if (!ortamOlustur) return yerlesikYok();
+    dll.birak();  // kept for the life of the process
 
     winapi::SetProcessDpiAwarenessContext(reinterpret_cast<DPI_AWARENESS_CONTEXT>(-4));  // per monitor v2
     winapi::CoInitializeEx(nullptr, coinitTekIplik);                                     // never uninitialised

@@ -70,6 +70,8 @@ test('requestPort with no, one and two ports; the chooser; remembered names and 
   // Two ports: the chooser, names and descriptions as text, never as markup.
   const isaret = '<img src=x onerror="window.__isaret=1">';
   vekil.yaz({ portlar: [{ ad: 'COM3', aciklama: 'USB-seri' }, { ad: 'USB-TERAZI-1' + isaret, aciklama: '<b>Terazi</b>' }] });
+  // A page that styles its own buttons white on dark must not blank out the chooser's names.
+  await sayfa.addStyleTag({ content: 'button { color: #fff; background: #111827 }' });
   const secim = sayfa.evaluate(() => navigator.serial.requestPort().then((p) => p.getInfo().quorvinPort));
   const kart = sayfa.getByText('Terazi / seri cihaz seçin');
   await kart.waitFor();
@@ -78,6 +80,8 @@ test('requestPort with no, one and two ports; the chooser; remembered names and 
   assert.equal(await dugmeler.count(), 1);
   assert.equal(await dugmeler.locator('b').innerText(), 'USB-TERAZI-1' + isaret);
   assert.equal(await dugmeler.locator('span').innerText(), '<b>Terazi</b>');
+  assert.deepEqual(await dugmeler.evaluate((d) => [getComputedStyle(d).backgroundColor, getComputedStyle(d.querySelector('b')).color]),
+    ['rgb(255, 255, 255)', 'rgb(17, 24, 39)']);
   const stil = await kart.evaluate((e) => { const k = getComputedStyle(e.parentElement.parentElement); return [k.position, k.zIndex, k.backgroundColor]; });
   assert.deepEqual(stil, ['fixed', '2147483647', 'rgba(15, 23, 42, 0.55)']);
   await dugmeler.click();

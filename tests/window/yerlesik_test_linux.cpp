@@ -226,6 +226,14 @@ TEST_F(YerlesikTest, IletiYalnizcaUstBelgedenVeBetikSirasiyla) {
             EXPECT_EQ(sonraki["b"], 40);
             for (auto& i : iletiler) EXPECT_FALSE(i.govde.contains("cerceve")) << i.govde;
         }
+        // The page's own messages go on arriving after its garbage has been collected (the
+        // handler's script object is then made anew).
+        betikCalistirVarsa(
+            "(async function(){for(var i=0;i<300;i++){var c=[];for(var j=0;j<20000;j++)c.push({j:j});"
+            "window.webkit.messageHandlers.quorvin.postMessage(JSON.stringify({cop:i}));"
+            "await new Promise(function(r){setTimeout(r,0)});}})()");
+        EXPECT_TRUE(kosulBekle([&] { return say([](const json& j) { return j.contains("cop"); }) == 300; }, 20s))
+            << say([](const json& j) { return j.contains("cop"); }) << " of 300";
         pencereKapat();
     });
     EXPECT_FALSE(h) << h->metin;
