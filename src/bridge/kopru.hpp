@@ -1,9 +1,8 @@
 #pragma once
 // The page bridge: the script injected into every page and the dispatcher of its messages.
 #include <functional>
-#include <string>
-
 #include <nlohmann/json.hpp>
+#include <string>
 
 // What the bridge asks of the window and the system. The window is a room beside this one, so
 // the program wires these once at start; an empty member does nothing.

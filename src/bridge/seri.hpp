@@ -29,5 +29,4 @@ struct SeriBilgi {
 // The ports to offer: serial ports sorted, then the HID scales. The error is always empty.
 Sonuc<std::vector<SeriBilgi>> seriPortlar();
 // Opens a port by name with the page's line settings.
-Sonuc<std::shared_ptr<SeriPort>> seriAc(const std::string& ad, int baud, int veri, int dur,
-                                        const std::string& parite);
+Sonuc<std::shared_ptr<SeriPort>> seriAc(const std::string& ad, int baud, int veri, int dur, const std::string& parite);

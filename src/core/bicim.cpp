@@ -6,9 +6,12 @@
 
 std::string BicimDegeri::varsayilan() const {
     switch (tur) {
-        case Tur::Metin: return metin;
-        case Tur::Sayi: return std::to_string(sayi);
-        case Tur::Bayrak: return sayi ? "true" : "false";
+        case Tur::Metin:
+            return metin;
+        case Tur::Sayi:
+            return std::to_string(sayi);
+        case Tur::Bayrak:
+            return sayi ? "true" : "false";
         case Tur::Ondalik: {
             // Shortest text that reads back as the same number ("%g" kept only 6 digits);
             // exponent form below 1e-4 and from 1e6 on.
@@ -58,9 +61,15 @@ std::string bicimle(std::string_view kalip, std::initializer_list<BicimDegeri> d
             continue;
         }
         switch (f) {
-            case 's': sonuc += it->yazi(); break;
-            case 'd': sonuc += it->tamsayi(); break;
-            default: sonuc += it->varsayilan(); break;
+            case 's':
+                sonuc += it->yazi();
+                break;
+            case 'd':
+                sonuc += it->tamsayi();
+                break;
+            default:
+                sonuc += it->varsayilan();
+                break;
         }
         ++it;
     }

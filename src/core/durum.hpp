@@ -7,12 +7,12 @@
 #include "core/hata.hpp"
 
 struct Durum {
-    std::string ServisBitis;      // "servis_bitis"
-    std::string SonGuncelleme;    // "son_guncelleme_denetim"
-    std::optional<bool> Kiosk;    // "kiosk"
-    std::optional<bool> TamEkran; // "tam_ekran"
+    std::string ServisBitis;           // "servis_bitis"
+    std::string SonGuncelleme;         // "son_guncelleme_denetim"
+    std::optional<bool> Kiosk;         // "kiosk"
+    std::optional<bool> TamEkran;      // "tam_ekran"
     std::optional<bool> TamEkrBaslat;  // "tam_ekran_baslat"
-    int Port = 0;                 // "port"
+    int Port = 0;                      // "port"
 };
 
 Durum durumOku();

@@ -32,8 +32,8 @@ std::string gunlukZamani(SistemZamani t) {
 std::string dosyaDamgasi(SistemZamani t) {
     std::tm tm = yerel(t);
     char b[64];
-    std::snprintf(b, sizeof b, "%04d%02d%02d-%02d%02d%02d", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday,
-                  tm.tm_hour, tm.tm_min, tm.tm_sec);
+    std::snprintf(b, sizeof b, "%04d%02d%02d-%02d%02d%02d", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour,
+                  tm.tm_min, tm.tm_sec);
     return b;
 }
 

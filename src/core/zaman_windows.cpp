@@ -16,8 +16,8 @@ YerelZaman yerelZaman(std::time_t t) {
     TIME_ZONE_INFORMATION tzi{};
     DYNAMIC_TIME_ZONE_INFORMATION d{};
     // The rules of the moment's own year (zones change their rules over the years).
-    bool yillik = GetDynamicTimeZoneInformation(&d) != TIME_ZONE_ID_INVALID &&
-                  GetTimeZoneInformationForYear(utc.wYear, &d, &tzi);
+    bool yillik =
+        GetDynamicTimeZoneInformation(&d) != TIME_ZONE_ID_INVALID && GetTimeZoneInformationForYear(utc.wYear, &d, &tzi);
     if (!yillik) GetTimeZoneInformation(&tzi);
     if (!SystemTimeToTzSpecificLocalTime(&tzi, &utc, &yerel)) yerel = utc;
 
@@ -27,8 +27,8 @@ YerelZaman yerelZaman(std::time_t t) {
         ULARGE_INTEGER yu;
         yu.LowPart = yf.dwLowDateTime;
         yu.HighPart = yf.dwHighDateTime;
-        y.ofsetSaniye = static_cast<long>((static_cast<long long>(yu.QuadPart) - static_cast<long long>(u.QuadPart)) /
-                                          10000000LL);
+        y.ofsetSaniye =
+            static_cast<long>((static_cast<long long>(yu.QuadPart) - static_cast<long long>(u.QuadPart)) / 10000000LL);
     }
     y.tm.tm_year = yerel.wYear - 1900;
     y.tm.tm_mon = yerel.wMonth - 1;

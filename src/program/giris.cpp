@@ -1,5 +1,5 @@
 // The process entry point; everything it does lives in baslangic.cpp.
-#include "program/baslangic.hpp"
 #include "core/platform.hpp"
+#include "program/baslangic.hpp"
 
 int main() { return girisNoktasi(komutSatiri()); }

@@ -5,10 +5,10 @@
 #include <regex>
 
 #include "baslangic/calistirma.hpp"
-#include "ortak/tarayici_vekil.hpp"
 #include "core/bicim.hpp"
 #include "core/platform.hpp"
 #include "core/urun.hpp"
+#include "ortak/tarayici_vekil.hpp"
 
 using namespace std::chrono_literals;
 
@@ -156,7 +156,7 @@ TEST(IlkOrnek, BaslangicSatiriniYazarVeEskiIstegiSiler) {
 
 TEST(IkinciOrnek, IstegiDosyayaYazarVeBiter) {
     Ortam o;
-    GeciciKlasor baska;  // a second instance's own data folder
+    GeciciKlasor baska;       // a second instance's own data folder
     TarayiciVekili tarayici;  // keeps the first instance's setup console open until it is killed
     auto ilkAyar = urunAyari("nakro", {}, o.ortam({}, true));
     auto ilk = surecBaslat(ilkAyar);

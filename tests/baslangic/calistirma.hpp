@@ -23,10 +23,14 @@ struct Calisma {
 inline std::vector<std::string> urunOrtami(const std::vector<std::string>& ekler,
                                            const std::vector<std::string>& silinen = {}) {
     std::vector<std::string> taban;
+    // Under Wine the display stays: a product started without one could be the process that
+    // brings up the session's desktop, and that desktop (no display, 1024x768) would then be
+    // every later test window's.
+    const bool ekransiz = calistirilabilirEki().empty();
     for (const auto& e : ortamListesi()) {
         auto ad = e.substr(0, e.find('='));
         // No display of the test runner: a test of the embedded window gives its own.
-        if (ad == "DISPLAY" || ad == "WAYLAND_DISPLAY") continue;
+        if (ekransiz && (ad == "DISPLAY" || ad == "WAYLAND_DISPLAY")) continue;
         if (std::find(silinen.begin(), silinen.end(), ad) == silinen.end()) taban.push_back(e);
     }
     // The maker's API is never reached from a test: a closed loopback port stands for it.

@@ -15,8 +15,8 @@ namespace {
 // Every test leaves the environment and the folder values as it found them.
 class Klasor : public ::testing::Test {
 protected:
-    OrtamKorumasi koruma{"QUORVIN_PROGRAM", "QUORVIN_VERI", "QUORVIN_SUNUCU", "QUORVIN_UYGULAMA",
-                         "LOCALAPPDATA",    "XDG_DATA_HOME", "HOME",          "USERPROFILE"};
+    OrtamKorumasi koruma{"QUORVIN_PROGRAM", "QUORVIN_VERI",  "QUORVIN_SUNUCU", "QUORVIN_UYGULAMA",
+                         "LOCALAPPDATA",    "XDG_DATA_HOME", "HOME",           "USERPROFILE"};
     void SetUp() override {
         for (const char* d : {"QUORVIN_PROGRAM", "QUORVIN_VERI", "QUORVIN_SUNUCU", "QUORVIN_UYGULAMA"}) ortamSil(d);
     }

@@ -11,7 +11,7 @@
 
 namespace {
 unsigned kip(const std::string& yol) {
-    struct stat st{};
+    struct stat st {};
     EXPECT_EQ(::lstat(yol.c_str(), &st), 0) << yol;
     return st.st_mode & 07777;
 }
@@ -104,8 +104,14 @@ TEST(DosyaLinux, UstKlasorVeDosyaAdi) {
     struct {
         const char *yol, *ust, *ad;
     } tablo[] = {
-        {"/a/b", "/a", "b"},     {"/a/b/", "/a/b", "b"}, {"/a", "/", "a"}, {"/", "/", "/"},
-        {"a", ".", "a"},         {"", ".", "."},         {"a//b", "a", "b"}, {"./a/./b.txt", "a", "b.txt"},
+        {"/a/b", "/a", "b"},
+        {"/a/b/", "/a/b", "b"},
+        {"/a", "/", "a"},
+        {"/", "/", "/"},
+        {"a", ".", "a"},
+        {"", ".", "."},
+        {"a//b", "a", "b"},
+        {"./a/./b.txt", "a", "b.txt"},
         {"/ev/ğü/ş.txt", "/ev/ğü", "ş.txt"},
     };
     for (const auto& t : tablo) {
@@ -121,7 +127,8 @@ TEST(DosyaLinux, BaglantilarCozulurAgacSilmeIzlemez) {
     ASSERT_EQ(::symlink(disari.yol().c_str(), (yolBirlestir(k.yol(), "ic", "bag")).c_str()), 0);
     ASSERT_EQ(::symlink((disari / "degerli.txt").c_str(), (k / "dosyaBag").c_str()), 0);
     EXPECT_EQ(baglantiCoz(k / "dosyaBag").value_or(""), baglantiCoz(disari / "degerli.txt").value_or("?"));
-    EXPECT_EQ(baglantiCoz(yolBirlestir(k.yol(), "ic", "bag", "degerli.txt")).value_or(""), baglantiCoz(disari / "degerli.txt").value_or("?"));
+    EXPECT_EQ(baglantiCoz(yolBirlestir(k.yol(), "ic", "bag", "degerli.txt")).value_or(""),
+              baglantiCoz(disari / "degerli.txt").value_or("?"));
     // A dangling link is an entry, but nothing it points to.
     ASSERT_EQ(::symlink((k / "yok").c_str(), (k / "kopuk").c_str()), 0);
     EXPECT_TRUE(varMi(k / "kopuk"));

@@ -1,7 +1,6 @@
 // Windows: path rules with drive letters and "\", the read-only bit, system error texts.
-#include <windows.h>
-
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include "core/dosya.hpp"
 #include "core/metin.hpp"

@@ -1,9 +1,9 @@
 // Environment variables of this process and the merge for a child's environment.
+#include "core/ortam.hpp"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
-
-#include "core/ortam.hpp"
 
 TEST(Ortam, AyarlaOkuSil) {
     ortamAyarla("QUORVIN_ORTAM_DENEME", "değer ğüşİ = eşit");
@@ -29,7 +29,8 @@ TEST(Ortam, AyarlaOkuSil) {
 
 TEST(Ortam, BirlestirEklerAyniAdiDegistirir) {
     std::vector<std::string> taban{"A=1", "B=2", "C=3=üç", "=C:=C:\\x"};
-    EXPECT_EQ(ortamBirlestir(taban, {"B=20", "D=4"}), (std::vector<std::string>{"A=1", "C=3=üç", "=C:=C:\\x", "B=20", "D=4"}));
+    EXPECT_EQ(ortamBirlestir(taban, {"B=20", "D=4"}),
+              (std::vector<std::string>{"A=1", "C=3=üç", "=C:=C:\\x", "B=20", "D=4"}));
     // Within the additions the last one of a name wins; an empty value is still a value.
     EXPECT_EQ(ortamBirlestir(taban, {"C=x", "C="}), (std::vector<std::string>{"A=1", "B=2", "=C:=C:\\x", "C="}));
     EXPECT_EQ(ortamBirlestir(taban, {}), taban);

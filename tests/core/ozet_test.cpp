@@ -1,10 +1,11 @@
 // SHA-256 against the standard test vectors, and the secure random source.
+#include "core/ozet.hpp"
+
 #include <gtest/gtest.h>
 
 #include <set>
 
 #include "core/metin.hpp"
-#include "core/ozet.hpp"
 
 TEST(Ozet, StandartVektorler) {
     struct {

@@ -149,9 +149,27 @@ TEST(Surec, CalismaKlasoru) {
 
 TEST(Surec, ArgumanlarAynenUlasir) {
     std::vector<std::string> argumanlar{
-        "düz", "iki kelime", "", " ", "tırnak\"içinde", "\"", "\\", "\\\\", "sonda\\", "sonda boşluk\\ ", "a\\\\\"b",
-        "x\\\"", "\\\\sunucu\\pay\\", "C:\\Program Files\\Ürün\\", "sekme\tvar", "satır\nsonu", "ğüşİıçö ĞÜŞ",
-        "%PATH%", "^&|<>", "'tek'", "😀",
+        "düz",
+        "iki kelime",
+        "",
+        " ",
+        "tırnak\"içinde",
+        "\"",
+        "\\",
+        "\\\\",
+        "sonda\\",
+        "sonda boşluk\\ ",
+        "a\\\\\"b",
+        "x\\\"",
+        "\\\\sunucu\\pay\\",
+        "C:\\Program Files\\Ürün\\",
+        "sekme\tvar",
+        "satır\nsonu",
+        "ğüşİıçö ĞÜŞ",
+        "%PATH%",
+        "^&|<>",
+        "'tek'",
+        "😀",
     };
     auto a = yankiAyar({"argumanlar"});
     a.argumanlar.insert(a.argumanlar.end(), argumanlar.begin(), argumanlar.end());

@@ -1,6 +1,8 @@
 // Local-time texts of fixed moments in fixed zones. The zone is the TZ of a child that prints the
 // texts, so that the platform's own zone lookup runs (under Wine the Linux TZ becomes the
 // Windows zone).
+#include "core/zaman.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -8,7 +10,6 @@
 
 #include "core/metin.hpp"
 #include "core/ortam.hpp"
-#include "core/zaman.hpp"
 #include "yanki_yardim.hpp"
 
 // The fixture's output for "zaman AN" with TZ set to the zone; nullopt when this platform cannot
@@ -21,16 +22,22 @@ TEST(Zaman, SabitAnlarSabitBolgelerde) {
         long long an;
         const char *rfc, *gunluk, *damga, *ay;
     } tablo[] = {
-        {"Europe/Istanbul", 1741359731, "2025-03-07T18:02:11+03:00", "2025-03-07 18:02:11", "20250307-180211", "2025-03"},
+        {"Europe/Istanbul", 1741359731, "2025-03-07T18:02:11+03:00", "2025-03-07 18:02:11", "20250307-180211",
+         "2025-03"},
         {"UTC", 1741359731, "2025-03-07T15:02:11+00:00", "2025-03-07 15:02:11", "20250307-150211", "2025-03"},
         {"Asia/Kolkata", 1741359731, "2025-03-07T20:32:11+05:30", "2025-03-07 20:32:11", "20250307-203211", "2025-03"},
         // Summer and winter time of one zone.
-        {"America/New_York", 1751371200, "2025-07-01T08:00:00-04:00", "2025-07-01 08:00:00", "20250701-080000", "2025-07"},
-        {"America/New_York", 1736942400, "2025-01-15T07:00:00-05:00", "2025-01-15 07:00:00", "20250115-070000", "2025-01"},
-        {"America/St_Johns", 1736942400, "2025-01-15T08:30:00-03:30", "2025-01-15 08:30:00", "20250115-083000", "2025-01"},
+        {"America/New_York", 1751371200, "2025-07-01T08:00:00-04:00", "2025-07-01 08:00:00", "20250701-080000",
+         "2025-07"},
+        {"America/New_York", 1736942400, "2025-01-15T07:00:00-05:00", "2025-01-15 07:00:00", "20250115-070000",
+         "2025-01"},
+        {"America/St_Johns", 1736942400, "2025-01-15T08:30:00-03:30", "2025-01-15 08:30:00", "20250115-083000",
+         "2025-01"},
         // The local day, month and year differ from UTC's.
-        {"Europe/Istanbul", 1738359000, "2025-02-01T00:30:00+03:00", "2025-02-01 00:30:00", "20250201-003000", "2025-02"},
-        {"America/New_York", 1735689599, "2024-12-31T18:59:59-05:00", "2024-12-31 18:59:59", "20241231-185959", "2024-12"},
+        {"Europe/Istanbul", 1738359000, "2025-02-01T00:30:00+03:00", "2025-02-01 00:30:00", "20250201-003000",
+         "2025-02"},
+        {"America/New_York", 1735689599, "2024-12-31T18:59:59-05:00", "2024-12-31 18:59:59", "20241231-185959",
+         "2024-12"},
     };
     for (const auto& t : tablo) {
         auto s = bolgedeZamanMetinleri(t.tz, t.an);

@@ -1,9 +1,8 @@
 // Windows under Wine: the zone of a process is the Linux TZ it was started with. A Windows
 // child takes no zone from its environment block, so a Linux shell starts the fixture in between
 // and leaves its output in a file (Wine gives no handle of a Linux child).
-#include <windows.h>
-
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <thread>
 

@@ -1,10 +1,10 @@
 #pragma once
 // Shared by the server controller's suites; each platform file provides the functions below.
+#include <gtest/gtest.h>
+
 #include <chrono>
 #include <string>
 #include <thread>
-
-#include <gtest/gtest.h>
 
 #include "core/ag.hpp"
 #include "core/bicim.hpp"
@@ -78,4 +78,3 @@ protected:
         ASSERT_FALSE(h) << h->metin;
     }
 };
-

@@ -1,8 +1,7 @@
 // Process control of the server on Windows, against the php_vekil stand-in (PHP for Windows
 // cannot run here, and a Windows process under Wine cannot control a Linux one).
-#include <windows.h>
-
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <filesystem>
 

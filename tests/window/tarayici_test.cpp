@@ -24,8 +24,12 @@ protected:
     GeciciKlasor veri;
     TarayiciVekili vekil;
     void SetUp() override {
-        ortamSil("DISPLAY");
-        ortamSil("WAYLAND_DISPLAY");
+        // Linux only: under Wine a process without a display may start the session's desktop
+        // without one, and every later test window would get that desktop.
+        if (calistirilabilirEki().empty()) {
+            ortamSil("DISPLAY");
+            ortamSil("WAYLAND_DISPLAY");
+        }
         ortamAyarla("QUORVIN_VERI", veri.yol());
         ortamSil("QUORVIN_TARAYICI");
         ASSERT_FALSE(klasorleriHazirla());

@@ -244,8 +244,10 @@ TEST_F(YerlesikPencereTest, AcilisSirasiAyarlarVeKapanis) {
     ASSERT_NE(h, nullptr);
     EXPECT_TRUE(etkinVardi);
     EXPECT_FALSE(IsWindow(h)) << "closed by pencereKapat from another thread";
-    EXPECT_EQ(yer.rcNormalPosition.right - yer.rcNormalPosition.left, 1100);
-    EXPECT_EQ(yer.rcNormalPosition.bottom - yer.rcNormalPosition.top, 760);
+    EXPECT_EQ(yer.rcNormalPosition.right - yer.rcNormalPosition.left, 1100)
+        << yer.rcNormalPosition.left << "," << yer.rcNormalPosition.top;
+    EXPECT_EQ(yer.rcNormalPosition.bottom - yer.rcNormalPosition.top, 760)
+        << yer.rcNormalPosition.left << "," << yer.rcNormalPosition.top;
     EXPECT_EQ(yer.showCmd, SW_SHOWMAXIMIZED);
 
     auto k = vekilKaydi();
