@@ -207,12 +207,15 @@ TEST_F(YerlesikTest, IletiYalnizcaUstBelgedenVeBetikSirasiyla) {
                 if (i.Yol == "/cerceve-calisti") return i.Sorgu == "h=1";
             return false;
         })) << "the frame ran and saw a handler of its own";
-        // Scripts from two threads: each arrives once, in the order of its thread.
+        // Scripts from two threads: each arrives once, in the order of its thread, also past
+        // scripts that throw (scripts queued together run in one evaluation).
         auto gonder = [](char ad) {
-            for (int i = 0; i < 40; ++i)
+            for (int i = 0; i < 40; ++i) {
+                betikCalistirVarsa("throw new Error('deneme')");
                 betikCalistirVarsa(std::string("window.webkit.messageHandlers.quorvin.postMessage(JSON.stringify("
                                                "{sira:'") +
                                    ad + "',i:" + std::to_string(i) + "}))");
+            }
         };
         std::thread t1(gonder, 'a'), t2(gonder, 'b');
         t1.join(), t2.join();
