@@ -24,6 +24,9 @@ std::vector<std::string> pencereler(const std::string& baslik, bool yalnizGorune
 // _NET_WM_STATE of a window as the window manager has set it.
 std::string pencereDurumu(const std::string& kimlik);
 // x, y, width, height of a window on the screen.
+// The window's close box: the window manager asks the window to close (WM_DELETE_WINDOW), as a
+// click on the box does. Unlike Alt+F4 it does not depend on which window has the keyboard.
+void kapatKutusu(const std::string& kimlik);
 std::vector<int> pencereGeometrisi(const std::string& kimlik);
 // Width and height of the screen.
 std::pair<int, int> ekranBoyutu();

@@ -42,8 +42,9 @@ struct Ortam {
     }
 
     // The first line a helper prints (display number, bus address).
+    // A loaded two-core machine can take seconds to start a display or a bus: 30 s.
     static std::string ilkSatir(Surec* s) {
-        for (int i = 0; i < 500; ++i) {
+        for (int i = 0; i < 3000; ++i) {
             auto c = s->cikti();
             if (auto n = c.find('\n'); n != std::string::npos) return c.substr(0, n);
             if (!s->calisiyorMu()) break;
@@ -53,7 +54,7 @@ struct Ortam {
     }
 
     bool kur() {
-        for (const char* p : {"Xvfb", "openbox", "dbus-daemon", "xdotool", "xprop", "gdbus", "setpriv"})
+        for (const char* p : {"Xvfb", "openbox", "dbus-daemon", "xdotool", "xprop", "gdbus", "setpriv", "wmctrl"})
             if (yolundaBul(p).empty()) {
                 neden = std::string(p) + " yok";
                 return false;
@@ -75,7 +76,7 @@ struct Ortam {
         baslat({"openbox", "--sm-disable"});
         baslat({fiksturYolu("masaustu_vekil"), kayit});
         // Both ready: the window manager owns the screen and the stand-in has its names.
-        for (int i = 0; i < 500; ++i) {
+        for (int i = 0; i < 3000; ++i) {
             auto wm = komut({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"});
             bool vekil = dosyaOku(kayit).value_or("").find("hazir") != std::string::npos;
             if (wm && wm->find("window id") != std::string::npos && vekil) return true;
@@ -144,6 +145,8 @@ std::vector<std::string> pencereler(const std::string& baslik, bool yalnizGorune
 std::string pencereDurumu(const std::string& kimlik) {
     return komut({"xprop", "-id", kimlik, "_NET_WM_STATE"}).value_or("");
 }
+
+void kapatKutusu(const std::string& kimlik) { komut({"wmctrl", "-i", "-c", kimlik}); }
 
 std::vector<int> pencereGeometrisi(const std::string& kimlik) {
     // "X=..", "Y=..", "WIDTH=..", "HEIGHT=.." lines.

@@ -235,8 +235,7 @@ TEST_F(PencereUctanTest, BulutUrunuKendiPenceresindeKopruyle) {
     EXPECT_FALSE(pencere("^Ic Sayfa$", 10s).empty()) << "an internal pop-up opens in a window of its own";
 
     // The close box hides a tray product, with the notice once; the tray's exit ends it.
-    masaustu::komut({"xdotool", "windowactivate", "--sync", w});
-    masaustu::komut({"xdotool", "key", "alt+F4"});
+    masaustu::kapatKutusu(w);
     EXPECT_TRUE(bekleKadar([&] { return masaustu::pencereler("^LUNET$").empty(); }, 5s));
     EXPECT_TRUE(bekleKadar(
         [&] {
@@ -370,8 +369,7 @@ TEST_F(PencereUctanTest, YerelUrunKurulumdanUygulamaPenceresine) {
     EXPECT_TRUE(bekleKadar(girisVar, 10s));
 
     // The close box of a product without the tray ends the window, the server and the program.
-    masaustu::komut({"xdotool", "windowactivate", "--sync", w2});
-    masaustu::komut({"xdotool", "key", "alt+F4"});
+    masaustu::kapatKutusu(w2);
     EXPECT_EQ(bitisBekle(15s), 0);
     EXPECT_TRUE(gunlukteVar("pencere kapatıldı"));
     EXPECT_TRUE(torunSurecler(surecKimligim(), "php").empty());

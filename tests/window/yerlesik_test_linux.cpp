@@ -396,7 +396,7 @@ TEST_F(YerlesikTest, TepsiyeKapanirMenuSayacVeBildirim) {
         EXPECT_TRUE(ac < ayr && ayr < sep && sep < cik && cik != std::string::npos) << menu;
 
         // The close box hides it, with the notice the first time only.
-        tus(w, "alt+F4");
+        masaustu::kapatKutusu(w);
         ASSERT_TRUE(kosulBekle([&] { return masaustu::pencereler("^LUNET$").empty(); }));
         ASSERT_TRUE(kosulBekle([&] { return bildirimler().size() == oncekiBildirim + 1; }));
         auto b = bildirimler().back();
@@ -404,7 +404,7 @@ TEST_F(YerlesikTest, TepsiyeKapanirMenuSayacVeBildirim) {
         EXPECT_EQ(b["uygulama"], "LUNET");
         masaustu::dbusCagir(servis, "/StatusNotifierItem", "org.kde.StatusNotifierItem.Activate", {"0", "0"});
         ASSERT_FALSE(pencere("^LUNET$").empty());
-        tus(w, "alt+F4");
+        masaustu::kapatKutusu(w);
         ASSERT_TRUE(kosulBekle([&] { return masaustu::pencereler("^LUNET$").empty(); }));
 
         // A notification with empty text; a click on it brings the window back.
@@ -423,7 +423,7 @@ TEST_F(YerlesikTest, TepsiyeKapanirMenuSayacVeBildirim) {
         masaustu::dbusCagir(servis, "/MenuBar", "com.canonical.dbusmenu.Event", {"3", "clicked", "<0>", "0"});
         EXPECT_TRUE(olayGeldi("ayarlar"));
         // Exit from the tray while hidden ends the window even for a tray product.
-        tus(w, "alt+F4");
+        masaustu::kapatKutusu(w);
         ASSERT_TRUE(kosulBekle([&] { return masaustu::pencereler("^LUNET$").empty(); }));
         masaustu::dbusCagir(servis, "/MenuBar", "com.canonical.dbusmenu.Event", {"2", "clicked", "<0>", "0"});
     });
@@ -442,7 +442,7 @@ TEST_F(YerlesikTest, TepsiSahibiYoksaKapatmakBitirir) {
         ASSERT_TRUE(alan("yuklendi"));
         auto w = pencere("^LUNET$");
         ASSERT_FALSE(w.empty());
-        tus(w, "alt+F4");
+        masaustu::kapatKutusu(w);
     });
     masaustu::dbusCagir("org.kde.StatusNotifierWatcher", "/StatusNotifierWatcher", "org.quorvin.Vekil.SahipAyarla",
                         {"true"});
