@@ -45,6 +45,12 @@ public:
         std::lock_guard k(kilit);
         return std::exchange(gelen, {});
     }
+    // Hands back objects taken too early, ahead of what has come since.
+    void geriKoy(std::vector<json> v) {
+        std::lock_guard k(kilit);
+        gelen.insert(gelen.begin(), v.begin(), v.end());
+        kosul.notify_all();
+    }
     // Waits until the page holds an object for which `kosulu` holds; false after 5 s.
     template <class F>
     bool bekle(F kosulu) {
@@ -140,6 +146,11 @@ protected:
     }
     json yanit(const std::string& ileti) {
         auto v = gonder(ileti);
+        // A port's reading task runs beside the message: its events may land among the replies
+        // and belong to whoever waits for them.
+        std::vector<json> olaylar;
+        std::copy_if(v.begin(), v.end(), std::back_inserter(olaylar), [](const json& j) { return j.contains("olay"); });
+        sayfa.geriKoy(std::move(olaylar));
         std::erase_if(v, [](const json& j) { return !j.contains("n"); });
         EXPECT_EQ(v.size(), 1u) << ileti;
         return v.empty() ? json() : v[0];

@@ -21,13 +21,3 @@ int girdiSayisi(const char* klasor) {
 int izlekSayisi() { return girdiSayisi("/proc/self/task"); }
 // One of them is the listing's own descriptor, the same in every count.
 int acikTutamacSayisi() { return girdiSayisi("/proc/self/fd"); }
-
-int izlekSayisiSonunda(int beklenen) {
-    auto son = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-    int n = izlekSayisi();
-    while (n != beklenen && std::chrono::steady_clock::now() < son) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        n = izlekSayisi();
-    }
-    return n;
-}

@@ -26,13 +26,3 @@ int acikTutamacSayisi() {
     GetProcessHandleCount(GetCurrentProcess(), &n);
     return static_cast<int>(n);
 }
-
-int izlekSayisiSonunda(int beklenen) {
-    auto son = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-    int n = izlekSayisi();
-    while (n != beklenen && std::chrono::steady_clock::now() < son) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        n = izlekSayisi();
-    }
-    return n;
-}
