@@ -63,9 +63,9 @@ void bekciCalistir(Sinyal& kapanis) {
 
 // Reads the e-mail product's compose requests of a second start every second.
 void yazmaIstegiIzle(std::string taban) {
-    // Reads for the whole run; the process ends with it still polling.
-    arkaPlanda([taban] {
-        const auto dosya = yolBirlestir(veriKlasoru, "mailto.istek");
+    // Reads for the whole run; the process ends with it still polling. The path is taken here,
+    // not in the thread: a short run may end, and free the globals, before the thread starts.
+    arkaPlanda([taban, dosya = yolBirlestir(veriKlasoru, "mailto.istek")] {
         while (true) {
             std::this_thread::sleep_for(std::chrono::seconds(1));
             auto icerik = dosyaOku(dosya);
