@@ -10,8 +10,13 @@
 #include "core/hata.hpp"
 
 namespace masaustu {
-// Starts it when needed; false (with the reason in `neden`) when the machine lacks a part.
-bool hazirla(std::string* neden = nullptr);
+enum class Hazirlik {
+    hazir,
+    eksik,  // the machine lacks a program it needs: the test is skipped
+    bozuk,  // everything is there and it still did not come up: the test fails
+};
+// Starts it when needed; the reason of anything but `hazir` goes into `neden`.
+Hazirlik hazirla(std::string* neden = nullptr);
 // The calls the stand-in services recorded, oldest first.
 std::vector<nlohmann::json> kayitlar();
 // Runs a command line (split at blanks, no quoting) and returns its standard output.

@@ -18,7 +18,7 @@ struct Ortam {
     GeciciKlasor klasor;
     std::vector<std::unique_ptr<Surec>> surecler;
     std::string kayit = klasor / "kayit.jsonl";
-    bool tamam = false;
+    Hazirlik durum = Hazirlik::bozuk;
     std::string neden;
 
     ~Ortam() {
@@ -35,16 +35,21 @@ struct Ortam {
         a.argumanlar = {"--pdeathsig", "KILL", "--"};
         a.argumanlar.insert(a.argumanlar.end(), argumanlar.begin(), argumanlar.end());
         a.ciktiYakala = ciktiYakala;
+        a.hataYakala = true;  // kept for the reason of a failed set-up
         auto s = surecBaslat(a);
         if (!s) return nullptr;
         surecler.push_back(std::move(*s));
         return surecler.back().get();
     }
 
+    // A loaded two-core machine can take seconds to start a display or a bus: 30 s for each
+    // step, by the clock (a count of polls stretches with the load).
+    static constexpr auto sinir = 30s;
+
     // The first line a helper prints (display number, bus address).
-    // A loaded two-core machine can take seconds to start a display or a bus: 30 s.
     static std::string ilkSatir(Surec* s) {
-        for (int i = 0; i < 3000; ++i) {
+        auto son = std::chrono::steady_clock::now() + sinir;
+        while (std::chrono::steady_clock::now() < son) {
             auto c = s->cikti();
             if (auto n = c.find('\n'); n != std::string::npos) return c.substr(0, n);
             if (!s->calisiyorMu()) break;
@@ -53,37 +58,55 @@ struct Ortam {
         return {};
     }
 
-    bool kur() {
+    // Why a helper that should still run is gone, for the reason of a failed set-up.
+    static std::string bitisi(const char* ad, Surec* s) {
+        if (!s) return std::string(ad) + " başlatılamadı";
+        if (s->calisiyorMu()) return {};
+        auto h = s->bekle();
+        return std::string(ad) + " bitti (" + (h ? h->metin : "çıkış 0") + ") " + s->hataCikti();
+    }
+
+    Hazirlik kur() {
         for (const char* p : {"Xvfb", "openbox", "dbus-daemon", "xdotool", "xprop", "gdbus", "setpriv", "wmctrl"})
             if (yolundaBul(p).empty()) {
                 neden = std::string(p) + " yok";
-                return false;
+                return Hazirlik::eksik;
             }
         auto* x = baslat({"Xvfb", "-displayfd", "1", "-screen", "0", "1600x1000x24", "-nolisten", "tcp"}, true);
         std::string no = x ? ilkSatir(x) : "";
         if (no.empty()) {
-            neden = "Xvfb başlamadı";
-            return false;
+            neden = "Xvfb başlamadı " + bitisi("Xvfb", x);
+            return Hazirlik::bozuk;
         }
         ortamAyarla("DISPLAY", ":" + no);
         auto* d = baslat({"dbus-daemon", "--session", "--nofork", "--print-address=1"}, true);
         std::string adres = d ? ilkSatir(d) : "";
         if (adres.empty()) {
-            neden = "dbus-daemon başlamadı";
-            return false;
+            neden = "dbus-daemon başlamadı " + bitisi("dbus-daemon", d);
+            return Hazirlik::bozuk;
         }
         ortamAyarla("DBUS_SESSION_BUS_ADDRESS", adres);
-        baslat({"openbox", "--sm-disable"});
-        baslat({fiksturYolu("masaustu_vekil"), kayit});
+        // The window manager keeps its log and settings under the user's cache and settings
+        // folders: each desktop gets folders of its own, so that desktops of tests run side by
+        // side do not share them, and the log tells why this one failed.
+        auto onbellek = klasor / "onbellek";
+        auto* wm = baslat(
+            {"env", "XDG_CACHE_HOME=" + onbellek, "XDG_CONFIG_HOME=" + klasor / "ayar", "openbox", "--sm-disable"});
+        auto* vekil = baslat({fiksturYolu("masaustu_vekil"), kayit});
         // Both ready: the window manager owns the screen and the stand-in has its names.
-        for (int i = 0; i < 3000; ++i) {
-            auto wm = komut({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"});
-            bool vekil = dosyaOku(kayit).value_or("").find("hazir") != std::string::npos;
-            if (wm && wm->find("window id") != std::string::npos && vekil) return true;
+        auto son = std::chrono::steady_clock::now() + sinir;
+        std::string giden;
+        while (std::chrono::steady_clock::now() < son) {
+            auto w = komut({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"});
+            bool hazir = dosyaOku(kayit).value_or("").find("hazir") != std::string::npos;
+            if (w && w->find("window id") != std::string::npos && hazir) return Hazirlik::hazir;
+            giden = bitisi("openbox", wm) + bitisi("masaustu_vekil", vekil);
+            if (!giden.empty()) break;
             std::this_thread::sleep_for(10ms);
         }
-        neden = "pencere yöneticisi ya da masaüstü vekili hazır olmadı";
-        return false;
+        neden = "pencere yöneticisi ya da masaüstü vekili hazır olmadı " + giden +
+                dosyaOku(yolBirlestir(onbellek, "openbox/openbox.log")).value_or("");
+        return Hazirlik::bozuk;
     }
 };
 
@@ -94,11 +117,11 @@ Ortam& ortam() {
 
 }  // namespace
 
-bool hazirla(std::string* neden) {
+Hazirlik hazirla(std::string* neden) {
     static std::once_flag bir;
-    std::call_once(bir, [] { ortam().tamam = ortam().kur(); });
+    std::call_once(bir, [] { ortam().durum = ortam().kur(); });
     if (neden) *neden = ortam().neden;
-    return ortam().tamam;
+    return ortam().durum;
 }
 
 std::vector<nlohmann::json> kayitlar() {

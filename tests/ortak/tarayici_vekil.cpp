@@ -4,6 +4,7 @@
 #include "core/metin.hpp"
 #include "core/ortam.hpp"
 #include "core/surec.hpp"
+#include "ortak/tarayici_vekil_kilidi.hpp"
 
 TarayiciVekili::TarayiciVekili() {
     ortamAyarla("QUORVIN_VEKIL_KAYIT", kayitDosyasi());
@@ -13,10 +14,11 @@ TarayiciVekili::TarayiciVekili() {
 
 TarayiciVekili::~TarayiciVekili() {
     // A program killed by the test leaves its browser behind; under Wine such a process would
-    // also keep the test runner's output open.
+    // also keep the test runner's output open. Only a stand-in that still runs is killed: the id
+    // of one that ended may already be another test's process.
     if (auto m = dosyaOku(kayitDosyasi() + ".pid"))
         for (const auto& s : bol(*m, '\n'))
-            if (!s.empty()) kimlikleOldur(std::stoll(s));
+            if (!s.empty() && kilitTutuluyor(tarayiciVekiliKilidi(kayitDosyasi(), s))) kimlikleOldur(std::stoll(s));
     vekilGeriAl(eskiDeger);
 }
 

@@ -10,6 +10,7 @@
 #include "core/klasor.hpp"
 #include "core/metin.hpp"
 #include "core/ortam.hpp"
+#include "core/surec.hpp"
 #include "ortak/ortam_korumasi.hpp"
 #include "ortak/tarayici_vekil.hpp"
 #include "ortak/yardimci.hpp"
@@ -195,6 +196,53 @@ TEST_F(TarayiciTest, YerlesikYokKimlikleKarsilastirilir) {
     Hata ayniMetin("yerleşik pencere bileşeni yok");
     EXPECT_FALSE(ayniMetin.ayni(yerlesikYok()));
     EXPECT_TRUE(yerlesikYok().ayni(yerlesikYok()));
+}
+
+template <class F>
+bool kosulBekle(F kosul, std::chrono::seconds sure) {
+    auto son = std::chrono::steady_clock::now() + sure;
+    while (!kosul()) {
+        if (std::chrono::steady_clock::now() >= son) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
+// The stand-in's cleanup ends a stand-in that still runs, and no other process: the id of one
+// that ended may have gone to another test's process (the ids wrap quickly on a busy machine).
+TEST(TarayiciVekiliTest, YalnizcaCalisanVekilOldurulur) {
+    auto baslat = [](std::vector<std::string> ortam) {
+        SurecAyar a;
+        a.program = fiksturYolu("tarayici_vekil");
+        a.ortam = std::move(ortam);
+        auto s = surecBaslat(a);
+        EXPECT_TRUE(s) << (s ? "" : s.error().metin);
+        return s ? std::move(*s) : nullptr;
+    };
+    std::unique_ptr<Surec> yabanci, calisan;
+    {
+        TarayiciVekili v;
+        auto biten = baslat(ortamBirlestir(ortamListesi(), {"QUORVIN_VEKIL_CIKIS=0"}));
+        ASSERT_TRUE(biten);
+        biten->bekle();
+        // Another process now holds the id that the ended stand-in wrote.
+        std::vector<std::string> kayitsiz;
+        for (auto& e : ortamListesi())
+            if (e.rfind("QUORVIN_VEKIL_KAYIT=", 0) != 0) kayitsiz.push_back(e);
+        yabanci = baslat(ortamBirlestir(kayitsiz, {"QUORVIN_VEKIL_OMUR=30000"}));
+        ASSERT_TRUE(yabanci);
+        auto pid = v.kayitDosyasi() + ".pid";
+        dosyaEkle(pid, std::to_string(yabanci->kimlik()) + "\n", 0600);
+        calisan = baslat(ortamBirlestir(ortamListesi(), {"QUORVIN_VEKIL_OMUR=30000"}));
+        ASSERT_TRUE(calisan);
+        ASSERT_TRUE(kosulBekle(
+            [&] { return dosyaOku(pid).value_or("").find(std::to_string(calisan->kimlik())) != std::string::npos; },
+            std::chrono::seconds(20)));
+    }
+    EXPECT_TRUE(kosulBekle([&] { return !calisan->calisiyorMu(); }, std::chrono::seconds(10)));
+    EXPECT_TRUE(yabanci->calisiyorMu());
+    yabanci->oldur();
+    yabanci->bekle();
 }
 
 }  // namespace
