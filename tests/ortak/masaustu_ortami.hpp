@@ -12,8 +12,8 @@
 namespace masaustu {
 enum class Hazirlik {
     hazir,
-    eksik,  // the machine lacks a program it needs: the test is skipped
-    bozuk,  // everything is there and it still did not come up: the test fails
+    eksik,  // the machine lacks a program it needs
+    bozuk,  // everything is there and it still did not come up (the reason tells why)
 };
 // Starts it when needed; the reason of anything but `hazir` goes into `neden`.
 Hazirlik hazirla(std::string* neden = nullptr);

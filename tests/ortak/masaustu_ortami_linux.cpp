@@ -72,13 +72,28 @@ struct Ortam {
                 neden = std::string(p) + " yok";
                 return Hazirlik::eksik;
             }
-        auto* x = baslat({"Xvfb", "-displayfd", "1", "-screen", "0", "1600x1000x24", "-nolisten", "tcp"}, true);
-        std::string no = x ? ilkSatir(x) : "";
+        // A display number from the process id, not -displayfd's search from 0: desktops of
+        // tests started side by side raced there for the same free number (one server took over
+        // the other's socket, and a window manager found no display). A number another server
+        // holds makes Xvfb end at once; the next range is then tried.
+        std::string no;
+        Surec* x = nullptr;
+        for (long long aralik = 0; aralik < 3 && no.empty(); ++aralik) {
+            auto aday = std::to_string(1000 + surecKimligim() % 19000 + aralik * 19000);
+            x = baslat({"Xvfb", ":" + aday, "-displayfd", "1", "-screen", "0", "1600x1000x24", "-nolisten", "tcp"},
+                       true);
+            no = x ? ilkSatir(x) : "";
+        }
         if (no.empty()) {
             neden = "Xvfb başlamadı " + bitisi("Xvfb", x);
             return Hazirlik::bozuk;
         }
         ortamAyarla("DISPLAY", ":" + no);
+        // The number comes before the server takes clients: a window manager started at once could
+        // find no display. A client that gets an answer tells it is there.
+        auto acilis = std::chrono::steady_clock::now() + sinir;
+        while (!komut({"xprop", "-root", "-len", "0", "_NET_SUPPORTED"}) && std::chrono::steady_clock::now() < acilis)
+            std::this_thread::sleep_for(10ms);
         auto* d = baslat({"dbus-daemon", "--session", "--nofork", "--print-address=1"}, true);
         std::string adres = d ? ilkSatir(d) : "";
         if (adres.empty()) {
@@ -105,7 +120,8 @@ struct Ortam {
             std::this_thread::sleep_for(10ms);
         }
         neden = "pencere yöneticisi ya da masaüstü vekili hazır olmadı " + giden +
-                dosyaOku(yolBirlestir(onbellek, "openbox/openbox.log")).value_or("");
+                dosyaOku(yolBirlestir(onbellek, "openbox/openbox.log")).value_or("") + " DISPLAY=:" + no +
+                " Xvfb: " + (x->calisiyorMu() ? "çalışıyor " + x->hataCikti() : bitisi("Xvfb", x));
         return Hazirlik::bozuk;
     }
 };
