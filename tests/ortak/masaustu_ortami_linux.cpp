@@ -80,8 +80,11 @@ struct Ortam {
         Surec* x = nullptr;
         for (long long aralik = 0; aralik < 3 && no.empty(); ++aralik) {
             auto aday = std::to_string(1000 + surecKimligim() % 19000 + aralik * 19000);
-            x = baslat({"Xvfb", ":" + aday, "-displayfd", "1", "-screen", "0", "1600x1000x24", "-nolisten", "tcp"},
-                       true);
+            // -noreset: without it the server resets when its last client leaves (a readiness
+            // probe, say), and a client that connects meanwhile finds no display.
+            x = baslat(
+                {"Xvfb", ":" + aday, "-displayfd", "1", "-noreset", "-screen", "0", "1600x1000x24", "-nolisten", "tcp"},
+                true);
             no = x ? ilkSatir(x) : "";
         }
         if (no.empty()) {
@@ -89,8 +92,7 @@ struct Ortam {
             return Hazirlik::bozuk;
         }
         ortamAyarla("DISPLAY", ":" + no);
-        // The number comes before the server takes clients: a window manager started at once could
-        // find no display. A client that gets an answer tells it is there.
+        // The window manager starts once the server answers a client.
         auto acilis = std::chrono::steady_clock::now() + sinir;
         while (!komut({"xprop", "-root", "-len", "0", "_NET_SUPPORTED"}) && std::chrono::steady_clock::now() < acilis)
             std::this_thread::sleep_for(10ms);
