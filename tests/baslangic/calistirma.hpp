@@ -65,17 +65,6 @@ inline Calisma urunCalistir(std::string_view kod, std::vector<std::string> argum
     return {s->cikisKodu, s->cikti};
 }
 
-// Polls until the condition holds or the time is up.
-template <class F>
-bool bekleKadar(F kosul, std::chrono::milliseconds sure) {
-    auto son = std::chrono::steady_clock::now() + sure;
-    while (true) {
-        if (kosul()) return true;
-        if (std::chrono::steady_clock::now() >= son) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-}
-
 // Names of the entries of a folder, sorted.
 inline std::vector<std::string> girdiler(const std::string& klasor) {
     std::vector<std::string> o;

@@ -10,6 +10,7 @@
 #include "core/dosya.hpp"
 #include "core/metin.hpp"
 #include "core/ortam.hpp"
+#include "ortak/yardimci.hpp"
 #include "yanki_yardim.hpp"
 
 using namespace std::chrono_literals;
@@ -31,16 +32,6 @@ char surecDurumu(long long pid) {
     return kapanis == std::string::npos || kapanis + 2 >= stat->size() ? 0 : (*stat)[kapanis + 2];
 }
 }  // namespace
-
-template <class F>
-bool bekleKadar(F kosul, std::chrono::milliseconds sure) {
-    auto son = std::chrono::steady_clock::now() + sure;
-    while (!kosul()) {
-        if (std::chrono::steady_clock::now() >= son) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return true;
-}
 
 bool yasiyorMu(long long pid) {
     auto stat = dosyaOku("/proc/" + std::to_string(pid) + "/stat").value_or("");

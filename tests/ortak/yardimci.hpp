@@ -1,7 +1,9 @@
 #pragma once
 // Shared helpers of the test suites.
+#include <chrono>
 #include <string>
 #include <string_view>
+#include <thread>
 
 // Folder of the test executables and fixtures.
 std::string testKlasoru();
@@ -32,3 +34,14 @@ public:
 private:
     std::string yol_;
 };
+
+// Polls until the condition holds or the time is up.
+template <class F>
+bool bekleKadar(F kosul, std::chrono::milliseconds sure) {
+    auto son = std::chrono::steady_clock::now() + sure;
+    while (!kosul()) {
+        if (std::chrono::steady_clock::now() >= son) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}

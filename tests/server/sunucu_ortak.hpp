@@ -40,17 +40,6 @@ inline std::string httpIste(int port, const std::string& yol) {
     return cevap;
 }
 
-// Polls until the condition holds or the time is up.
-template <class F>
-bool bekleKadar(F kosul, std::chrono::milliseconds sure) {
-    auto son = std::chrono::steady_clock::now() + sure;
-    while (!kosul()) {
-        if (std::chrono::steady_clock::now() >= son) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return true;
-}
-
 // A fresh data folder and application folder for the product "nakro", no PHP yet.
 
 class YerelSunucuTest : public ::testing::Test {

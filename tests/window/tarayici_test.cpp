@@ -198,16 +198,6 @@ TEST_F(TarayiciTest, YerlesikYokKimlikleKarsilastirilir) {
     EXPECT_TRUE(yerlesikYok().ayni(yerlesikYok()));
 }
 
-template <class F>
-bool kosulBekle(F kosul, std::chrono::seconds sure) {
-    auto son = std::chrono::steady_clock::now() + sure;
-    while (!kosul()) {
-        if (std::chrono::steady_clock::now() >= son) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return true;
-}
-
 // The stand-in's cleanup ends a stand-in that still runs, and no other process: the id of one
 // that ended may have gone to another test's process (the ids wrap quickly on a busy machine).
 TEST(TarayiciVekiliTest, YalnizcaCalisanVekilOldurulur) {
@@ -235,11 +225,11 @@ TEST(TarayiciVekiliTest, YalnizcaCalisanVekilOldurulur) {
         dosyaEkle(pid, std::to_string(yabanci->kimlik()) + "\n", 0600);
         calisan = baslat(ortamBirlestir(ortamListesi(), {"QUORVIN_VEKIL_OMUR=30000"}));
         ASSERT_TRUE(calisan);
-        ASSERT_TRUE(kosulBekle(
+        ASSERT_TRUE(bekleKadar(
             [&] { return dosyaOku(pid).value_or("").find(std::to_string(calisan->kimlik())) != std::string::npos; },
             std::chrono::seconds(20)));
     }
-    EXPECT_TRUE(kosulBekle([&] { return !calisan->calisiyorMu(); }, std::chrono::seconds(10)));
+    EXPECT_TRUE(bekleKadar([&] { return !calisan->calisiyorMu(); }, std::chrono::seconds(10)));
     EXPECT_TRUE(yabanci->calisiyorMu());
     yabanci->oldur();
     yabanci->bekle();
