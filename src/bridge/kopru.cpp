@@ -285,3 +285,5 @@ void sayfayaGonder(const nlohmann::json& nesne) {
 }
 
 void seriHepsiniKapat() { varsayilan().dagitici.seriHepsiniKapat(); }
+
+void sayfaBelgesiDegisti() { seriHepsiniKapat(); }

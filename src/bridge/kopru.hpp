@@ -26,3 +26,5 @@ void sayfayaGonder(const nlohmann::json& nesne);
 
 // Closes every open port of the page (at the end of a window).
 void seriHepsiniKapat();
+// The window's top-level document changed: nothing of the previous document may reach the next.
+void sayfaBelgesiDegisti();

@@ -41,6 +41,7 @@ void odalariBagla() {
                std::function<void()> tamEkranDegistir, std::function<void()> kapat) {
                 sayfaIletisi(ileti, kaynak, ayar.Adres, std::move(tamEkranDegistir), std::move(kapat));
             },
+        .belgeDegisti = sayfaBelgesiDegisti,
         .bitti = seriHepsiniKapat,
         .gonder = sayfayaGonder,
     });

@@ -32,6 +32,9 @@ struct SayfaBaglantisi {
     std::function<void(const std::string& ileti, const std::string& kaynak, const PencereAyar& ayar,
                        std::function<void()> tamEkranDegistir, std::function<void()> kapat)>
         ileti;
+    // Called on the UI thread when a top-level navigation of the application view commits a new
+    // document: what the previous document held (its ports, its pending answers) must not reach it.
+    std::function<void()> belgeDegisti;
     // Called once when an embedded window ends, after the page-script runner has been cleared.
     std::function<void()> bitti;
     // Sends an event object to the page (the bridge's sayfayaGonder); from any thread.
