@@ -111,6 +111,8 @@ std::optional<CevrimdisiGosterim> SayfaKurtarici::gezinmeBitti(GezinmeSonucu son
     }
     // The second report of one failure comes while the page is on its way.
     if (hal == Hal::sayfaYukleniyor) return std::nullopt;
+    // Another site that cannot be reached is not the application being down.
+    if (disAdresMi(uygulama, adres)) return std::nullopt;
     if (webAdresi(adres)) sonAdres = adres;
     // A retry from the page that failed waits longer the next time.
     denemeSayisi = hal == Hal::sayfada ? denemeSayisi + 1 : 0;

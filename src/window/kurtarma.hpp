@@ -34,13 +34,16 @@ class SayfaKurtarici {
 public:
     using Saat = std::chrono::steady_clock;
 
-    explicit SayfaKurtarici(std::string uygulamaAdresi) : sonAdres(std::move(uygulamaAdresi)) {}
+    explicit SayfaKurtarici(std::string uygulamaAdresi)
+        : uygulama(uygulamaAdresi), sonAdres(std::move(uygulamaAdresi)) {}
 
     // A top-level navigation to `adres` ended (the engine may report one twice). The page to
     // show, or none. The engine's completion of the shell's own page is reported like any other.
     std::optional<CevrimdisiGosterim> gezinmeBitti(GezinmeSonucu sonuc, const std::string& adres);
     // The shell's page is on its way or shown: nothing in the view is the application.
     bool kendiSayfasinda() const { return hal != Hal::uygulama; }
+    // The shell's page has loaded (a navigation from it now is the retry).
+    bool sayfaGosterildi() const { return hal == Hal::sayfada; }
     // Retries made since the application was last shown.
     int deneme() const { return denemeSayisi; }
 
@@ -52,6 +55,7 @@ private:
     enum class Hal { uygulama, sayfaYukleniyor, sayfada };
     Hal hal = Hal::uygulama;
     int denemeSayisi = 0;
+    std::string uygulama;  // the address the window was opened with
     std::string sonAdres;  // the application's address the retry goes to
     std::optional<Saat::time_point> sonKapanma;
 };

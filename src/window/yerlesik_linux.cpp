@@ -14,6 +14,7 @@
 #include "core/ozet.hpp"
 #include "core/sayfa.hpp"
 #include "core/urun.hpp"
+#include "window/kurtarma_linux.hpp"
 #include "window/masaustu_linux.hpp"
 #include "window/pencere.hpp"
 #include "window/tarayici.hpp"
@@ -41,7 +42,9 @@ struct YerlesikPencere final : yerlesikTemel, std::enable_shared_from_this<Yerle
     GSimpleAction* ayarlarEylemi = nullptr;
 
     bool hazirOldu = false;
-    bool cokme = false;  // the page's process died
+    bool cokme = false;                       // the page's process died
+    WebKitUserScript* kopruBetigi = nullptr;  // kept for the offline page's way back
+    std::unique_ptr<GtkKurtarma> kurtarma;
     // Sent with every message by the script in the top document: frames of other origins share
     // the handler but cannot read it.
     std::string anahtar;
@@ -53,6 +56,8 @@ struct YerlesikPencere final : yerlesikTemel, std::enable_shared_from_this<Yerle
     bool betikYolda = false;
 
     ~YerlesikPencere() override {
+        kurtarma.reset();
+        if (kopruBetigi) webkit_user_script_unref(kopruBetigi);
         for (auto* e : {tamEkranEylemi, ayarlarEylemi})
             if (e) g_object_unref(e);
         if (dongu) g_main_loop_unref(dongu);
@@ -240,6 +245,8 @@ void sayfaIletisiGeldi(WebKitUserContentManager*, WebKitJavascriptResult* r, gpo
     auto* p = kayit(v);
     JSCValue* d = webkit_javascript_result_get_js_value(r);
     if (!p->wv || !jsc_value_is_string(d)) return;
+    // The shell's own offline page is no part of the application.
+    if (p->kurtarma && p->kurtarma->kendiSayfasinda()) return;
     gchar* ham = jsc_value_to_string(d);
     std::string metin = ham ? ham : "";
     g_free(ham);
@@ -256,23 +263,6 @@ void yuklemeDegisti(WebKitWebView*, WebKitLoadEvent olay, gpointer v) {
         p->hazirOldu = true;
         p->bildir(std::nullopt);
     }
-}
-
-void sayfaSureciBitti(WebKitWebView*, WebKitWebProcessTerminationReason neden, gpointer v) {
-    auto* p = kayit(v);
-    if (neden == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;
-    if (!p->hazirOldu) {
-        p->bildir(yerlesikYok());
-        return;
-    }
-    // The page is gone; an empty window would only look alive.
-    p->cokme = true;
-    gunluk("yerleşik pencerenin sayfa süreci beklenmedik biçimde sonlandı");
-    // Not inside the engine's own signal: it still uses the view after this returns.
-    auto k = p->shared_from_this();
-    p->uiDa([k] {
-        if (k->pencere) gtk_widget_destroy(k->pencere);
-    });
 }
 
 void sayfaKapatmakIstedi(WebKitWebView*, gpointer) { pencereKapat(); }
@@ -399,6 +389,33 @@ bool gtkHazir() {
     return hazir;
 }
 
+// The offline page, the page process's reload, printing and the page's dialogs.
+void kurtarmaKur(YerlesikPencere& p) {
+    std::weak_ptr<YerlesikPencere> z = p.weak_from_this();
+    GtkKurtarmaBaglami b;
+    b.wv = p.wv;
+    b.icerik = p.icerik;
+    b.betik = p.kopruBetigi;
+    b.pencere = p.gtkPencere();
+    b.adres = p.ayar.Adres;
+    b.sonra = [z](std::function<void()> is) {
+        if (auto k = z.lock()) k->uiDa(std::move(is));
+    };
+    b.hazirMi = [&p] { return p.hazirOldu; };
+    b.hazirlikBozuldu = [&p] { p.bildir(yerlesikYok()); };
+    b.cokmeyleBitir = [z] {
+        auto k = z.lock();
+        if (!k) return;
+        k->cokme = true;
+        // Not inside the engine's own signal: it still uses the view after this returns.
+        k->uiDa([k] {
+            if (k->pencere) gtk_widget_destroy(k->pencere);
+        });
+    };
+    b.bildirim = [&p](const std::string& baslik, const std::string& metin) { p.balon(baslik, metin); };
+    p.kurtarma = std::make_unique<GtkKurtarma>(std::move(b));
+}
+
 // What is left in the main context when a window has ended (the destroyed window's events),
 // and the X server told, so that no dead window stays on the screen while the program goes on.
 void bekleyenleriBosalt() {
@@ -430,7 +447,7 @@ WebKitWebView* gorunumKur(YerlesikPencere& p) {
     WebKitUserScript* us = webkit_user_script_new(betik.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                                   WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
     webkit_user_content_manager_add_script(p.icerik, us);
-    webkit_user_script_unref(us);
+    p.kopruBetigi = us;
     g_signal_connect(p.icerik, "script-message-received::quorvin", G_CALLBACK(sayfaIletisiGeldi), &p);
     webkit_user_content_manager_register_script_message_handler(p.icerik, "quorvin");
 
@@ -440,7 +457,6 @@ WebKitWebView* gorunumKur(YerlesikPencere& p) {
     g_object_unref(ayar);
     g_object_unref(p.icerik);  // the view holds it
     g_signal_connect(wv, "load-changed", G_CALLBACK(yuklemeDegisti), &p);
-    g_signal_connect(wv, "web-process-terminated", G_CALLBACK(sayfaSureciBitti), &p);
     g_signal_connect(wv, "create", G_CALLBACK(yeniPencereIstendi), &p);
     g_signal_connect(wv, "close", G_CALLBACK(sayfaKapatmakIstedi), &p);
     g_signal_connect(wv, "context-menu", G_CALLBACK(baglamMenusu), &p);
@@ -475,6 +491,7 @@ HataVar yerlesikCalistir(const PencereAyar& ayar, const YerlesikAyari& ic) {
     menuKur(*p);
 
     p->wv = gorunumKur(*p);
+    kurtarmaKur(*p);
     gtk_container_add(GTK_CONTAINER(p->pencere), GTK_WIDGET(p->wv));
     // Ready once the page's process has loaded an empty document, before the first navigation.
     webkit_web_view_load_html(p->wv, "", "about:blank");

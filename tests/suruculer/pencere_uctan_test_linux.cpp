@@ -376,8 +376,9 @@ TEST_F(PencereUctanTest, YerelUrunKurulumdanUygulamaPenceresine) {
     EXPECT_EQ(dosyaOku(tmp / "mesaj.txt").value_or(""), "");
 }
 
-// A page process killed from outside ends the window as an abnormal end; after two such runs
-// in a row the next start opens the browser.
+// A page process killed from outside is replaced once by a reload; killed again within the
+// minute it ends the window as an abnormal end; after two such runs in a row the next start
+// opens the browser.
 TEST_F(PencereUctanTest, SayfaSureciOlenPencereIkinciSeferdeTarayiciyaDoner) {
     TarayiciVekili tarayici;
     // The bridge sends the product's public front page on to its start page.
@@ -391,9 +392,18 @@ TEST_F(PencereUctanTest, SayfaSureciOlenPencereIkinciSeferdeTarayiciyaDoner) {
         }
         baslat("ravik", {"QUORVIN_BULUT_ADRES=" + sunucu.adres("/")});
         ASSERT_TRUE(rapor("urun"));
-        auto sayfaSurecleri = torunSurecler(program->kimlik(), "WebKitWebProces");
-        ASSERT_EQ(sayfaSurecleri.size(), 1u);
-        ::kill(static_cast<pid_t>(sayfaSurecleri[0]), SIGKILL);
+        auto oldur = [&] {
+            auto sayfaSurecleri = torunSurecler(program->kimlik(), "WebKitWebProces");
+            ASSERT_EQ(sayfaSurecleri.size(), 1u);
+            {
+                std::lock_guard k(kilit);
+                raporlar.clear();
+            }
+            ::kill(static_cast<pid_t>(sayfaSurecleri[0]), SIGKILL);
+        };
+        oldur();
+        ASSERT_TRUE(rapor("urun")) << "the application reloaded in a new page process";
+        oldur();
         EXPECT_EQ(bitisBekle(10s), 0);
         EXPECT_TRUE(varMi(yolBirlestir(veri, "yerlesik.calisiyor")));
         EXPECT_NE(dosyaOku(tmp / "mesaj.txt").value_or("").find("Uygulama penceresi beklenmedik biçimde kapandı."),
