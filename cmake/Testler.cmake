@@ -61,7 +61,7 @@ if(WIN32)
   set_target_properties(webview2_vekil PROPERTIES PREFIX "" OUTPUT_NAME WebView2Loader
     RUNTIME_OUTPUT_DIRECTORY ${TEST_KLASORU}/webview2_vekil)
   target_compile_definitions(webview2_vekil PRIVATE UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX)
-  target_link_libraries(webview2_vekil PRIVATE ole32)
+  target_link_libraries(webview2_vekil PRIVATE ole32 ws2_32)
   target_link_options(webview2_vekil PRIVATE -static)
   list(APPEND FIKSTUR_HEDEFLERI webview2_vekil)
 endif()

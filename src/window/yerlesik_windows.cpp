@@ -18,6 +18,7 @@
 #include "core/urun.hpp"
 #include "core/winapi_windows.hpp"
 #include "window/com_windows.hpp"
+#include "window/kurtarma_windows.hpp"
 #include "window/pencere.hpp"
 #include "window/tarayici.hpp"
 #include "window/tepsi.hpp"
@@ -65,6 +66,8 @@ public:
     comNesne* wv = nullptr;
     HMENU sistemMenu = nullptr;
     winapi::rect eskiKonum{};  // kept for the record's layout; nothing reads or writes it
+    std::shared_ptr<WvKurtarma> kurtarma;
+    bool cokme = false;  // the window ended because its page could not be kept alive
 
     void kapatIste() override {
         HWND h = hwnd;
@@ -265,6 +268,7 @@ public:
 
     // ---- set-up of the control (controller ready)
     void kur(const std::shared_ptr<yerlesikPencere>& ben);
+    void kurtarmaKur(const std::shared_ptr<yerlesikPencere>& ben);
 };
 
 std::shared_ptr<yerlesikPencere> etkin() { return std::static_pointer_cast<yerlesikPencere>(etkinPencere()); }
@@ -287,7 +291,7 @@ void yerlesikPencere::kur(const std::shared_ptr<yerlesikPencere>& ben) {
         s.tarayiciTuslari(false);
         if (auto ua = s.kullaniciAjani()) s.kullaniciAjaniYaz(kullaniciAjani(*ua));
     }
-    if (const auto& b = sayfaBaglantisi().betik) t.belgeBetigiEkle(b());
+    if (const auto& b = sayfaBaglantisi().betik) t.belgeBetigiEkle(kendiSayfasiHaricBetik(b()));
 
     // Handlers live for ever; they reach the record only while it exists.
     std::weak_ptr<yerlesikPencere> zayif = ben;
@@ -325,7 +329,26 @@ void yerlesikPencere::kur(const std::shared_ptr<yerlesikPencere>& ben) {
                                       return 0;
                                   }),
                                   jeton);
+    kurtarmaKur(ben);
     boyutla();
+}
+
+void yerlesikPencere::kurtarmaKur(const std::shared_ptr<yerlesikPencere>& ben) {
+    std::weak_ptr<yerlesikPencere> zayif = ben;
+    WvKurtarmaBaglami b;
+    b.wv = wv;
+    b.adres = ayar.Adres;
+    b.sonra = [zayif](std::function<void()> is) {
+        if (auto p = zayif.lock()) p->uiDa(std::move(is));
+    };
+    b.cokmeyleBitir = [zayif] {
+        auto p = zayif.lock();
+        if (!p) return;
+        p->cokme = true;
+        p->cikis = true;
+        p->uiDa([r = p.get()] { winapi::DestroyWindow(r->hwnd); });
+    };
+    kurtarma = WvKurtarma::kur(std::move(b));
 }
 
 // One waiting message of the thread, or a fifth of the slice asleep.
@@ -505,5 +528,6 @@ HataVar yerlesikCalistir(const PencereAyar& ayar, const YerlesikAyari& ic) {
         winapi::TranslateMessage(&msg);
         winapi::DispatchMessageW(&msg);
     }
+    if (p->cokme) return yerlesikCokmesi();
     return std::nullopt;
 }
