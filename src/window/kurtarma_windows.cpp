@@ -28,7 +28,7 @@ std::shared_ptr<WvKurtarma> WvKurtarma::kur(WvKurtarmaBaglami b) {
 }
 
 void WvKurtarma::gezinmeBitti(bool basarili, uint32_t durum) {
-    GezinmeSonucu s = basarili                                    ? GezinmeSonucu::tamam
+    GezinmeSonucu s = basarili                                      ? GezinmeSonucu::tamam
                       : durum == wv2::gezinmeBittiYuva::iptalDurumu ? GezinmeSonucu::iptal
                                                                     : GezinmeSonucu::hata;
     auto g = kurtarici.gezinmeBitti(s, wv2::Tarayici{b.wv}.adres());

@@ -124,9 +124,7 @@ struct Tarayici {
         return comMetin(p);
     }
     void metinGoster(const std::string& html) { n->cagir(tarayiciYuva::NavigateToString, html); }
-    void gezinmeBittiOlayi(isleyici* h, int64_t& jeton) {
-        n->cagir(tarayiciYuva::add_NavigationCompleted, h, &jeton);
-    }
+    void gezinmeBittiOlayi(isleyici* h, int64_t& jeton) { n->cagir(tarayiciYuva::add_NavigationCompleted, h, &jeton); }
     void surecHatasiOlayi(isleyici* h, int64_t& jeton) { n->cagir(tarayiciYuva::add_ProcessFailed, h, &jeton); }
     void yenidenYukle() { n->cagir(tarayiciYuva::Reload); }
 };

@@ -688,8 +688,9 @@ TEST_F(YerlesikPencereTest, KapaliSunucudaBaglantiSayfasiAcilincaUygulamayaDoner
         ASSERT_TRUE(satirBekle("tarayici.NavigateToString"));
         auto l = cevrimdisiSayfalari();
         ASSERT_EQ(l.size(), 1u);
-        for (const std::string& m : std::vector<std::string>{"Bağlantı kurulamadı", "Yeniden dene", "127.0.0.1:" + std::to_string(port) + "</b>",
-                              "var kalan = 5;", "var hedef = \"" + a.Adres + "\";"})
+        for (const std::string& m : std::vector<std::string>{"Bağlantı kurulamadı", "Yeniden dene",
+                                                             "127.0.0.1:" + std::to_string(port) + "</b>",
+                                                             "var kalan = 5;", "var hedef = \"" + a.Adres + "\";"})
             EXPECT_NE(l[0].find(m), std::string::npos) << m;
         // The page's countdown ends and it goes back itself: the server is there now.
         sunucu = std::make_unique<TestHttpSunucu>(port);
