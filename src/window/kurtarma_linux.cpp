@@ -64,6 +64,9 @@ GtkKurtarma::~GtkKurtarma() {
 }
 
 void GtkKurtarma::yuklemeDegisti(WebKitLoadEvent olay) {
+    // The policy decision puts the scripts back first; this is for when another handler of the
+    // view took that decision before ours ran.
+    if (olay == WEBKIT_LOAD_STARTED && kurtarici.sayfaGosterildi()) betigiGeriKoy();
     // A load that commits has reached its server: the document is the application's from here
     // on (its scripts may post before the load finishes).
     if (olay != WEBKIT_LOAD_COMMITTED || !b.wv) return;

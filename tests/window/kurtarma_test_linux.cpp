@@ -97,14 +97,7 @@ protected:
         return m;
     }
     bool gunlukte(const std::string& satir, std::chrono::milliseconds sure = 10s) {
-        return kosulBekle([&] { return gunlukMetni().find(satir) != std::string::npos; }, sure);
-    }
-    static bool kosulBekle(std::function<bool()> f, std::chrono::milliseconds sure) {
-        for (auto son = std::chrono::steady_clock::now() + sure; std::chrono::steady_clock::now() < son;) {
-            if (f()) return true;
-            std::this_thread::sleep_for(50ms);
-        }
-        return f();
+        return bekleKadar([&] { return gunlukMetni().find(satir) != std::string::npos; }, sure);
     }
 
     // Runs the window on this thread and the steps beside it; closes what the steps leave open.
@@ -331,7 +324,7 @@ public:
         auto s = surecBaslat(a);
         if (!s) return;
         surec = std::move(*s);
-        if (!kosulBekle([&] { return varMi(soket()); })) return;
+        if (!bekleKadar([&] { return varMi(soket()); }, 10s)) return;
         hazir = true;
         if (!yaziciyla) return;
         auto lp = [&](std::vector<std::string> arg) {
@@ -356,23 +349,11 @@ public:
     bool hazir = false;
 
 private:
-    static bool kosulBekle(std::function<bool()> f) {
-        for (auto son = std::chrono::steady_clock::now() + 10s; std::chrono::steady_clock::now() < son;) {
-            if (f()) return true;
-            std::this_thread::sleep_for(50ms);
-        }
-        return f();
-    }
     GeciciKlasor kok;
     std::unique_ptr<Surec> surec;
 };
 
-std::vector<json> bildirimler() {
-    std::vector<json> o;
-    for (auto& k : masaustu::kayitlar())
-        if (k["cagri"] == "Notify") o.push_back(k);
-    return o;
-}
+using masaustu::bildirimler;
 
 TEST_F(KurtarmaTest, YazdirmaDiyalogsuzVarsayilanCupsYazicisina) {
     if (!CupsSunucusu::var()) GTEST_SKIP() << "cupsd yok (cups-daemon paketi)";
@@ -385,7 +366,7 @@ TEST_F(KurtarmaTest, YazdirmaDiyalogsuzVarsayilanCupsYazicisina) {
     auto h = calistir(sunucu.adres("/"), [&] {
         ASSERT_TRUE(yuklendi(sunucu.adres("/")));
         betikCalistirVarsa("window.print()");
-        ASSERT_TRUE(kosulBekle([&] { return varMi(cups.cikti()); }, 20s)) << "nothing reached the queue";
+        ASSERT_TRUE(bekleKadar([&] { return varMi(cups.cikti()); }, 20s)) << "nothing reached the queue";
         auto is = dosyaOku(cups.cikti()).value_or("");
         EXPECT_TRUE(is.rfind("%PDF", 0) == 0 || is.rfind("%!PS", 0) == 0) << is.substr(0, 16);
         pencereKapat();
@@ -405,7 +386,7 @@ TEST_F(KurtarmaTest, YaziciYoksaTurkceBildirim) {
     auto h = calistir(sunucu.adres("/"), [&] {
         ASSERT_TRUE(yuklendi(sunucu.adres("/")));
         betikCalistirVarsa("window.print()");
-        ASSERT_TRUE(kosulBekle([&] { return bildirimler().size() > once; }, 20s)) << "no notification";
+        ASSERT_TRUE(bekleKadar([&] { return bildirimler().size() > once; }, 20s)) << "no notification";
         auto b = bildirimler().back();
         EXPECT_EQ(b["baslik"], "Yazıcı bulunamadı");
         EXPECT_NE(b["govde"].get<std::string>().find("varsayılan yazıcı"), std::string::npos);

@@ -358,12 +358,7 @@ std::string sniOzelligi(const std::string& servis, const std::string& ad) {
         .value_or("");
 }
 
-std::vector<json> bildirimler() {
-    std::vector<json> o;
-    for (auto& k : masaustu::kayitlar())
-        if (k["cagri"] == "Notify") o.push_back(k);
-    return o;
-}
+using masaustu::bildirimler;
 
 TEST_F(YerlesikTest, TepsiyeKapanirMenuSayacVeBildirim) {
     urunKodu = "lunet";  // a product that lives in the tray
