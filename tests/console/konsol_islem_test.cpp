@@ -76,7 +76,8 @@ TEST_F(KonsolIslemTest, KioskTercihi) {
     };
     for (const auto& [govde, acik] : durumlar) {
         auto y = islem("/kiosk", govde);
-        EXPECT_EQ(y, json({{"ok", true}, {"mesaj", acik ? "Kasa kipi (kiosk) açıldı." : "Kasa kipi (kiosk) kapatıldı."}}))
+        EXPECT_EQ(y,
+                  json({{"ok", true}, {"mesaj", acik ? "Kasa kipi (kiosk) açıldı." : "Kasa kipi (kiosk) kapatıldı."}}))
             << govde;
         EXPECT_EQ(durumOku().Kiosk, std::optional<bool>(acik)) << govde;
         EXPECT_EQ(islem("/bilgi")["kiosk"], acik) << govde;
