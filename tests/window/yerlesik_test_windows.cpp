@@ -603,6 +603,16 @@ TEST_F(YerlesikPencereTest, IletilerKaynagaGoreVePencereIstekleri) {
 
 TEST_F(YerlesikPencereTest, IkiIpliktenBetiklerSiraylaBirKez) {
     constexpr int n = 60;
+    // Every script of the two threads has reached the page (a batch holds several, each in its
+    // own try block).
+    auto betikler = [] {
+        std::vector<std::string> o;
+        for (const auto& s : vekilKaydi()) {
+            auto i = s.find("try{");
+            if (i != std::string::npos && s.size() > i + 5) o.push_back(s.substr(i + 4));
+        }
+        return o;
+    };
     auto sonuc = calistir(ayar("Kuyruk denemesi"), [&] {
         if (!satirBekle("tarayici.Navigate")) return;
         auto gonder = [](char on) {
@@ -611,23 +621,24 @@ TEST_F(YerlesikPencereTest, IkiIpliktenBetiklerSiraylaBirKez) {
         std::thread a(gonder, 'a'), b(gonder, 'b');
         a.join();
         b.join();
-        satirBekle("tarayici.ExecuteScript", 2 * n);
+        bekle([&] { return betikler().size() >= 2 * n; });
     });
     ASSERT_FALSE(sonuc);
-    auto k = vekilKaydi();
-    int sonA = -1, sonB = -1, toplam = 0;
-    for (const auto& s : k) {
-        if (!basliyor(s, "tarayici.ExecuteScript ")) continue;
-        ++toplam;
-        auto parca = bol(s.substr(std::strlen("tarayici.ExecuteScript ")), ' ');
-        ASSERT_EQ(parca.size(), 2u);
-        EXPECT_EQ(parca[1], "0") << "no completion handler";
-        int v = std::stoi(parca[0].substr(1));
-        int& son = parca[0][0] == 'a' ? sonA : sonB;
+    int sonA = -1, sonB = -1;
+    auto l = betikler();
+    ASSERT_EQ(l.size(), 2u * n);
+    for (const auto& s : l) {
+        int v = std::stoi(s.substr(1));
+        int& son = s[0] == 'a' ? sonA : sonB;
         EXPECT_EQ(v, son + 1) << s;
         son = v;
     }
-    EXPECT_EQ(toplam, 2 * n);
+    auto k = vekilKaydi();
+    int cagri = satirSay(k, "tarayici.ExecuteScript ");
+    EXPECT_GE(cagri, 1);
+    EXPECT_LT(cagri, 2 * n) << "scripts that wait go together in the next evaluation";
+    for (const auto& s : k)
+        if (basliyor(s, "}catch(e){} ")) EXPECT_NE(s, "}catch(e){} 0") << "each evaluation reports its end";
 }
 
 TEST_F(YerlesikPencereTest, PencereSecimiIsaretleriGercekCalismada) {
