@@ -209,10 +209,14 @@ public:
         // Before the window exists the wake-up is lost; the action waits for a later drain.
         if (HWND h = hwnd) winapi::PostMessageW(h, kuyrukMesaji, 0, 0);
     }
+    // Only a hidden or minimised window is brought back; a maximised or full-screen one stays as
+    // it is (a restore would give it its normal size).
     void one() override {
-        winapi::ShowWindow(hwnd, SW_RESTORE);
+        HWND h = hwnd;
+        if (!winapi::IsWindowVisible(h).value_or(TRUE)) winapi::ShowWindow(h, SW_SHOW);
+        if (winapi::IsIconic(h).value_or(FALSE)) winapi::ShowWindow(h, SW_RESTORE);
         if (tamEkran) tamEkranUygula(true);
-        winapi::SetForegroundWindow(hwnd);
+        winapi::SetForegroundWindow(h);
     }
 
     void boyutla() {

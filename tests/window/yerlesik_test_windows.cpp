@@ -21,6 +21,7 @@
 #include "core/winapi_windows.hpp"
 #include "ortak/ortam_korumasi.hpp"
 #include "ortak/yardimci.hpp"
+#include "window/motor_surucusu.hpp"
 #include "window/pencere.hpp"
 #include "window/tarayici.hpp"
 #include "window/yerlesik.hpp"
@@ -673,4 +674,57 @@ TEST_F(YerlesikPencereTest, PencereSecimiIsaretleriGercekCalismada) {
     EXPECT_TRUE(oturumdaGitti);
 }
 
+// ---- the scenarios' engine: the real window procedure with the stand-in loader
+class WebView2Surucusu final : public MotorSurucusu {
+public:
+    std::string hazirla() override {
+        if (!vekil().kip) return "stand-in loader missing in " + vekilKlasoru();
+        programKlasoru = vekilKlasoru();
+        vekil().sifirla();
+        return {};
+    }
+    std::string betik() override { return "/*kopru*/"; }
+    PencereAyar ayar(const std::string& b) override {
+        baslik = b;
+        PencereAyar a;
+        a.Adres = "http://127.0.0.1:9/giris";
+        a.Profil = "uygulama";
+        a.Baslik = b;
+        return a;
+    }
+    // The stand-in never answers the environment.
+    void hazirligiTut(YerlesikAyari&) override { vekil().kip("sessiz"); }
+    bool sayfaAcildi() override { return satirBekle("tarayici.Navigate"); }
+    bool gezindi() override { return satirSay(vekilKaydi(), "tarayici.Navigate") > 0; }
+    PencereGorunumu gorunum() override {
+        PencereGorunumu g;
+        HWND h = pencereBul(baslik);
+        if (!h) return g;
+        g.var = true;
+        g.gorunur = IsWindowVisible(h);
+        g.simge = IsIconic(h);
+        g.buyuk = IsZoomed(h) && !tamEkranMi(h);
+        g.tamEkran = tamEkranMi(h) && ayniAlan(pencereAlani(h), monitorAlani(h));
+        return g;
+    }
+    void kucult() override { ShowWindow(pencereBul(baslik), SW_MINIMIZE); }
+    void tamEkranTusu() override { PostMessageW(pencereBul(baslik), WM_KEYDOWN, VK_F11, 0); }
+    void isaretBirak(const std::string& i) override { betikCalistirVarsa("/*isaret:" + i + "*/"); }
+    // The marks in the order the scripts reached ExecuteScript.
+    std::vector<std::string> isaretler() override {
+        std::vector<std::string> o;
+        for (const auto& s : vekilKaydi())
+            for (auto i = s.find("/*isaret:"); i != std::string::npos; i = s.find("/*isaret:", i + 1)) {
+                auto son = s.find("*/", i + 9);
+                if (son != std::string::npos) o.push_back(s.substr(i + 9, son - i - 9));
+            }
+        return o;
+    }
+
+private:
+    std::string baslik;
+};
+
 }  // namespace
+
+std::unique_ptr<MotorSurucusu> motorSurucusu(SenaryoKaydi&) { return std::make_unique<WebView2Surucusu>(); }
