@@ -7,6 +7,7 @@
 #include "core/gunluk.hpp"
 #include "core/url.hpp"
 #include "resources/gomulu.hpp"
+#include "window/yerlesik.hpp"
 
 namespace {
 
@@ -128,4 +129,23 @@ bool SayfaKurtarici::surecKapandi(Saat::time_point simdi) {
     if (ikinci) return false;
     gunluk("sayfa süreci kapandı, yeniden yükleniyor");
     return true;
+}
+
+// ---- the window's rules over its engine's events
+
+void YerlesikTemel::gezinmeBitti(GezinmeSonucu sonuc, const std::string& adres) {
+    auto g = kurtarici.gezinmeBitti(sonuc, adres);
+    if (!g) return;
+    // Not inside the engine's own event: the failed navigation is still being wound up.
+    uiDa([this, g = std::move(*g)] { kendiSayfasiniGoster(g); });
+}
+
+void YerlesikTemel::sayfaSureciKapandi() {
+    if (kurtarici.surecKapandi(SayfaKurtarici::Saat::now())) {
+        uiDa([this] { yenidenYukle(); });
+        return;
+    }
+    // A second end within the minute: the page cannot be kept alive in this window.
+    gunluk("yerleşik pencerenin sayfa süreci beklenmedik biçimde sonlandı");
+    cokmeyleBitir();
 }

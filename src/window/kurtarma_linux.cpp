@@ -3,6 +3,8 @@
 #include "core/gunluk.hpp"
 #include "core/url.hpp"
 #include "core/urun.hpp"
+#include "window/pencere.hpp"
+#include "window/yerlesik.hpp"
 
 namespace {
 
@@ -24,8 +26,7 @@ constexpr const char* yaziciYokMetni =
 
 }  // namespace
 
-GtkKurtarma::GtkKurtarma(GtkKurtarmaBaglami baglam) : b(std::move(baglam)), kurtarici(b.adres) {
-    if (b.betik) webkit_user_script_ref(b.betik);
+GtkKurtarma::GtkKurtarma(GtkKurtarmaBaglami baglam) : b(std::move(baglam)) {
     g_signal_connect(b.wv, "load-changed",
                      G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent o, gpointer v) { kayit(v)->yuklemeDegisti(o); }),
                      this);
@@ -38,10 +39,6 @@ GtkKurtarma::GtkKurtarma(GtkKurtarmaBaglami baglam) : b(std::move(baglam)), kurt
                      G_CALLBACK(+[](WebKitWebView*, WebKitPolicyDecision* k, WebKitPolicyDecisionType t,
                                     gpointer v) -> gboolean { return kayit(v)->gezinmeKarari(k, t); }),
                      this);
-    g_signal_connect(
-        b.wv, "web-process-terminated",
-        G_CALLBACK(+[](WebKitWebView*, WebKitWebProcessTerminationReason n, gpointer v) { kayit(v)->surecBitti(n); }),
-        this);
     g_signal_connect(b.wv, "print", G_CALLBACK(+[](WebKitWebView*, WebKitPrintOperation* is, gpointer v) -> gboolean {
                          return kayit(v)->yazdir(is);
                      }),
@@ -60,93 +57,75 @@ GtkKurtarma::GtkKurtarma(GtkKurtarmaBaglami baglam) : b(std::move(baglam)), kurt
 
 GtkKurtarma::~GtkKurtarma() {
     if (b.wv) g_signal_handlers_disconnect_by_data(b.wv, this);
-    if (b.betik) webkit_user_script_unref(b.betik);
 }
 
 void GtkKurtarma::yuklemeDegisti(WebKitLoadEvent olay) {
     // The policy decision puts the scripts back first; this is for when another handler of the
     // view took that decision before ours ran.
-    if (olay == WEBKIT_LOAD_STARTED && kurtarici.sayfaGosterildi()) betigiGeriKoy();
+    if (olay == WEBKIT_LOAD_STARTED && b.pencere->sayfadaBekliyor()) betikleriGeriKoy();
     // A load that commits has reached its server: the document is the application's from here
     // on (its scripts may post before the load finishes).
     if (olay != WEBKIT_LOAD_COMMITTED || !b.wv) return;
     const gchar* adres = webkit_web_view_get_uri(b.wv);
-    kurtarici.gezinmeBitti(GezinmeSonucu::tamam, adres ? adres : "");
+    b.pencere->gezinmeBitti(GezinmeSonucu::tamam, adres ? adres : "");
 }
 
 bool GtkKurtarma::yuklemeBasarisiz(const char* adres, GError* hata) {
-    std::string a = adres ? adres : "";
-    // Before the window is up the bring-up's own blank page is all there is.
-    if (!b.hazirMi()) return false;
-    auto g = kurtarici.gezinmeBitti(sonucu(hata), a);
-    if (!g) return kurtarici.kendiSayfasinda();
-    // Not inside the engine's signal: the failed load is still being wound up.
-    b.sonra([this, g = std::move(*g), a] {
-        if (!b.wv) return;
-        // The shell's page gets no bridge; the next navigation from it brings the bridge back.
-        webkit_user_content_manager_remove_all_scripts(b.icerik);
-        betikKaldirildi = true;
-        webkit_web_view_load_alternate_html(b.wv, g.html.c_str(), a.empty() ? g.adres.c_str() : a.c_str(), nullptr);
-    });
-    return true;
+    b.pencere->gezinmeBitti(sonucu(hata), adres ? adres : "");
+    // The engine's own error page is left out whenever the shell's page is on its way.
+    return b.pencere->kendiSayfasinda();
 }
 
-void GtkKurtarma::betigiGeriKoy() {
-    if (!betikKaldirildi || !b.betik) return;
-    betikKaldirildi = false;
-    webkit_user_content_manager_add_script(b.icerik, b.betik);
+void GtkKurtarma::sayfaGoster(const CevrimdisiGosterim& g) {
+    if (!b.wv) return;
+    // The shell's page gets no bridge (nor the window's key); the next navigation from it brings
+    // the scripts back.
+    webkit_user_content_manager_remove_all_scripts(b.icerik);
+    betiklerKaldirildi = true;
+    // Shown for the failed address: a reload of it goes to the application.
+    webkit_web_view_load_alternate_html(b.wv, g.html.c_str(), g.adres.c_str(), nullptr);
+}
+
+void GtkKurtarma::yenidenYukle() {
+    if (!b.wv) return;
+    betikleriGeriKoy();
+    const gchar* adres = webkit_web_view_get_uri(b.wv);
+    std::string a = adres && *adres && std::string_view(adres) != "about:blank" ? adres : b.pencere->ayar.Adres;
+    webkit_web_view_load_uri(b.wv, a.c_str());
+}
+
+void GtkKurtarma::betikleriGeriKoy() {
+    if (!betiklerKaldirildi || !b.betikler) return;
+    betiklerKaldirildi = false;
+    for (auto* s : *b.betikler) webkit_user_content_manager_add_script(b.icerik, s);
 }
 
 bool GtkKurtarma::gezinmeKarari(WebKitPolicyDecision* karar, WebKitPolicyDecisionType tur) {
     // The shell's page, once shown, leaves only for the application: the scripts are back in
     // place before the engine makes the next document.
-    if (tur != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION || !betikKaldirildi) return false;
-    if (!kurtarici.sayfaGosterildi()) return false;
+    if (tur != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION || !betiklerKaldirildi) return false;
+    if (!b.pencere->sayfadaBekliyor()) return false;
     auto* n = webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(karar));
-    if (!webkit_navigation_action_is_redirect(n) && b.wv) {
-        const gchar* hedef = webkit_uri_request_get_uri(webkit_navigation_action_get_request(n));
-        auto u = urlCoz(hedef ? hedef : "");
-        if (u && (u->sema == "http" || u->sema == "https")) betigiGeriKoy();
-    }
+    const gchar* hedef = webkit_uri_request_get_uri(webkit_navigation_action_get_request(n));
+    auto u = urlCoz(hedef ? hedef : "");
+    if (u && (u->sema == "http" || u->sema == "https")) betikleriGeriKoy();
     return false;
-}
-
-void GtkKurtarma::surecBitti(WebKitWebProcessTerminationReason neden) {
-    if (neden == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;
-    if (!b.hazirMi()) {
-        b.hazirlikBozuldu();
-        return;
-    }
-    if (!kurtarici.surecKapandi(SayfaKurtarici::Saat::now())) {
-        // A second end within the minute: the page cannot be kept alive in this window.
-        gunluk("yerleşik pencerenin sayfa süreci beklenmedik biçimde sonlandı");
-        b.cokmeyleBitir();
-        return;
-    }
-    b.sonra([this] {
-        if (!b.wv) return;
-        betigiGeriKoy();
-        const gchar* adres = webkit_web_view_get_uri(b.wv);
-        std::string a = adres && *adres && std::string_view(adres) != "about:blank" ? adres : b.adres;
-        webkit_web_view_load_uri(b.wv, a.c_str());
-    });
 }
 
 bool GtkKurtarma::yazdir(WebKitPrintOperation* is) {
     // A till prints at once to the default printer, as the Windows build's kiosk printing does.
     g_object_ref(is);
-    g_signal_connect(is, "failed", G_CALLBACK(+[](WebKitPrintOperation*, GError* h, gpointer v) {
-                         auto* k = kayit(v);
-                         bool yaziciYok = g_error_matches(h, WEBKIT_PRINT_ERROR, WEBKIT_PRINT_ERROR_PRINTER_NOT_FOUND);
+    // Told through the window open then: a print job may end after its window.
+    g_signal_connect(is, "failed", G_CALLBACK(+[](WebKitPrintOperation*, GError* h, gpointer) {
                          gunluk("yazdırılamadı: %s", h && h->message ? h->message : "");
-                         if (yaziciYok)
-                             k->b.bildirim(yaziciYokBasligi, yaziciYokMetni);
+                         if (g_error_matches(h, WEBKIT_PRINT_ERROR, WEBKIT_PRINT_ERROR_PRINTER_NOT_FOUND))
+                             bildirimGoster(yaziciYokBasligi, yaziciYokMetni);
                          else
-                             k->b.bildirim(
+                             bildirimGoster(
                                  "Yazdırılamadı",
                                  "Belge yazıcıya gönderilemedi. Yazıcının açık ve bağlı olduğunu denetleyin.");
                      }),
-                     this);
+                     nullptr);
     g_signal_connect(is, "finished", G_CALLBACK(+[](WebKitPrintOperation* o, gpointer) { g_object_unref(o); }),
                      nullptr);
     webkit_print_operation_print(is);
@@ -155,10 +134,10 @@ bool GtkKurtarma::yazdir(WebKitPrintOperation* is) {
 
 bool GtkKurtarma::diyalog(WebKitScriptDialog* d) {
     auto tur = webkit_script_dialog_get_dialog_type(d);
-    GtkWidget* k = gtk_message_dialog_new(
-        b.pencere, static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
-        tur == WEBKIT_SCRIPT_DIALOG_ALERT ? GTK_MESSAGE_INFO : GTK_MESSAGE_QUESTION, GTK_BUTTONS_NONE, "%s",
-        webkit_script_dialog_get_message(d));
+    GtkWidget* k =
+        gtk_message_dialog_new(b.ust, static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
+                               tur == WEBKIT_SCRIPT_DIALOG_ALERT ? GTK_MESSAGE_INFO : GTK_MESSAGE_QUESTION,
+                               GTK_BUTTONS_NONE, "%s", webkit_script_dialog_get_message(d));
     // The product's name, never the page's address.
     gtk_window_set_title(GTK_WINDOW(k), urun().Ad.c_str());
     GtkWidget* giris = nullptr;

@@ -1,55 +1,49 @@
 #pragma once
-// The Linux window's side of what keeps a till usable: the shell's offline page when a top-level
-// navigation to the application fails (an alternate page for the failed address, without the
-// bridge), one reload when the page's process dies, printing straight to the default printer,
-// and the page's alert/confirm/prompt as GTK dialogs with Turkish buttons. Linux only.
+// The WebKitGTK engine's side of the way back and of what the page asks of the desktop: the
+// shell's offline page as an alternate page for the failed address (the view's scripts taken out
+// while it shows, so it has no bridge), the reload after a dead page process, printing straight
+// to the default printer, and the page's alert/confirm/prompt as GTK dialogs. Linux only.
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
-#include <functional>
 #include <string>
+#include <vector>
 
 #include "window/kurtarma.hpp"
 
+class YerlesikTemel;
+
 struct GtkKurtarmaBaglami {
+    YerlesikTemel* pencere = nullptr;  // the window's record: its rules, its notifications
+    GtkWindow* ust = nullptr;          // the dialogs' parent
     WebKitWebView* wv = nullptr;
-    WebKitUserContentManager* icerik = nullptr;  // holds the bridge's scripts
-    WebKitUserScript* betik = nullptr;           // the bridge's script, put back after the offline page
-    GtkWindow* pencere = nullptr;                // the dialogs' parent
-    std::string adres;                           // the application's address
-    // Runs an action on the UI thread after the engine's signal has returned.
-    std::function<void(std::function<void()>)> sonra;
-    // Whether the bring-up is done; before it a dead page process only fails the bring-up.
-    std::function<bool()> hazirMi;
-    std::function<void()> hazirlikBozuldu;
-    // Ends the window as an abnormal end (the crash markers count it).
-    std::function<void()> cokmeyleBitir;
-    // A desktop notification (title, text).
-    std::function<void(const std::string&, const std::string&)> bildirim;
+    WebKitUserContentManager* icerik = nullptr;
+    // Every script of the view, in order, put back after the shell's page.
+    const std::vector<WebKitUserScript*>* betikler = nullptr;
 };
 
 class GtkKurtarma {
 public:
+    // Connects the view's signals; the record owns this object and outlives the view's use of it.
     explicit GtkKurtarma(GtkKurtarmaBaglami b);
     ~GtkKurtarma();
     GtkKurtarma(const GtkKurtarma&) = delete;
     GtkKurtarma& operator=(const GtkKurtarma&) = delete;
 
-    // The shell's own page is on its way or shown: its messages are not the application's.
-    bool kendiSayfasinda() const { return kurtarici.kendiSayfasinda(); }
+    // Engine steps.
+    void sayfaGoster(const CevrimdisiGosterim& g);
+    void yenidenYukle();
 
     // Signal handlers (main thread).
     void yuklemeDegisti(WebKitLoadEvent olay);
     bool yuklemeBasarisiz(const char* adres, GError* hata);
     bool gezinmeKarari(WebKitPolicyDecision* karar, WebKitPolicyDecisionType tur);
-    void surecBitti(WebKitWebProcessTerminationReason neden);
     bool yazdir(WebKitPrintOperation* is);
     bool diyalog(WebKitScriptDialog* d);
 
 private:
-    void betigiGeriKoy();
+    void betikleriGeriKoy();
 
     GtkKurtarmaBaglami b;
-    SayfaKurtarici kurtarici;
-    bool betikKaldirildi = false;
+    bool betiklerKaldirildi = false;
 };

@@ -2,60 +2,38 @@
 
 #include "core/gunluk.hpp"
 #include "window/webview2_windows.hpp"
+#include "window/yerlesik.hpp"
 
-std::shared_ptr<WvKurtarma> WvKurtarma::kur(WvKurtarmaBaglami b) {
-    auto k = std::make_shared<WvKurtarma>(std::move(b));
-    std::weak_ptr<WvKurtarma> z = k;
+void kurtarmaOlaylariniBagla(comNesne* wv, std::weak_ptr<YerlesikTemel> z) {
     static int64_t jeton = 0;  // tokens are never used: the handlers are never removed
-    wv2::Tarayici t{k->b.wv};
-    t.gezinmeBittiOlayi(yeniIsleyici([z](uintptr_t, uintptr_t a) -> uintptr_t {
-                            auto k = z.lock();
-                            if (!k || !a) return 0;
+    wv2::Tarayici t{wv};
+    t.gezinmeBittiOlayi(yeniIsleyici([z, wv](uintptr_t, uintptr_t a) -> uintptr_t {
+                            auto p = z.lock();
+                            if (!p || !a) return 0;
                             wv2::GezinmeBitti g{reinterpret_cast<comNesne*>(a)};
-                            bool basarili = g.basarili();
-                            k->gezinmeBitti(basarili, basarili ? 0 : g.hataDurumu());
+                            // A cancelled navigation (replaced by another, a download) is no failure.
+                            GezinmeSonucu s = GezinmeSonucu::tamam;
+                            if (!g.basarili())
+                                s = g.hataDurumu() == wv2::gezinmeBittiYuva::iptalDurumu ? GezinmeSonucu::iptal
+                                                                                         : GezinmeSonucu::hata;
+                            p->gezinmeBitti(s, wv2::Tarayici{wv}.adres());
                             return 0;
                         }),
                         jeton);
     t.surecHatasiOlayi(yeniIsleyici([z](uintptr_t, uintptr_t a) -> uintptr_t {
-                           auto k = z.lock();
-                           if (!k || !a) return 0;
-                           k->surecHatasi(wv2::SurecHatasi{reinterpret_cast<comNesne*>(a)}.tur());
+                           auto p = z.lock();
+                           if (!p || !a) return 0;
+                           uint32_t tur = wv2::SurecHatasi{reinterpret_cast<comNesne*>(a)}.tur();
+                           if (tur == wv2::surecHatasiYuva::sayfaSureciBitti) {
+                               p->sayfaSureciKapandi();
+                           } else if (tur == wv2::surecHatasiYuva::tarayiciSureciBitti) {
+                               // The runtime itself is gone: nothing in this window can come back.
+                               gunluk("yerleşik pencerenin tarayıcı süreci beklenmedik biçimde sonlandı");
+                               p->cokmeyleBitir();
+                           }
                            return 0;
                        }),
                        jeton);
-    return k;
-}
-
-void WvKurtarma::gezinmeBitti(bool basarili, uint32_t durum) {
-    GezinmeSonucu s = basarili                                      ? GezinmeSonucu::tamam
-                      : durum == wv2::gezinmeBittiYuva::iptalDurumu ? GezinmeSonucu::iptal
-                                                                    : GezinmeSonucu::hata;
-    auto g = kurtarici.gezinmeBitti(s, wv2::Tarayici{b.wv}.adres());
-    if (!g) return;
-    std::weak_ptr<WvKurtarma> z = weak_from_this();
-    b.sonra([z, html = std::move(g->html)] {
-        if (auto k = z.lock()) wv2::Tarayici{k->b.wv}.metinGoster(html);
-    });
-}
-
-void WvKurtarma::surecHatasi(uint32_t tur) {
-    if (tur == wv2::surecHatasiYuva::tarayiciSureciBitti) {
-        // The runtime itself is gone: nothing in this window can come back.
-        gunluk("yerleşik pencerenin tarayıcı süreci beklenmedik biçimde sonlandı");
-        b.cokmeyleBitir();
-        return;
-    }
-    if (tur != wv2::surecHatasiYuva::sayfaSureciBitti) return;
-    if (!kurtarici.surecKapandi(SayfaKurtarici::Saat::now())) {
-        gunluk("yerleşik pencerenin sayfa süreci beklenmedik biçimde sonlandı");
-        b.cokmeyleBitir();
-        return;
-    }
-    std::weak_ptr<WvKurtarma> z = weak_from_this();
-    b.sonra([z] {
-        if (auto k = z.lock()) wv2::Tarayici{k->b.wv}.yenidenYukle();
-    });
 }
 
 std::string kendiSayfasiHaricBetik(const std::string& betik) {
