@@ -471,8 +471,8 @@ Sonuc<std::shared_ptr<YerlesikTemel>> yerlesikMotoru(const PencereAyar& ayar) {
     auto g = w(yol);
     ModulTutamaci dll(LoadLibraryW(genis(g)));
     if (!dll) return hataDon("WebView2Loader.dll yüklenemedi: " + std::to_string(GetLastError()));
-    auto ortamOlustur =
-        reinterpret_cast<OrtamOlustur>(GetProcAddress(dll.al(), "CreateCoreWebView2EnvironmentWithOptions"));
+    auto ortamOlustur = reinterpret_cast<OrtamOlustur>(
+        reinterpret_cast<void (*)()>(GetProcAddress(dll.al(), "CreateCoreWebView2EnvironmentWithOptions")));
     if (!ortamOlustur) return hataDon("CreateCoreWebView2EnvironmentWithOptions yok");
     dll.birak();  // kept for the life of the process
 
