@@ -20,7 +20,7 @@ bitir() {
 }
 trap bitir EXIT
 
-g++ -O2 -std=c++17 bench/yalin_webkit.cpp -o "$tmp/yalin_webkit" $(pkg-config --cflags --libs webkit2gtk-4.1)
+cmake --build --preset linux --target yalin_webkit ravik >/dev/null
 
 exec 3< <(Xvfb -displayfd 1 -screen 0 1366x820x24 -nolisten tcp 2>/dev/null)
 pidler+=($!)
@@ -77,10 +77,11 @@ for i in $(seq "$n"); do
   for _ in $(seq 2000); do [ -s "$tmp/dcl" ] && break; sleep 0.01; done
   dcl=$(head -1 "$tmp/dcl")
   kill $kabuk; wait $kabuk 2>/dev/null || true
+  if [ -z "$dcl" ]; then echo "run $i: the application never came back" >&2; exit 1; fi
   # The bare engine against the same server.
   : >"$tmp/dcl"
   bas=$(simdi)
-  "$tmp/yalin_webkit" "http://127.0.0.1:$port/" >/dev/null 2>&1 &
+  "$B/testler/yalin_webkit" "http://127.0.0.1:$port/" >/dev/null 2>&1 &
   yalin=$!
   for _ in $(seq 2000); do [ -s "$tmp/dcl" ] && break; sleep 0.01; done
   ydcl=$(head -1 "$tmp/dcl")
