@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include "core/urun.hpp"
-#include "window/yerlesik.hpp"
 
 namespace {
 
@@ -85,59 +84,6 @@ TEST(Kurtarma, SayfaSureciBirKezYenidenYuklenirAltmisSaniyedeIkincisiBitirir) {
     EXPECT_FALSE(k.surecKapandi(t + 59s));
     EXPECT_TRUE(k.surecKapandi(t + 59s + 61s)) << "a minute after the last end counts as the first again";
     EXPECT_TRUE(k.surecKapandi(t + 59s + 61s + 60s));
-}
-
-// The window's rules over its engine's events: the engine steps run from the UI queue, after the
-// engine's own event has returned.
-struct kurtarmaPenceresi : YerlesikTemel {
-    using YerlesikTemel::YerlesikTemel;
-    std::vector<std::string> adimlar;
-    void kendiSayfasiniGoster(const CevrimdisiGosterim& g) override { adimlar.push_back("sayfa " + g.adres); }
-    void yenidenYukle() override { adimlar.push_back("yukle"); }
-    void cokmeyleBitir() override { adimlar.push_back("cokme"); }
-    const char* motorAdi() const override { return "deneme"; }
-    HataVar olustur(const PencereKurulumu&) override { return std::nullopt; }
-    HataVar motoruBaslat(const PencereKurulumu&, const YerlesikAyari&) override { return std::nullopt; }
-    void bekle(std::chrono::milliseconds) override {}
-    bool acik() const override { return true; }
-    void betikEkle(const std::string&) override {}
-    void olaylariBagla() override {}
-    void tamEkranKoy(bool) override {}
-    void goster() override {}
-    void git(const std::string&) override {}
-    void dongu() override {}
-    void kapat() override {}
-    void betikYurut(const std::string&) override {}
-    void kapatIste() override {}
-    void one() override {}
-    void tepsiEkle() override {}
-    void balon(const std::string&, const std::string&) override {}
-    void ipucuYaz(const std::string&) override {}
-    void uyandir() override {}
-    void bosalt() { kuyruguBosalt(); }
-};
-
-TEST(Kurtarma, PencereOlaylariMotorAdimlariniKuyruktanCalistirir) {
-    PencereAyar a;
-    a.Adres = "http://127.0.0.1:8080/";
-    a.Profil = "uygulama";
-    auto p = std::make_shared<kurtarmaPenceresi>(a);
-    p->gezinmeBitti(G::hata, "http://dis.example.test/");  // another site is not the application
-    EXPECT_FALSE(p->kendiSayfasinda());
-    p->gezinmeBitti(G::hata, "http://127.0.0.1:8080/satis");
-    EXPECT_TRUE(p->adimlar.empty()) << "not inside the engine's event";
-    EXPECT_TRUE(p->kendiSayfasinda());
-    p->bosalt();
-    p->gezinmeBitti(G::hata, "http://127.0.0.1:8080/satis");  // reported twice
-    p->bosalt();
-    EXPECT_EQ(p->adimlar, std::vector<std::string>{"sayfa http://127.0.0.1:8080/satis"});
-    p->gezinmeBitti(G::tamam, "about:blank");
-    EXPECT_TRUE(p->sayfadaBekliyor());
-    p->sayfaSureciKapandi();
-    p->bosalt();
-    p->sayfaSureciKapandi();  // the second within the minute: no reload, the window ends
-    p->bosalt();
-    EXPECT_EQ(p->adimlar, (std::vector<std::string>{"sayfa http://127.0.0.1:8080/satis", "yukle", "cokme"}));
 }
 
 }  // namespace

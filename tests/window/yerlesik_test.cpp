@@ -285,4 +285,29 @@ TEST(UiKuyrugu, BosaltmaSirasindaEklenenSonrakiUyanmayiBekler) {
     EXPECT_EQ(calisan.size(), 2u);
 }
 
+// The way back: the engine steps run from the UI queue, after the engine's own event has returned.
+TEST(YerlesikKurallar, KurtarmaOlaylariMotorAdimlariniKuyruktanCalistirir) {
+    PencereAyar a;
+    a.Adres = "http://127.0.0.1:8080/";
+    a.Profil = "uygulama";
+    auto p = std::make_shared<denemePenceresi>(a);
+    p->gezinmeBitti(GezinmeSonucu::hata, "http://dis.example.test/");  // another site is not the application
+    EXPECT_FALSE(p->kendiSayfasinda());
+    p->gezinmeBitti(GezinmeSonucu::hata, "http://127.0.0.1:8080/satis");
+    EXPECT_TRUE(p->sayfalar.empty()) << "not inside the engine's event";
+    EXPECT_TRUE(p->kendiSayfasinda());
+    p->calistir();
+    p->gezinmeBitti(GezinmeSonucu::hata, "http://127.0.0.1:8080/satis");  // reported twice
+    p->calistir();
+    EXPECT_EQ(p->sayfalar, std::vector<std::string>{"http://127.0.0.1:8080/satis"});
+    p->gezinmeBitti(GezinmeSonucu::tamam, "about:blank");
+    EXPECT_TRUE(p->sayfadaBekliyor());
+    p->sayfaSureciKapandi();
+    p->calistir();
+    p->sayfaSureciKapandi();  // the second within the minute: no reload, the window ends
+    p->calistir();
+    EXPECT_EQ(p->yukleme, 1);
+    EXPECT_EQ(p->cokme, 1);
+}
+
 }  // namespace
