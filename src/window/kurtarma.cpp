@@ -123,6 +123,13 @@ std::optional<CevrimdisiGosterim> SayfaKurtarici::gezinmeBitti(GezinmeSonucu son
     return CevrimdisiGosterim{cevrimdisiSayfasi(urun(), sonAdres, saniye), sonAdres, saniye};
 }
 
+std::optional<CevrimdisiGosterim> SayfaKurtarici::sayfayiYenile() {
+    if (hal == Hal::uygulama) return std::nullopt;
+    hal = Hal::sayfaYukleniyor;
+    int saniye = yenidenDenemeSaniyesi(denemeSayisi);
+    return CevrimdisiGosterim{cevrimdisiSayfasi(urun(), sonAdres, saniye), sonAdres, saniye};
+}
+
 bool SayfaKurtarici::surecKapandi(Saat::time_point simdi) {
     bool ikinci = sonKapanma && simdi - *sonKapanma < surecKapanmaAraligi;
     sonKapanma = simdi;
@@ -142,7 +149,10 @@ void YerlesikTemel::gezinmeBitti(GezinmeSonucu sonuc, const std::string& adres) 
 
 void YerlesikTemel::sayfaSureciKapandi() {
     if (kurtarici.surecKapandi(SayfaKurtarici::Saat::now())) {
-        uiDa([this] { yenidenYukle(); });
+        if (auto g = kurtarici.sayfayiYenile())
+            uiDa([this, g = std::move(*g)] { kendiSayfasiniGoster(g); });
+        else
+            uiDa([this] { yenidenYukle(); });
         return;
     }
     // A second end within the minute: the page cannot be kept alive in this window.

@@ -50,6 +50,9 @@ public:
     // The page's process ended at `simdi`: true to reload the application once (logged), false
     // when it is the second end within 60 seconds and the window must end.
     bool surecKapandi(Saat::time_point simdi);
+    // What a reload shows while the shell's page is up: the page again with its current wait (a
+    // reload of the engine's own would give an empty document), or none in the application.
+    std::optional<CevrimdisiGosterim> sayfayiYenile();
 
 private:
     enum class Hal { uygulama, sayfaYukleniyor, sayfada };

@@ -302,11 +302,17 @@ TEST(YerlesikKurallar, KurtarmaOlaylariMotorAdimlariniKuyruktanCalistirir) {
     EXPECT_EQ(p->sayfalar, std::vector<std::string>{"http://127.0.0.1:8080/satis"});
     p->gezinmeBitti(GezinmeSonucu::tamam, "about:blank");
     EXPECT_TRUE(p->sayfadaBekliyor());
+    // A dead process under the shell's page brings the page back, not the engine's reload of it.
     p->sayfaSureciKapandi();
     p->calistir();
+    EXPECT_EQ(p->sayfalar.size(), 2u);
+    EXPECT_EQ(p->yukleme, 0);
+    p->gezinmeBitti(GezinmeSonucu::tamam, "about:blank");
+    p->gezinmeBitti(GezinmeSonucu::tamam, "http://127.0.0.1:8080/satis");  // the retry reached it
+    EXPECT_FALSE(p->kendiSayfasinda());
     p->sayfaSureciKapandi();  // the second within the minute: no reload, the window ends
     p->calistir();
-    EXPECT_EQ(p->yukleme, 1);
+    EXPECT_EQ(p->yukleme, 0);
     EXPECT_EQ(p->cokme, 1);
 }
 
