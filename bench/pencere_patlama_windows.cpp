@@ -130,6 +130,9 @@ int main(int argc, char** argv) {
             .belgeDegisti = sayfaBelgesiDegisti,
             .bitti = seriHepsiniKapat,
             .gonder = sayfayaGonder,
+            .bildirim = {},
+            .okunmamis = {},
+            .disAc = {},
         });
         kabuk.push_back(birTur(v, adet, adres));
         SayfaBaglantisi dogrudan;

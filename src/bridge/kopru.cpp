@@ -19,17 +19,10 @@
 using nlohmann::json;
 
 namespace {
-KopruEylemleri& eylemlerIc() {
-    static KopruEylemleri e;
-    return e;
-}
-std::mutex& eylemKilit() {
-    static std::mutex m;
-    return m;
-}
+// The default instance's window and system actions: those of the window-bridge record.
 KopruEylemleri eylemler() {
-    std::lock_guard k(eylemKilit());
-    return eylemlerIc();
+    const auto& b = sayfaBaglantisi();
+    return {b.bildirim, b.okunmamis, b.disAc};
 }
 
 // Field rules of a page message: texts only from strings, numbers truncated toward zero (and
@@ -89,11 +82,6 @@ void seriOkuGorevi(std::function<void(const json&)> gonder, std::shared_ptr<Port
     gonder(json{{"olay", "seri.kopma"}, {"k", k}});
 }
 }  // namespace
-
-void kopruEylemleriKur(KopruEylemleri e) {
-    std::lock_guard k(eylemKilit());
-    eylemlerIc() = std::move(e);
-}
 
 std::string kopruBetigiUret() {
     const Urun u = urun();

@@ -15,3 +15,13 @@ bool betikCalistirVarsa(const std::string& betik) {
     f(betik);
     return true;
 }
+
+namespace {
+SayfaBaglantisi& baglanti() {
+    static auto* b = new SayfaBaglantisi;  // never destroyed: see sayfa.hpp
+    return *b;
+}
+}  // namespace
+
+void sayfaBaglantisiKur(SayfaBaglantisi b) { baglanti() = std::move(b); }
+const SayfaBaglantisi& sayfaBaglantisi() { return baglanti(); }

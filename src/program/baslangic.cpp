@@ -32,7 +32,8 @@ void istekIzle(std::string istek) {
     }
 }
 
-// The window and the page bridge are rooms beside each other; this is where they meet.
+// The window and the page bridge are rooms beside each other; this is where they meet: one
+// record, filled from both, handed down once.
 void odalariBagla() {
     sayfaBaglantisiKur({
         .betik = kopruBetigiUret,
@@ -44,8 +45,10 @@ void odalariBagla() {
         .belgeDegisti = sayfaBelgesiDegisti,
         .bitti = seriHepsiniKapat,
         .gonder = sayfayaGonder,
+        .bildirim = bildirimGoster,
+        .okunmamis = okunmamisGoster,
+        .disAc = disAc,
     });
-    kopruEylemleriKur({.bildirim = bildirimGoster, .okunmamis = okunmamisGoster, .disAc = disAc});
 }
 }  // namespace
 

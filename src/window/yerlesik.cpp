@@ -10,7 +10,6 @@
 #include "core/sayfa.hpp"
 #include "core/url.hpp"
 #include "core/urun.hpp"
-#include "window/pencere.hpp"
 #include "window/tarayici.hpp"
 
 using namespace std::chrono_literals;
@@ -139,7 +138,12 @@ void YerlesikTemel::iletiGeldi(const std::string& ileti, const std::string& kayn
 
 bool YerlesikTemel::yeniPencere(const std::string& hedef) { return yeniPencereIstegi(ayar, hedef); }
 
-void YerlesikTemel::sayfaKapatmakIstedi() { pencereKapat(); }
+void YerlesikTemel::sayfaKapatmakIstedi() { kapatIste(); }
+
+void YerlesikTemel::ayarlariAc() {
+    one();
+    ayarlarIste();
+}
 
 void YerlesikTemel::betikSirala(const std::string& betik) {
     bool ilk;
@@ -217,7 +221,10 @@ void webIletisi(const std::shared_ptr<YerlesikTemel>& p, const std::string& ilet
     auto degistir = [zayif] {
         if (auto q = zayif.lock()) q->uiDa([r = q.get()] { r->tamEkranDegistir(); });
     };
-    b.ileti(ileti, kaynak, p->ayar, degistir, pencereKapat);
+    auto kapat = [zayif] {
+        if (auto q = zayif.lock()) q->kapatIste();
+    };
+    b.ileti(ileti, kaynak, p->ayar, degistir, kapat);
 }
 
 bool yeniPencereIstegi(const PencereAyar& ayar, const std::string& hedef) {

@@ -1,7 +1,5 @@
 // The embedded window's WebView2 engine: the steps of the start-up sequence over raw COM, the
 // window procedure with its UI queue, full screen and the system menu, and the tray.
-#include "window/yerlesik_windows.hpp"
-
 #include <windows.h>
 
 #include <atomic>
@@ -18,9 +16,8 @@
 #include "core/urun.hpp"
 #include "core/winapi_windows.hpp"
 #include "window/com_windows.hpp"
-#include "window/pencere.hpp"
 #include "window/tarayici.hpp"
-#include "window/tepsi.hpp"
+#include "window/tepsi_windows.hpp"
 #include "window/webview2_windows.hpp"
 #include "window/yerlesik.hpp"
 
@@ -33,11 +30,7 @@ constexpr UINT tepsiMesaji = WM_APP + 2;
 constexpr UINT menuTamEkran = 0x1010;
 constexpr UINT menuAyarlar = 0x1020;
 
-// Tray and COM values (the lean Windows headers leave shellapi.h and objbase.h out).
-constexpr UINT nifMesaj = 0x01, nifIkon = 0x02, nifIpucu = 0x04, nifBilgi = 0x10;
-constexpr DWORD nimEkle = 0, nimDegistir = 1, nimSil = 2, nimSurum = 4;
-constexpr DWORD niifKullanici = 0x04, niifBuyukIkon = 0x20;
-constexpr UINT ninBalonTiklandi = 0x0405;
+// The lean Windows headers leave objbase.h out.
 constexpr DWORD coinitTekIplik = 2;  // COINIT_APARTMENTTHREADED
 
 constexpr LONG_PTR tamEkranStili = 0x90000000;  // WS_POPUP | WS_VISIBLE
@@ -105,6 +98,7 @@ public:
     OrtamOlustur ortamOlustur;
     ComTutamaci ortam, ctrl, wv;
     HMENU sistemMenu = nullptr;
+    std::unique_ptr<TepsiSimgesi> tepsi;     // while the icon is shown
     isleyici* betikBittiIsleyici = nullptr;  // one for the window's whole life
 
     std::shared_ptr<WebView2Penceresi> ben() { return std::static_pointer_cast<WebView2Penceresi>(shared_from_this()); }
@@ -244,77 +238,16 @@ public:
     }
 
     // ---- tray
-    winapi::notifyIconData tepsiVeri() {
-        winapi::notifyIconData d{};
-        d.Boyut = sizeof d;
-        d.Hwnd = hwnd;
-        d.Kimlik = 1;
-        d.GeriCagriMesaj = tepsiMesaji;
-        d.Ikon = winapi::LoadIconW(programModulu(), MAKEINTRESOURCEW(1)).value_or(nullptr);
-        return d;
-    }
     void tepsiEkle() override {
-        auto d = tepsiVeri();
-        d.Bayrak = nifMesaj | nifIkon | nifIpucu;
-        utf16Kopyala(d.Ipucu, urun().Ad);
-        winapi::Shell_NotifyIconW(nimEkle, &d);
-        d.SurumVeyaSure = 4;  // NOTIFYICON_VERSION_4: the event in the low 16 bits
-        winapi::Shell_NotifyIconW(nimSurum, &d);
+        if (!tepsi) tepsi = std::make_unique<TepsiSimgesi>(hwnd.load(), tepsiMesaji, *this);
         tepside = true;
     }
-    void tepsiKaldir() {
-        if (!tepside) return;
-        auto d = tepsiVeri();
-        winapi::Shell_NotifyIconW(nimSil, &d);
-        tepside = false;
-    }
     void balon(const std::string& baslik, const std::string& metin) override {
-        if (!tepside) tepsiEkle();
-        auto d = tepsiVeri();
-        d.Bayrak = nifBilgi;
-        utf16Kopyala(d.BilgiBaslik, baslik);
-        utf16Kopyala(d.Bilgi, metin.empty() ? std::string(" ") : metin);
-        d.BilgiBayrak = niifKullanici | niifBuyukIkon;
-        winapi::Shell_NotifyIconW(nimDegistir, &d);
+        tepsiEkle();
+        tepsi->balon(baslik, metin);
     }
     void ipucuYaz(const std::string& ipucu) override {
-        auto d = tepsiVeri();
-        d.Bayrak = nifIpucu;
-        utf16Kopyala(d.Ipucu, ipucu);
-        winapi::Shell_NotifyIconW(nimDegistir, &d);
-    }
-    void tepsiMenusuAc() {
-        auto m = winapi::CreatePopupMenu();
-        if (!m || !*m) return;
-        for (const auto& o : tepsiMenusu()) {
-            if (o.kimlik == 0) {
-                winapi::AppendMenuW(*m, MF_SEPARATOR, 0, nullptr);
-            } else {
-                auto t = w(o.metin);
-                winapi::AppendMenuW(*m, MF_STRING, o.kimlik, genis(t));
-            }
-        }
-        winapi::nokta n{};
-        winapi::GetCursorPos(&n);
-        winapi::SetForegroundWindow(hwnd);
-        int secim = winapi::TrackPopupMenu(*m, TPM_RETURNCMD | TPM_RIGHTBUTTON, n.X, n.Y, 0, hwnd, nullptr).value_or(0);
-        winapi::DestroyMenu(*m);
-        tepsiSecildi(*this, secim);
-    }
-    void tepsiOlayi(LPARAM lp) {
-        switch (LOWORD(lp)) {
-            case WM_LBUTTONUP:
-            case WM_LBUTTONDBLCLK:
-            case ninBalonTiklandi:
-                one();
-                break;
-            case WM_CONTEXTMENU:
-            case WM_RBUTTONUP:
-                tepsiMenusuAc();
-                break;
-            default:
-                break;
-        }
+        if (tepsi) tepsi->ipucu(ipucu);
     }
 
     // ---- window procedure
@@ -354,7 +287,8 @@ LRESULT WebView2Penceresi::mesaj(UINT m, WPARAM wp, LPARAM lp) {
     switch (m) {
         case WM_DESTROY:
             yokEdildi = true;
-            tepsiKaldir();
+            tepsi.reset();
+            tepside = false;
             if (ctrl) wv2::Kontrolcu{ctrl.al()}.kapat();
             winapi::PostQuitMessage(0);
             return 0;
@@ -391,7 +325,7 @@ LRESULT WebView2Penceresi::mesaj(UINT m, WPARAM wp, LPARAM lp) {
             kuyruguBosalt();
             return 0;
         case tepsiMesaji:
-            tepsiOlayi(lp);
+            if (tepsi) tepsi->olay(lp);
             return 0;
         default:
             return varsayilan();
@@ -455,13 +389,6 @@ void WebView2Penceresi::olaylariBagla() {
 }
 
 }  // namespace
-
-void utf16KopyalaIc(wchar_t* hedef, size_t birim, std::string_view metin) {
-    auto u = utf16Kes(metin, birim);
-    if (!u || birim == 0) return;
-    std::copy(u->begin(), u->end(), hedef);
-    hedef[u->size()] = 0;
-}
 
 Sonuc<std::shared_ptr<YerlesikTemel>> yerlesikMotoru(const PencereAyar& ayar) {
     // The loader and its export must be there before anything is created. The module stays

@@ -10,8 +10,8 @@
 
 #include "window/com_windows.hpp"
 #include "window/tarayici.hpp"
+#include "window/tepsi_windows.hpp"
 #include "window/yerlesik.hpp"
-#include "window/yerlesik_windows.hpp"
 
 namespace {
 
