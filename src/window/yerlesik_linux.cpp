@@ -16,7 +16,6 @@
 #include "core/sayfa.hpp"
 #include "core/urun.hpp"
 #include "window/masaustu_linux.hpp"
-#include "window/tarayici.hpp"
 #include "window/tepsi.hpp"
 #include "window/tepsi_linux.hpp"
 #include "window/yerlesik.hpp"

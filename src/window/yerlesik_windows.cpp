@@ -16,7 +16,6 @@
 #include "core/urun.hpp"
 #include "core/winapi_windows.hpp"
 #include "window/com_windows.hpp"
-#include "window/tarayici.hpp"
 #include "window/tepsi_windows.hpp"
 #include "window/webview2_windows.hpp"
 #include "window/yerlesik.hpp"
@@ -39,9 +38,6 @@ constexpr LONG_PTR pencereStili = 0x10CF0000;   // WS_OVERLAPPEDWINDOW | WS_VISI
 constexpr const char* ekTarayiciArgumanlari =
     "--kiosk-printing --autoplay-policy=no-user-gesture-required --lang=tr "
     "--disable-features=Translate,msSmartScreenProtection";
-
-using OrtamOlustur = HRESULT(WINAPI*)(const char16_t* tarayiciKlasoru, const char16_t* veriKlasoru, void* secenekler,
-                                      isleyici* tamamlandi);
 
 LRESULT CALLBACK wndProc(HWND hwnd, UINT mesaj, WPARAM wp, LPARAM lp);
 
@@ -91,11 +87,10 @@ void sinifKaydet(HINSTANCE modul) {
 
 class WebView2Penceresi final : public YerlesikTemel {
 public:
-    WebView2Penceresi(PencereAyar a, OrtamOlustur o) : YerlesikTemel(std::move(a)), ortamOlustur(o) {}
+    explicit WebView2Penceresi(PencereAyar a) : YerlesikTemel(std::move(a)) {}
 
     std::atomic<HWND> hwnd{nullptr};  // read by other threads to post to it
     bool yokEdildi = false;           // the window was made and has been destroyed
-    OrtamOlustur ortamOlustur;
     ComTutamaci ortam, ctrl, wv;
     HMENU sistemMenu = nullptr;
     std::unique_ptr<TepsiSimgesi> tepsi;     // while the icon is shown
@@ -135,7 +130,9 @@ public:
             return 0;
         });
         auto vw = w(k.Profil);
-        return hrHata(static_cast<uint32_t>(ortamOlustur(nullptr, vw.ptr(), nullptr, ortamHazir)), "ortam oluşturma");
+        auto hr = winapi::CreateCoreWebView2EnvironmentWithOptions(nullptr, vw.ptr(), nullptr, ortamHazir);
+        if (!hr) return Hata("ortam oluşturma: WebView2Loader.dll yok");
+        return hrHata(static_cast<uint32_t>(*hr), "ortam oluşturma");
     }
 
     // The environment's answer: the controller is asked for.
@@ -391,20 +388,15 @@ void WebView2Penceresi::olaylariBagla() {
 }  // namespace
 
 Sonuc<std::shared_ptr<YerlesikTemel>> yerlesikMotoru(const PencereAyar& ayar) {
-    // The loader and its export must be there before anything is created. The module stays
-    // loaded: the runtime's objects and our handlers outlive this call.
+    // The loader and its export must be there before anything is created; the binding table keeps
+    // the module loaded (the runtime's objects and our handlers outlive this call).
     auto yol = yolBirlestir(programKlasoru, "WebView2Loader.dll");
     if (!varMi(yol)) return hataDon("WebView2Loader.dll yok: " + yol);
-    auto g = w(yol);
-    ModulTutamaci dll(LoadLibraryW(genis(g)));
-    if (!dll) return hataDon("WebView2Loader.dll yüklenemedi: " + std::to_string(GetLastError()));
-    auto ortamOlustur = reinterpret_cast<OrtamOlustur>(
-        reinterpret_cast<void (*)()>(GetProcAddress(dll.al(), "CreateCoreWebView2EnvironmentWithOptions")));
-    if (!ortamOlustur) return hataDon("CreateCoreWebView2EnvironmentWithOptions yok");
-    dll.birak();  // kept for the life of the process
+    if (!winapi::CreateCoreWebView2EnvironmentWithOptions.var())
+        return hataDon("WebView2Loader.dll yüklenemedi ya da CreateCoreWebView2EnvironmentWithOptions yok");
 
     winapi::SetProcessDpiAwarenessContext(reinterpret_cast<DPI_AWARENESS_CONTEXT>(-4));  // per monitor v2
     winapi::CoInitializeEx(nullptr, coinitTekIplik);                                     // never uninitialised
     ortamAyarla("WEBVIEW2_ADDITIONAL_BROWSER_ARGUMENTS", ekTarayiciArgumanlari);
-    return std::make_shared<WebView2Penceresi>(ayar, ortamOlustur);
+    return std::make_shared<WebView2Penceresi>(ayar);
 }
