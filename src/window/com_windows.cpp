@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "core/gunluk.hpp"
 #include "core/metin.hpp"
 #include "window/yerlesik.hpp"
 
@@ -24,9 +25,12 @@ uintptr_t WINAPI cagrildi(isleyici* o, uintptr_t a, uintptr_t b) {
     // No exception may cross into the runtime.
     try {
         return o->fn ? o->fn(a, b) : 0;
+    } catch (const std::exception& e) {
+        gunluk("yerleşik pencere: olay işleyicisi hata verdi: %s", e.what());
     } catch (...) {
-        return 0;
+        gunluk("yerleşik pencere: olay işleyicisi bilinmeyen bir hata verdi");
     }
+    return 0;
 }
 
 void* const* tablo = nullptr;  // made once, under isleyiciKilit

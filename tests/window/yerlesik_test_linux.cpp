@@ -275,6 +275,11 @@ TEST_F(YerlesikTest, AcilamayincaYerlesikYok) {
     ortamAyarla("DISPLAY", ekran);
     ASSERT_TRUE(h);
     EXPECT_TRUE(h->ayni(yerlesikYok()));
+    // Each way out names its step.
+    auto g = desenBul(veri / "gunluk", "*.log");
+    auto metin = g.empty() ? std::string() : dosyaOku(g[0]).value_or("");
+    EXPECT_NE(metin.find("yerleşik pencere kurulamadı (WebKitGTK, hazırlık): süre doldu"), std::string::npos) << metin;
+    EXPECT_NE(metin.find("yerleşik pencere kurulamadı (motor): ekran yok"), std::string::npos) << metin;
 }
 
 struct TamEkranDurumu {
