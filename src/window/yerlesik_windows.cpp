@@ -94,7 +94,7 @@ public:
     ComTutamaci ortam, ctrl, wv;
     HMENU sistemMenu = nullptr;
     std::unique_ptr<TepsiSimgesi> tepsi;     // while the icon is shown
-    isleyici* betikBittiIsleyici = nullptr;  // one for the window's whole life
+    Isleyici* betikBittiIsleyici = nullptr;  // one for the window's whole life
 
     std::shared_ptr<WebView2Penceresi> ben() { return std::static_pointer_cast<WebView2Penceresi>(shared_from_this()); }
 
@@ -120,11 +120,11 @@ public:
     HataVar motoruBaslat(const PencereKurulumu& k, const YerlesikAyari&) override {
         std::weak_ptr<WebView2Penceresi> zayif = ben();
         HWND h = hwnd;
-        isleyici* kontrolcuHazir = yeniIsleyici([zayif](uintptr_t hr, uintptr_t nesne) -> uintptr_t {
+        Isleyici* kontrolcuHazir = yeniIsleyici([zayif](uintptr_t hr, uintptr_t nesne) -> uintptr_t {
             if (auto q = zayif.lock()) q->bildir(q->kontrolcuGeldi(hr, nesne));
             return 0;
         });
-        isleyici* ortamHazir = yeniIsleyici([zayif, h, kontrolcuHazir](uintptr_t hr, uintptr_t nesne) -> uintptr_t {
+        Isleyici* ortamHazir = yeniIsleyici([zayif, h, kontrolcuHazir](uintptr_t hr, uintptr_t nesne) -> uintptr_t {
             if (auto q = zayif.lock())
                 if (auto e = q->ortamGeldi(hr, nesne, h, kontrolcuHazir)) q->bildir(std::move(e));
             return 0;
@@ -136,7 +136,7 @@ public:
     }
 
     // The environment's answer: the controller is asked for.
-    HataVar ortamGeldi(uintptr_t hr, uintptr_t nesne, HWND h, isleyici* kontrolcuHazir) {
+    HataVar ortamGeldi(uintptr_t hr, uintptr_t nesne, HWND h, Isleyici* kontrolcuHazir) {
         if (auto e = hrHata(hr, "ortam")) return e;
         if (!nesne) return Hata("ortam: boş nesne");
         ortam = wv2::tut(nesne);
@@ -347,7 +347,7 @@ void WebView2Penceresi::olaylariBagla() {
     t.iletiOlayi(yeniIsleyici([zayif](uintptr_t, uintptr_t b) -> uintptr_t {
                      auto p = zayif.lock();
                      if (!p || !b) return 0;
-                     wv2::WebIletisi i{reinterpret_cast<comNesne*>(b)};
+                     wv2::WebIletisi i{reinterpret_cast<ComNesne*>(b)};
                      std::string kaynak = i.kaynak();
                      p->iletiGeldi(i.json(), kaynak);
                      return 0;
@@ -356,7 +356,7 @@ void WebView2Penceresi::olaylariBagla() {
     t.yeniPencereOlayi(yeniIsleyici([zayif](uintptr_t, uintptr_t b) -> uintptr_t {
                            auto p = zayif.lock();
                            if (!p || !b) return 0;
-                           wv2::YeniPencere y{reinterpret_cast<comNesne*>(b)};
+                           wv2::YeniPencere y{reinterpret_cast<ComNesne*>(b)};
                            if (p->yeniPencere(y.adres())) y.islendi();
                            return 0;
                        }),
@@ -369,7 +369,7 @@ void WebView2Penceresi::olaylariBagla() {
     wv2::Kontrolcu{ctrl.al()}.tusOlayi(yeniIsleyici([zayif](uintptr_t, uintptr_t b) -> uintptr_t {
                                            auto p = zayif.lock();
                                            if (!p || !b) return 0;
-                                           wv2::TusOlayi k{reinterpret_cast<comNesne*>(b)};
+                                           wv2::TusOlayi k{reinterpret_cast<ComNesne*>(b)};
                                            if (k.tur() == 0 && k.tus() == VK_F11) {
                                                k.islendi();
                                                p->uiDa([r = p.get()] { r->tamEkranDegistir(); });
