@@ -5,7 +5,6 @@
 
 #include "core/gunluk.hpp"
 #include "core/metin.hpp"
-#include "window/yerlesik.hpp"
 
 std::mutex isleyiciKilit;
 std::vector<std::unique_ptr<Isleyici>> isleyiciler;
@@ -72,11 +71,6 @@ std::string comMetin(uintptr_t p) {
 bool comIc::birak(ComNesne* n) noexcept {
     if (n) n->cagir(2);
     return true;
-}
-
-HataVar hrHata(uintptr_t hr) {
-    if (basarisiz(hr)) return yerlesikYok();
-    return std::nullopt;
 }
 
 HataVar hrHata(uintptr_t hr, std::string_view adim) {

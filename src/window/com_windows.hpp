@@ -94,9 +94,8 @@ Isleyici* yeniIsleyici(std::function<uintptr_t(uintptr_t a, uintptr_t b)> fn);
 // become U+FFFD) and freed with CoTaskMemFree. Null gives empty text and frees nothing.
 std::string comMetin(uintptr_t p);
 
-// No error when the low 32 bits, read signed, are 0 or more; yerlesikYok otherwise.
-HataVar hrHata(uintptr_t hr);
-// The same for a step of the bring-up, whose error names the step and the HRESULT for the log
-// ("denetleyici: HRESULT 0x80004005"); the sequence reports it as yerlesikYok.
+// No error when the low 32 bits, read signed, are 0 or more; otherwise an error that names the
+// step and the HRESULT for the log ("denetleyici: HRESULT 0x80004005"). The bring-up reports every
+// such failure as yerlesikYok.
 HataVar hrHata(uintptr_t hr, std::string_view adim);
 inline bool basarisiz(uintptr_t hr) { return static_cast<int32_t>(static_cast<uint32_t>(hr)) < 0; }

@@ -11,7 +11,6 @@
 #include "window/com_windows.hpp"
 #include "window/tarayici.hpp"
 #include "window/tepsi_windows.hpp"
-#include "window/yerlesik.hpp"
 
 namespace {
 
@@ -148,12 +147,12 @@ TEST(ComKatmani, MetinVeHresult) {
     std::memcpy(p, kaynak, sizeof kaynak);
     EXPECT_EQ(comMetin(reinterpret_cast<uintptr_t>(p)), "a\xEF\xBF\xBDz\xC3\xA7");
 
-    EXPECT_FALSE(hrHata(0));
-    EXPECT_FALSE(hrHata(1));
-    EXPECT_FALSE(hrHata(0xFFFFFFFF00000000ull)) << "only the low 32 bits count";
-    auto h = hrHata(0x80004005);
+    EXPECT_FALSE(hrHata(0, "a"));
+    EXPECT_FALSE(hrHata(1, "a"));
+    EXPECT_FALSE(hrHata(0xFFFFFFFF00000000ull, "a")) << "only the low 32 bits count";
+    auto h = hrHata(0x80004005, "denetleyici");
     ASSERT_TRUE(h);
-    EXPECT_TRUE(h->ayni(yerlesikYok()));
+    EXPECT_EQ(h->metin, "denetleyici: HRESULT 0x80004005") << "the step and the HRESULT, for the log";
 }
 
 TEST(ComKatmani, SabitDiziyeKopyalamaCiftiBolmez) {
