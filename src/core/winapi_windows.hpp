@@ -66,8 +66,7 @@ public:
     Imza adres() const noexcept {
         // Through void(*)(): the one cast between function types that GCC does not warn about.
         std::call_once(bir, [this] {
-            fn.store(reinterpret_cast<Imza>(reinterpret_cast<void (*)()>(bul_(dll_, ad_))),
-                     std::memory_order_release);
+            fn.store(reinterpret_cast<Imza>(reinterpret_cast<void (*)()>(bul_(dll_, ad_))), std::memory_order_release);
         });
         return fn.load(std::memory_order_acquire);
     }
