@@ -133,6 +133,8 @@ int main(int argc, char** argv) {
             .bildirim = {},
             .okunmamis = {},
             .disAc = {},
+            .betikCalistir = betikCalistirVarsa,
+            .kip = sayfaKipi,
         });
         kabuk.push_back(birTur(v, adet, adres));
         SayfaBaglantisi dogrudan;

@@ -17,6 +17,7 @@
 #include "program/suruculer.hpp"
 #include "window/pencere.hpp"
 #include "window/tarayici.hpp"
+#include "window/yerlesik.hpp"
 
 namespace {
 // The first instance's watcher of a second start's "one.istek". It keeps its own copy of the
@@ -48,6 +49,8 @@ void odalariBagla() {
         .bildirim = bildirimGoster,
         .okunmamis = okunmamisGoster,
         .disAc = disAc,
+        .betikCalistir = betikCalistirVarsa,
+        .kip = sayfaKipi,
     });
 }
 }  // namespace

@@ -15,6 +15,7 @@
 #include "core/gorev.hpp"
 #include "core/hata.hpp"
 #include "core/pencere_ayar.hpp"
+#include "core/sayfa.hpp"
 #include "window/tepsi.hpp"
 #include "window/ui_kuyrugu.hpp"
 
@@ -177,16 +178,21 @@ bool yeniPencereIstegi(const PencereAyar& ayar, const std::string& hedef);
 // The runtime's user agent with the shell's suffix: " QuorvinMasaustu/2.2.0 (ravik)".
 std::string kullaniciAjani(const std::string& mevcut);
 
-// The page events of the window: the "tamekran" state (also kept in sayfaTamEkran and
-// sayfaKiosk) and the request for the settings dialog.
+// The page events of the window: the "tamekran" state (also kept for sayfaKipi) and the request
+// for the settings dialog.
 void tamEkranBildir(bool acik, bool kiosk);
 void ayarlarIste();
+// Full screen and kiosk as last told to the page; from any thread.
+SayfaKipi sayfaKipi();
 
 // The page-script runner of a window that is ready; betikKaldir clears it and then tells the
 // page bridge that the window has ended (its ports close). Every way out after readiness runs
 // betikKaldir before etkinPencere is cleared.
 void betikYayinla(std::function<void(const std::string&)> calistir);
 void betikKaldir();
+// Runs a script in the page when a window has published its runner (it is only queued); false
+// otherwise. From any thread: the program hands it to the bridge as SayfaBaglantisi::betikCalistir.
+bool betikCalistirVarsa(const std::string& betik);
 
 // The desktop session is really ending: the window is not crashing, so the running marker goes.
 void oturumBitiyor();
