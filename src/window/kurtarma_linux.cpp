@@ -3,7 +3,6 @@
 #include "core/gunluk.hpp"
 #include "core/url.hpp"
 #include "core/urun.hpp"
-#include "window/pencere.hpp"
 #include "window/yerlesik.hpp"
 
 namespace {
@@ -18,6 +17,11 @@ GezinmeSonucu sonucu(GError* h) {
     if (h->domain == WEBKIT_POLICY_ERROR) return GezinmeSonucu::iptal;
     if (g_error_matches(h, WEBKIT_PLUGIN_ERROR, WEBKIT_PLUGIN_ERROR_WILL_HANDLE_LOAD)) return GezinmeSonucu::iptal;
     return GezinmeSonucu::hata;
+}
+
+// Told through the window open then: a print job may end after its window.
+void yaziciBildirimi(std::string baslik, std::string metin) {
+    if (auto p = etkinPencere()) p->uiDa([r = p.get(), baslik, metin] { r->balon(baslik, metin); });
 }
 
 constexpr const char* yaziciYokBasligi = "Yazıcı bulunamadı";
@@ -115,13 +119,12 @@ bool GtkKurtarma::gezinmeKarari(WebKitPolicyDecision* karar, WebKitPolicyDecisio
 bool GtkKurtarma::yazdir(WebKitPrintOperation* is) {
     // A till prints at once to the default printer, as the Windows build's kiosk printing does.
     g_object_ref(is);
-    // Told through the window open then: a print job may end after its window.
     g_signal_connect(is, "failed", G_CALLBACK(+[](WebKitPrintOperation*, GError* h, gpointer) {
                          gunluk("yazdırılamadı: %s", h && h->message ? h->message : "");
                          if (g_error_matches(h, WEBKIT_PRINT_ERROR, WEBKIT_PRINT_ERROR_PRINTER_NOT_FOUND))
-                             bildirimGoster(yaziciYokBasligi, yaziciYokMetni);
+                             yaziciBildirimi(yaziciYokBasligi, yaziciYokMetni);
                          else
-                             bildirimGoster(
+                             yaziciBildirimi(
                                  "Yazdırılamadı",
                                  "Belge yazıcıya gönderilemedi. Yazıcının açık ve bağlı olduğunu denetleyin.");
                      }),

@@ -4,13 +4,13 @@
 #include "window/webview2_windows.hpp"
 #include "window/yerlesik.hpp"
 
-void kurtarmaOlaylariniBagla(comNesne* wv, std::weak_ptr<YerlesikTemel> z) {
+void kurtarmaOlaylariniBagla(ComNesne* wv, std::weak_ptr<YerlesikTemel> z) {
     static int64_t jeton = 0;  // tokens are never used: the handlers are never removed
     wv2::Tarayici t{wv};
     t.gezinmeBittiOlayi(yeniIsleyici([z, wv](uintptr_t, uintptr_t a) -> uintptr_t {
                             auto p = z.lock();
                             if (!p || !a) return 0;
-                            wv2::GezinmeBitti g{reinterpret_cast<comNesne*>(a)};
+                            wv2::GezinmeBitti g{reinterpret_cast<ComNesne*>(a)};
                             // A cancelled navigation (replaced by another, a download) is no failure.
                             GezinmeSonucu s = GezinmeSonucu::tamam;
                             if (!g.basarili())
@@ -23,7 +23,7 @@ void kurtarmaOlaylariniBagla(comNesne* wv, std::weak_ptr<YerlesikTemel> z) {
     t.surecHatasiOlayi(yeniIsleyici([z](uintptr_t, uintptr_t a) -> uintptr_t {
                            auto p = z.lock();
                            if (!p || !a) return 0;
-                           uint32_t tur = wv2::SurecHatasi{reinterpret_cast<comNesne*>(a)}.tur();
+                           uint32_t tur = wv2::SurecHatasi{reinterpret_cast<ComNesne*>(a)}.tur();
                            if (tur == wv2::surecHatasiYuva::sayfaSureciBitti) {
                                p->sayfaSureciKapandi();
                            } else if (tur == wv2::surecHatasiYuva::tarayiciSureciBitti) {

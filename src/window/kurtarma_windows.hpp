@@ -10,7 +10,7 @@ class YerlesikTemel;
 
 // Registers both handlers on the browser control. They live for ever and reach the window only
 // while it exists.
-void kurtarmaOlaylariniBagla(comNesne* wv, std::weak_ptr<YerlesikTemel> pencere);
+void kurtarmaOlaylariniBagla(ComNesne* wv, std::weak_ptr<YerlesikTemel> pencere);
 
 // The bridge script as the WebView2 view gets it: the shell's own page (a NavigateToString
 // document, whose address is about:blank) runs none of it.
