@@ -15,6 +15,10 @@ const Hata& yerlesikYok();
 // of the program at the next start.
 const Hata& yerlesikCokmesi();
 
+// Whether this window keeps the crash markers ("yerlesik.calisiyor", "yerlesik.cokme",
+// "yerlesik.kapali"): the application window alone. Every window honours "yerlesik.kapali".
+bool cokmeSayilir(const PencereAyar& ayar);
+
 // Runs the embedded window to its end (no error after a normal close, yerlesikYok when it
 // cannot come up).
 HataVar yerlesikCalistir(const PencereAyar& ayar);
