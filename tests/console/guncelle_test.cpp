@@ -157,6 +157,7 @@ TEST_F(GuncelleTest, OzetKurallari) {
     };
     for (const auto& d : durumlar) {
         dosyaSil(kayit);
+        dosyaSil(dosya());
         surum(yeniSurum(d.denetimOzeti));
         TestBasliklar b = {{"Content-Type", "application/octet-stream"}};
         if (!d.baslikOzeti.empty()) b.push_back({"X-Content-SHA256", d.baslikOzeti});
@@ -170,7 +171,8 @@ TEST_F(GuncelleTest, OzetKurallari) {
         } else {
             ASSERT_TRUE(h);
             EXPECT_EQ(h->metin, "İndirilen güncelleme doğrulanamadı (SHA-256 tutmadı).");
-            EXPECT_FALSE(varMi(dosya())) << "a file that failed verification is deleted";
+            EXPECT_FALSE(varMi(dosya())) << "a file that failed verification never gets the name";
+            EXPECT_EQ(desenBul(veri.yol(), "guncelleme-*").size(), 0u) << "nor stays under another";
         }
     }
 }
