@@ -1,24 +1,32 @@
 #!/usr/bin/env bash
 # Download + verify and ZIP unpacking against the strongest reference tools, in the same run.
-#   download: indir (streams, hashes while writing, checks the digest) of a 200 MiB body from a
-#             loopback server  vs  curl -o FILE then openssl dgst -sha256 FILE
-#                              vs  curl | tee FILE | openssl dgst -sha256 (one pass, as indir)
-#   unpack:   zipAc of a ~30 MB ZIP of a few hundred files  vs  bsdtar -xf  and  unzip -q
-# Uses what build/linux holds (build it first); builds nothing itself. TEKRAR runs of each side,
-# the order of the sides rotating from run to run; prints the median, the spread (lowest to
-# highest) and the ratio of medians ours / reference (below 1: ours is faster).
+#   download: indir (bounded, written beside the target, hashed on a thread of its own, digest
+#             checked, renamed) of a BOYUT_MIB body from a loopback server
+#               vs  a bare curl -o FILE (no digest at all)
+#               vs  curl -o FILE then openssl dgst -sha256 FILE
+#   unpack:   zipAc with 4 workers and with one, of a PHP-shaped ZIP (~30 MB, 1,118 entries;
+#             and ~91 MB, 3,354 entries)  vs  bsdtar -xf  and  unzip -q
+# Uses what build/linux holds (build it first); builds nothing itself. TEKRAR rounds; in each
+# round every side runs once, the side that goes first rotating from round to round. Printed per
+# side: the median and the spread (lowest-highest); per reference: the ratio of the medians and
+# the spread of the ratios of the rounds (ours / reference in the same round; below 1: faster).
+# HIZLI=1: one round of an 8 MiB download and the small archive (a check that it still runs).
 set -euo pipefail
 
 kok="$(cd "$(dirname "$0")/.." && pwd)"
 build="${QUORVIN_BUILD_KLASORU:-$kok/build/linux}"
-olcum="$build/testler/indirme_zip_olcum"
-tekrar="${TEKRAR:-7}"
-boyut_mib="${BOYUT_MIB:-200}"
+olcum="${OLCUM:-$build/testler/indirme_zip_olcum}"
+if [ "${HIZLI:-0}" = 1 ]; then
+    tekrar=1 boyut_mib=8 olcekler=1
+else
+    tekrar="${TEKRAR:-9}" boyut_mib="${BOYUT_MIB:-100}" olcekler="${OLCEKLER:-1 3}"
+fi
 
-for arac in curl openssl tee unzip bsdtar; do
+for arac in curl openssl unzip bsdtar; do
     command -v "$arac" >/dev/null || { echo "eksik araç: $arac" >&2; exit 1; }
 done
 [ -x "$olcum" ] || { echo "önce derleyin: $olcum yok" >&2; exit 1; }
+echo "çekirdek: $(nproc), yük: $(cut -d' ' -f1-3 /proc/loadavg)"
 
 is_klasoru="$(mktemp -d)"
 sunucu_pid=""
@@ -36,10 +44,11 @@ sure() {
     son=$(date +%s.%N)
     awk -v a="$bas" -v b="$son" 'BEGIN {printf "%.4f\n", b - a}'
 }
-ortanca() { sort -g "$1" | awk '{a[NR]=$1} END {printf "%.3f", (NR % 2) ? a[(NR+1)/2] : (a[NR/2] + a[NR/2+1]) / 2}'; }
-aralik() { sort -g "$1" | awk 'NR==1{a=$1} {b=$1} END {printf "%.3f-%.3f", a, b}'; }
+ortanca() { sort -g | awk '{a[NR]=$1} END {printf "%.3f", (NR % 2) ? a[(NR+1)/2] : (a[NR/2] + a[NR/2+1]) / 2}'; }
+aralik() { sort -g | awk 'NR==1{a=$1} {b=$1} END {printf "%.3f-%.3f", a, b}'; }
 
-# olc AD... : runs the named functions TEKRAR times each, the first one rotating, into s.AD.
+# olc AD... : TEKRAR rounds of the named functions, the first one rotating; line i of s.AD is
+# round i.
 olc() {
     local adlar=("$@") n=${#@} i k
     for ad in "${adlar[@]}"; do : >"$is_klasoru/s.$ad"; done
@@ -50,14 +59,17 @@ olc() {
         done
     done
 }
-# satir ETIKET OURS REF...: one line per reference with both medians, spreads and the ratio.
+# satir ETIKET OURS REF...: both medians and spreads, the ratio of the medians and the spread of
+# the ratios of the rounds.
 satir() {
     local etiket=$1 biz=$2; shift 2
-    local bm; bm=$(ortanca "$is_klasoru/s.$biz")
+    local bm; bm=$(ortanca <"$is_klasoru/s.$biz")
     for ref in "$@"; do
-        local rm_; rm_=$(ortanca "$is_klasoru/s.$ref")
-        printf '%s: %s %s s (%s), %s %s s (%s), oran %.2f\n' "$etiket" "$biz" "$bm" "$(aralik "$is_klasoru/s.$biz")" \
-            "$ref" "$rm_" "$(aralik "$is_klasoru/s.$ref")" "$(awk -v a="$bm" -v b="$rm_" 'BEGIN {print a / b}')"
+        local rm_; rm_=$(ortanca <"$is_klasoru/s.$ref")
+        local oranlar; oranlar=$(paste "$is_klasoru/s.$biz" "$is_klasoru/s.$ref" | awk '{printf "%.4f\n", $1 / $2}')
+        printf '%s: %s %s s (%s) / %s %s s (%s): oran %.2f (turlar %s, ortanca %s)\n' "$etiket" \
+            "$biz" "$bm" "$(aralik <"$is_klasoru/s.$biz")" "$ref" "$rm_" "$(aralik <"$is_klasoru/s.$ref")" \
+            "$(awk -v a="$bm" -v b="$rm_" 'BEGIN {print a / b}')" "$(aralik <<<"$oranlar")" "$(ortanca <<<"$oranlar")"
     done
 }
 
@@ -72,32 +84,38 @@ adres="http://127.0.0.1:$port/paket.zip"
 sha=$("$olcum" desen-sha "$boyut_mib")
 
 indir() { "$olcum" indir "$adres" "$is_klasoru/bizim.bin" "$sha"; }
+curl_o() { curl -s -o "$is_klasoru/curl.bin" "$adres"; }
 curl_o_openssl() {
-    curl -s -o "$is_klasoru/curl.bin" "$adres" &&
-        openssl dgst -sha256 -r "$is_klasoru/curl.bin" | grep -q "^$sha "
-}
-curl_tee_openssl() {
-    curl -s "$adres" | tee "$is_klasoru/tee.bin" | openssl dgst -sha256 -r | grep -q "^$sha "
+    curl -s -o "$is_klasoru/dgst.bin" "$adres" &&
+        openssl dgst -sha256 -r "$is_klasoru/dgst.bin" | grep -q "^$sha "
 }
 
-indir && curl_o_openssl && curl_tee_openssl  # warm the page cache and check that all verify
-olc indir curl_o_openssl curl_tee_openssl
+# Warm the page cache and check that all verify.
+indir && curl_o && curl_o_openssl
+openssl dgst -sha256 -r "$is_klasoru/curl.bin" | grep -q "^$sha " || { echo "curl yanlış indirdi" >&2; exit 1; }
+olc indir curl_o curl_o_openssl
 exec 3>&-
 wait "$sunucu_pid" 2>/dev/null || true
 sunucu_pid=""
-satir "indirme+doğrulama $boyut_mib MiB" indir curl_o_openssl curl_tee_openssl
+satir "indirme+doğrulama $boyut_mib MiB" indir curl_o curl_o_openssl
 rm -f "$is_klasoru"/*.bin
 
 # ---- unpacking --------------------------------------------------------------
-arsiv="$is_klasoru/paket.zip"
-"$olcum" zip-yap "$arsiv"
-girdi=$(unzip -Z1 "$arsiv" | wc -l)
-mb=$(du -m "$arsiv" | cut -f1)
-zipAc() { rm -rf "$is_klasoru/a"; "$olcum" zip-ac "$arsiv" "$is_klasoru/a"; }
-bsdtar_x() { rm -rf "$is_klasoru/c"; mkdir "$is_klasoru/c"; bsdtar -xf "$arsiv" -C "$is_klasoru/c"; }
-unzip_q() { rm -rf "$is_klasoru/b"; unzip -q "$arsiv" -d "$is_klasoru/b"; }
-zipAc && bsdtar_x && unzip_q
-diff -r "$is_klasoru/a" "$is_klasoru/b" >/dev/null || { echo "açılan dosyalar farklı (unzip)" >&2; exit 1; }
-diff -r "$is_klasoru/a" "$is_klasoru/c" >/dev/null || { echo "açılan dosyalar farklı (bsdtar)" >&2; exit 1; }
-olc zipAc bsdtar_x unzip_q
-satir "zip açma $mb MB, $girdi girdi" zipAc bsdtar_x unzip_q
+for olcek in $olcekler; do
+    arsiv="$is_klasoru/paket$olcek.zip"
+    "$olcum" zip-yap "$arsiv" "$olcek"
+    girdi=$(unzip -Z1 "$arsiv" | wc -l)
+    mb=$(du -m "$arsiv" | cut -f1)
+    zipAc_4() { rm -rf "$is_klasoru/a"; "$olcum" zip-ac "$arsiv" "$is_klasoru/a" 4; }
+    zipAc_1() { rm -rf "$is_klasoru/a1"; "$olcum" zip-ac "$arsiv" "$is_klasoru/a1" 1; }
+    bsdtar_x() { rm -rf "$is_klasoru/c"; mkdir "$is_klasoru/c"; bsdtar -xf "$arsiv" -C "$is_klasoru/c"; }
+    unzip_q() { rm -rf "$is_klasoru/b"; unzip -q "$arsiv" -d "$is_klasoru/b"; }
+    zipAc_4 && zipAc_1 && bsdtar_x && unzip_q
+    for k in a1 b c; do
+        diff -r "$is_klasoru/a" "$is_klasoru/$k" >/dev/null || { echo "açılan dosyalar farklı ($k)" >&2; exit 1; }
+    done
+    olc zipAc_4 zipAc_1 bsdtar_x unzip_q
+    satir "zip açma $mb MB, $girdi girdi" zipAc_4 bsdtar_x unzip_q
+    satir "zip açma $mb MB, $girdi girdi" zipAc_1 bsdtar_x unzip_q
+    rm -rf "$is_klasoru"/{a,a1,b,c} "$arsiv"
+done
