@@ -502,9 +502,12 @@ TEST_F(KonsolSunucuTest, IlerleyenBaglantiYeriniKorur) {
     ac("kurulum", sinir);
     const std::string istek = konsolIstegi(port, jeton, "/deneme-yanki", R"({"i":2})");
     HamIstemci yavas(port);
+    // Its first piece alone would look like a flood's: the flood starts once two have come, each
+    // read on its own (apart enough for a loaded machine's task to take the first before the next).
     ASSERT_TRUE(yavas.gonder(istek.substr(0, 10)));
-    std::this_thread::sleep_for(5ms);
+    std::this_thread::sleep_for(150ms);
     ASSERT_TRUE(yavas.gonder(istek.substr(10, 10)));
+    std::this_thread::sleep_for(150ms);
     size_t giden = 20;
     std::vector<std::unique_ptr<HamIstemci>> sel;
     for (int i = 0; i < 45; ++i) {
