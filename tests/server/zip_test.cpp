@@ -271,6 +271,16 @@ TEST_F(ZipTest, WindowsunOzelSaydigiAdlarReddedilir) {
         auto yol = zipHedefYolu(hedef, ad);
         ASSERT_FALSE(yol) << *yol;
         EXPECT_EQ(yol.error().metin, "zip içinde geçersiz yol");
+        // The whole archive is refused before its first entry is written.
+        GeciciKlasor k;
+        ZipYazici z;
+        z.ekle("once.txt", "önce");
+        z.ekle(ad, "aygıt");
+        ASSERT_EQ(dosyaYaz(k / "a.zip", z.bitir()), std::nullopt);
+        auto h = zipAc(k / "a.zip", k / "hedef");
+        ASSERT_TRUE(h);
+        EXPECT_EQ(h->metin, "zip içinde geçersiz yol");
+        EXPECT_FALSE(varMi(yolBirlestir(k.yol(), "hedef", "once.txt")));
     }
     for (const std::string ad : {"console.txt", "com10", "lpt", "comx", "a.con", "nul_", "t.txt", "ext/CONFIG"}) {
         SCOPED_TRACE(ad);
