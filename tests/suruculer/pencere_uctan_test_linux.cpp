@@ -90,6 +90,12 @@ protected:
     }
 
     void baslat(std::string_view kod, std::vector<std::string> ekler = {}) {
+        auto s = surecBaslat(ayari(kod, std::move(ekler)));
+        ASSERT_TRUE(s) << s.error().metin;
+        program = std::move(*s);
+    }
+
+    SurecAyar ayari(std::string_view kod, std::vector<std::string> ekler, std::vector<std::string> argumanlar = {}) {
         auto durum = yolBirlestir(veri, "durum.json");
         if (!varMi(durum)) dosyaYaz(durum, json{{"port", sakinPort()}}.dump());
         std::vector<std::string> e = {"QUORVIN_VERI=" + veri,
@@ -101,11 +107,9 @@ protected:
                                       "DBUS_SESSION_BUS_ADDRESS=" + ortamDegeri("DBUS_SESSION_BUS_ADDRESS"),
                                       "PATH=" + tmp / "yol" + ":" + ortamDegeri("PATH")};
         e.insert(e.end(), ekler.begin(), ekler.end());
-        auto a = urunAyari(
-            kod, {}, urunOrtami(e, {"QUORVIN_TARAYICI", "QUORVIN_BULUT_ADRES", "QUORVIN_UYGULAMA", "LOCALAPPDATA"}));
-        auto s = surecBaslat(a);
-        ASSERT_TRUE(s) << s.error().metin;
-        program = std::move(*s);
+        return urunAyari(
+            kod, std::move(argumanlar),
+            urunOrtami(e, {"QUORVIN_TARAYICI", "QUORVIN_BULUT_ADRES", "QUORVIN_UYGULAMA", "LOCALAPPDATA"}));
     }
 
     int bitisBekle(std::chrono::milliseconds sure) {
@@ -463,6 +467,61 @@ TEST_F(PencereUctanTest, SayfaSureciOlenPencereIkinciSeferdeTarayiciyaDoner) {
     EXPECT_TRUE(bekleKadar([&] { return !tarayici.argumanlar().empty(); }, 10s)) << "the browser this time";
     EXPECT_TRUE(varMi(yolBirlestir(veri, "yerlesik.kapali")));
     EXPECT_EQ(tarayici.argumanlar().at(0), "--app=" + sunucu.adres("/"));
+}
+
+// The service console opened while the application's window runs is another process of the same
+// product on the same data folder: it must leave the application's crash markers alone, so that a
+// later kill of the application counts once, and only once.
+TEST_F(PencereUctanTest, KonsolUygulamaninCokmeIsaretlerineDokunmaz) {
+    sayfa("/", std::string("<!doctype html><title>Kasa</title>") + raporBetigi);
+    sayfa("/giris", std::string("<!doctype html><title>Kasa</title>") + raporBetigi);
+    std::vector<std::string> ortam = {"QUORVIN_BULUT_ADRES=" + sunucu.adres("/")};
+    baslat("ravik", ortam);
+    ASSERT_TRUE(rapor("urun"));
+    const std::string calisiyor = yolBirlestir(veri, "yerlesik.calisiyor");
+    ASSERT_TRUE(varMi(calisiyor));
+    auto acilislar = [&] {
+        int n = 0;
+        for (auto& s : gunlukSatirlari(veri)) n += s.ends_with("yerleşik pencere açıldı (WebKitGTK)");
+        return n;
+    };
+    ASSERT_EQ(acilislar(), 1);
+
+    auto konsolSureci = surecBaslat(ayari("ravik", ortam, {"--servis"}));
+    ASSERT_TRUE(konsolSureci) << konsolSureci.error().metin;
+    auto& konsol = *konsolSureci;
+    struct Bitir {
+        Surec& s;
+        ~Bitir() {
+            if (s.calisiyorMu()) s.oldur();
+            s.bekle();
+        }
+    } bitir{*konsol};
+    ASSERT_TRUE(bekleKadar([&] { return acilislar() == 2 || !konsol->calisiyorMu(); }, 20s))
+        << "the console in its own embedded window, both running at once";
+    ASSERT_TRUE(program->calisiyorMu());
+    EXPECT_TRUE(varMi(calisiyor));
+    EXPECT_FALSE(varMi(yolBirlestir(veri, "yerlesik.cokme")));
+    EXPECT_FALSE(gunlukteVar("yerleşik pencere önceki açılışta düzgün kapanmadı (1. kez)"));
+
+    // The application is killed while the console stays open, then the console as well.
+    for (Surec* p : {program.get(), konsol.get()}) {
+        auto kalanlar = torunSurecler(p->kimlik());
+        p->oldur();
+        for (auto t : kalanlar) ::kill(static_cast<pid_t>(t), SIGKILL);
+        p->bekle();
+    }
+    EXPECT_TRUE(varMi(calisiyor)) << "the console's end leaves the application's marker";
+
+    {
+        std::lock_guard k(kilit);
+        raporlar.clear();
+    }
+    baslat("ravik", ortam);
+    ASSERT_TRUE(rapor("urun")) << "one crash: the embedded window again";
+    EXPECT_TRUE(gunlukteVar("yerleşik pencere önceki açılışta düzgün kapanmadı (1. kez)"));
+    EXPECT_EQ(dosyaOku(yolBirlestir(veri, "yerlesik.cokme")).value_or(""), "1");
+    EXPECT_FALSE(varMi(yolBirlestir(veri, "yerlesik.kapali")));
 }
 
 }  // namespace
