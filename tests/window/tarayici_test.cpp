@@ -251,12 +251,14 @@ TEST(TarayiciVekiliTest, YalnizcaCalisanVekilOldurulur) {
         yabanci = baslat(ortamBirlestir(kayitsiz, {"QUORVIN_VEKIL_OMUR=30000"}));
         ASSERT_TRUE(yabanci);
         dosyaEkle(v.kayitDosyasi() + ".pid", std::to_string(yabanci->kimlik()) + "\n", 0600);
+        // Its own line, after those there: the ended stand-in's id may have come back to it.
+        auto once = v.kimlikler().size();
         calisan = baslat(ortamBirlestir(ortamListesi(), {"QUORVIN_VEKIL_OMUR=30000"}));
         ASSERT_TRUE(calisan);
         ASSERT_TRUE(bekleKadar(
             [&] {
                 auto k = v.kimlikler();
-                return std::find(k.begin(), k.end(), calisan->kimlik()) != k.end();
+                return k.size() > once && std::find(k.begin() + once, k.end(), calisan->kimlik()) != k.end();
             },
             std::chrono::seconds(20)));
     }
