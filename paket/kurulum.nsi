@@ -15,6 +15,8 @@ Name "${AD}"
 Caption "${AD} ${SURUM} Kurulumu"
 OutFile "${CIKTI}"
 InstallDir "$LOCALAPPDATA\Programs\Quorvin\${AD}"
+; An update goes over the installed copy, wherever it was put.
+InstallDirRegKey HKCU "${KALDIR_ANAHTARI}" "InstallLocation"
 RequestExecutionLevel user
 ManifestSupportedOS all
 ManifestDPIAware true
