@@ -84,6 +84,7 @@ if(WIN32)
     add_executable(nakro_guncel EXCLUDE_FROM_ALL src/program/giris.cpp src/program/urun_kodu.cpp)
     target_compile_definitions(nakro_guncel PRIVATE QUORVIN_URUN_KODU="nakro" QUORVIN_SURUM="${QUORVIN_GUNCEL_SURUM}")
     target_link_libraries(nakro_guncel PRIVATE quorvin_program)
+    target_compile_options(nakro_guncel PRIVATE ${ODA_UYARILARI})
     set_target_properties(nakro_guncel PROPERTIES OUTPUT_NAME nakro WIN32_EXECUTABLE ON
       RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/guncel")
     urun_kaynaklari(nakro HEDEF nakro_guncel SURUM "${QUORVIN_GUNCEL_SURUM}")
