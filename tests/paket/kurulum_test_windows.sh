@@ -168,6 +168,17 @@ wine "$derleme/kurulum/lunet-$surum-kurulum.exe" /S </dev/null >/dev/null 2>&1
 denetle "LUNET is the mailto handler" grep -qF '\Programs\Quorvin\LUNET\lunet.exe" "%1"' <<<"$(kayitSor "$komut")"
 denetle "and offers itself for mailto in Default apps" \
   grep -qF 'Quorvin.lunet.mailto' <<<"$(kayitSor 'HKCU\Software\Quorvin\LUNET\Capabilities\URLAssociations')"
+# A mail link opened by another program runs that command with the address. Wine's shell reads
+# only the machine's classes (HKCU\Software\Classes is not merged into HKCR), so the command is run
+# here as the shell would run it.
+posta=$(sed -n 's/^ *(Default) *REG_SZ *"\(.*lunet\.exe\)" "%1"$/\1/p' <<<"$(kayitSor "$komut")")
+rm -f "$gecici/tarayici.txt"
+QUORVIN_BULUT_ADRES=http://127.0.0.1:9/ wine "$(unixYolu "$posta")" mailto:ali@example.com </dev/null >/dev/null 2>&1 &
+yazmaSayfasi() { grep -qxF -- '--app=http://127.0.0.1:9/posta?yaz=mailto%3Aali%40example.com' "$gecici/tarayici.txt" 2>/dev/null; }
+denetle "the registered mailto command opens LUNET's compose page" bekle 30 yazmaSayfasi
+wineserver -k </dev/null >/dev/null 2>&1
+wineserver -w </dev/null >/dev/null 2>&1
+wineserver -p </dev/null >/dev/null 2>&1
 wine "$yerel/Programs/Quorvin/LUNET/kaldir.exe" /S </dev/null >/dev/null 2>&1
 bekle 30 test ! -e "$yerel/Programs/Quorvin/LUNET"
 denetle "its uninstaller removes the registration" \
