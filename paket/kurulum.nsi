@@ -248,6 +248,14 @@ kayitlar:
     WriteRegStr HKCU "Software\RegisteredApplications" "${AD}" "Software\Quorvin\${AD}\Capabilities"
     WriteRegStr HKCU "Software\Clients\Mail\${AD}" "" "${AD}"
     WriteRegStr HKCU "Software\Clients\Mail\${AD}\shell\open\command" "" '"$INSTDIR\${EXE}"'
+    ; Another program's per-user handler is kept aside and given back by the uninstaller.
+    ReadRegStr $0 HKCU "Software\Classes\mailto\shell\open\command" ""
+    ${If} $0 != ""
+    ${AndIf} $0 != '"$INSTDIR\${EXE}" "%1"'
+      WriteRegStr HKCU "Software\Quorvin\${AD}" "OncekiPostaKomutu" $0
+      ReadRegStr $0 HKCU "Software\Classes\mailto\DefaultIcon" ""
+      WriteRegStr HKCU "Software\Quorvin\${AD}" "OncekiPostaIkonu" $0
+    ${EndIf}
     WriteRegStr HKCU "Software\Classes\mailto" "" "URL:MailTo Protocol"
     WriteRegStr HKCU "Software\Classes\mailto" "URL Protocol" ""
     WriteRegStr HKCU "Software\Classes\mailto\DefaultIcon" "" "$INSTDIR\${EXE},0"
@@ -292,15 +300,26 @@ Section "Uninstall"
   Delete "$SMPROGRAMS\${AD}.lnk"
   DeleteRegKey HKCU "${KALDIR_ANAHTARI}"
   !ifdef POSTA
+    ; The mailto class only while it is still ours: back to the handler it replaced, if any.
+    ReadRegStr $0 HKCU "Software\Classes\mailto\shell\open\command" ""
+    ${If} $0 == '"$INSTDIR\${EXE}" "%1"'
+      ReadRegStr $1 HKCU "Software\Quorvin\${AD}" "OncekiPostaKomutu"
+      ReadRegStr $2 HKCU "Software\Quorvin\${AD}" "OncekiPostaIkonu"
+      ${If} $1 == ""
+        DeleteRegKey HKCU "Software\Classes\mailto"
+      ${Else}
+        WriteRegStr HKCU "Software\Classes\mailto\shell\open\command" "" $1
+        ${If} $2 == ""
+          DeleteRegKey HKCU "Software\Classes\mailto\DefaultIcon"
+        ${Else}
+          WriteRegStr HKCU "Software\Classes\mailto\DefaultIcon" "" $2
+        ${EndIf}
+      ${EndIf}
+    ${EndIf}
     DeleteRegKey HKCU "Software\Classes\Quorvin.${KOD}.mailto"
     DeleteRegKey HKCU "Software\Quorvin\${AD}"
     DeleteRegKey /ifempty HKCU "Software\Quorvin"
     DeleteRegValue HKCU "Software\RegisteredApplications" "${AD}"
     DeleteRegKey HKCU "Software\Clients\Mail\${AD}"
-    ; The mailto class only while it is still ours.
-    ReadRegStr $0 HKCU "Software\Classes\mailto\shell\open\command" ""
-    ${If} $0 == '"$INSTDIR\${EXE}" "%1"'
-      DeleteRegKey HKCU "Software\Classes\mailto"
-    ${EndIf}
   !endif
 SectionEnd

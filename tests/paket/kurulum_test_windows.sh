@@ -4,7 +4,8 @@
 # "guncelle-uygula" against a stand-in of the maker's API (the old program quits, its files are
 # replaced, the new one comes back by itself), an update that finds a file in use (the installed
 # version stays whole and starts again, the reason in the data folder's log), the uninstaller
-# (only the data folder stays); LUNET's mailto registration and its removal.
+# (only the data folder stays); LUNET's mailto registration and its removal (a handler it
+# replaced is given back).
 set -uo pipefail
 kok="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 derleme="${QUORVIN_BUILD_KLASORU:-$kok/build/windows}"
@@ -183,4 +184,17 @@ wine "$yerel/Programs/Quorvin/LUNET/kaldir.exe" /S </dev/null >/dev/null 2>&1
 bekle 30 test ! -e "$yerel/Programs/Quorvin/LUNET"
 denetle "its uninstaller removes the registration" \
   bash -c "! wine reg query '$komut' </dev/null >/dev/null 2>&1 && ! wine reg query 'HKCU\Software\Classes\Quorvin.lunet.mailto' </dev/null >/dev/null 2>&1"
+# Another program's handler that LUNET replaced comes back with the uninstall.
+diger='"C:\Diger\posta.exe" "%1"'
+wine reg add "$komut" /ve /t REG_SZ /d "$diger" /f </dev/null >/dev/null 2>&1
+wine "$derleme/kurulum/lunet-$surum-kurulum.exe" /S </dev/null >/dev/null 2>&1
+ustune() { grep -qF 'LUNET\lunet.exe" "%1"' <<<"$(kayitSor "$komut")"; }
+denetle "LUNET takes over another program's mailto handler" ustune
+wine "$yerel/Programs/Quorvin/LUNET/kaldir.exe" /S </dev/null >/dev/null 2>&1
+bekle 30 test ! -e "$yerel/Programs/Quorvin/LUNET"
+geriGeldi() {
+  grep -qF "REG_SZ    $diger" <<<"$(kayitSor "$komut")" &&
+    ! wine reg query 'HKCU\Software\Quorvin' </dev/null >/dev/null 2>&1
+}
+denetle "and its uninstaller gives it back" geriGeldi
 bitir
