@@ -88,6 +88,7 @@ if(WIN32)
     set_target_properties(nakro_guncel PROPERTIES OUTPUT_NAME nakro WIN32_EXECUTABLE ON
       RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/guncel")
     urun_kaynaklari(nakro HEDEF nakro_guncel SURUM "${QUORVIN_GUNCEL_SURUM}")
+    semboller_ayri(nakro_guncel)
     kurulum_hedefi(kurulum_nakro_guncel nakro "${QUORVIN_GUNCEL_SURUM}" nakro_guncel)
   else()
     message(STATUS "makensis not found: no installer targets (Debian: apt-get install nsis)")
