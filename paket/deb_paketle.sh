@@ -62,6 +62,8 @@ mkdir -p "$gecici/kaynak/debian"
 printf 'Source: quorvin\n\nPackage: %s\nArchitecture: any\n' "$paket" >"$gecici/kaynak/debian/control"
 bagimliliklar=$(cd "$gecici/kaynak" && dpkg-shlibdeps -O -e "$lib/$kod" 2>/dev/null | sed -n 's/^shlibs:Depends=//p')
 [ -n "$bagimliliklar" ] || { echo "deb_paketle.sh: dpkg-shlibdeps found no dependencies" >&2; exit 1; }
+# The service's HTTPS certificate is checked against the system's CA list.
+bagimliliklar="$bagimliliklar, ca-certificates"
 [ -n "$uygulama" ] && bagimliliklar="$bagimliliklar, php-cli, php-sqlite3"
 boyut=$(du -sk --exclude=DEBIAN "$kok" | cut -f1)
 cat >"$kok/DEBIAN/control" <<KONTROL

@@ -5,10 +5,11 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-# Build tools, the program's libraries (GTK 3, WebKitGTK 4.1, curl, OpenSSL, zlib, JSON) and
-# PHP with SQLite for the local products.
+# Build tools, the program's libraries (GTK 3, WebKitGTK 4.1, curl, OpenSSL, zlib, JSON), the CA
+# certificates its HTTPS calls to the maker's service verify against, and PHP with SQLite for the
+# local products.
 calisma_paketleri=(
-  cmake ninja-build g++ python3 pkg-config
+  cmake ninja-build g++ python3 pkg-config ca-certificates
   nlohmann-json3-dev libcurl4-openssl-dev libssl-dev zlib1g-dev
   libgtk-3-dev libwebkit2gtk-4.1-dev
   php-cli php-sqlite3
@@ -16,7 +17,7 @@ calisma_paketleri=(
 # The test toolchain: GoogleTest, the Windows cross build and Wine, the test desktops, Chromium
 # for the page tests, the installer and package tools, the format check.
 test_paketleri=(
-  git ca-certificates googletest
+  git googletest
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 mingw-w64-tools libz-mingw-w64-dev
   wine wine64 xvfb xauth xdotool openbox icoutils
   chromium curl unzip
