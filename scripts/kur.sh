@@ -15,7 +15,8 @@ calisma_paketleri=(
   php-cli php-sqlite3
 )
 # The test toolchain: GoogleTest, the Windows cross build and Wine, the test desktops, Chromium
-# for the page tests, the installer and package tools, the format check.
+# for the page tests, the installer and package tools, the format check, a print server for the
+# printing tests.
 test_paketleri=(
   git googletest
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 mingw-w64-tools libz-mingw-w64-dev
@@ -24,6 +25,7 @@ test_paketleri=(
   libayatana-appindicator3-dev libnotify-dev dbus dbus-x11 libglib2.0-bin iproute2 x11-utils
   socat libarchive-tools wmctrl openssl clang-format
   nsis dpkg-dev desktop-file-utils
+  cups-daemon cups-client
 )
 
 paketler=("${calisma_paketleri[@]}")
