@@ -54,8 +54,9 @@ const std::string_view ipucuBalonMetni =
     "seçin.";
 
 void webIletisi(const std::shared_ptr<yerlesikTemel>& p, const std::string& ileti, const std::string& kaynak) {
-    // A document of another site that the window reached must not get the bridge.
-    if (disAdresMi(p->ayar.Adres, kaynak)) return;
+    // The one check of a message's source: only the window's own documents reach the bridge,
+    // and the rest is dropped without a reply or a log line.
+    if (!kopruKaynagiMi(p->ayar.Adres, kaynak)) return;
     const auto& b = sayfaBaglantisi();
     if (!b.ileti) return;
     std::weak_ptr<yerlesikTemel> zayif = p;

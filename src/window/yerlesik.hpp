@@ -82,8 +82,9 @@ KapatmaKarari kapatmaKarari(yerlesikTemel& p);
 std::string ipucuBalonBasligi();
 extern const std::string_view ipucuBalonMetni;
 
-// One web message with the address of the document that posted it: dropped without a word when
-// that document is external to the window's address, else handed to the page bridge. UI thread.
+// One web message with the address of the document that posted it: handed to the page bridge
+// when that address passes kopruKaynagiMi against the window's address, else dropped without a
+// word. UI thread.
 void webIletisi(const std::shared_ptr<yerlesikTemel>& p, const std::string& ileti, const std::string& kaynak);
 // A request to open a new window: true when the target is external and the system opened it.
 bool yeniPencereIstegi(const PencereAyar& ayar, const std::string& hedef);

@@ -13,6 +13,7 @@
 #include "core/ortam.hpp"
 #include "core/ozet.hpp"
 #include "core/sayfa.hpp"
+#include "core/url.hpp"
 #include "core/urun.hpp"
 #include "window/masaustu_linux.hpp"
 #include "window/pencere.hpp"
@@ -42,9 +43,12 @@ struct YerlesikPencere final : yerlesikTemel, std::enable_shared_from_this<Yerle
 
     bool hazirOldu = false;
     bool cokme = false;  // the page's process died
-    // Sent with every message by the script in the top document: frames of other origins share
-    // the handler but cannot read it.
+    // The current top document's key, sent with every message by the script in that document:
+    // frames of other origins and pop-ups share the handler but never get it. Made anew at every
+    // commit and handed only to a document that passes kopruKaynagiMi; empty otherwise. Written
+    // on the UI thread under betikKilidi, read by the script runner from any thread.
     std::string anahtar;
+    bool tamEkranSayfada = false;  // the page's own full-screen request holds the window now
     std::unique_ptr<SniTepsi> tepsi;
     std::unique_ptr<BildirimIzleyici> bildirim;
     // Scripts for the page waiting for the UI thread, run together (see betikYayinla below).
@@ -79,9 +83,9 @@ struct YerlesikPencere final : yerlesikTemel, std::enable_shared_from_this<Yerle
             std::lock_guard kl(betikKilidi);
             if (betikYolda || bekleyenBetik.empty()) return;
             hepsi.swap(bekleyenBetik);
-            betikYolda = true;
+            betikYolda = !hepsi.empty() && belgeKopruyeAcik();
+            if (!betikYolda) return;
         }
-        if (!wv) return;
         webkit_web_view_evaluate_javascript(
             wv, hepsi.c_str(), static_cast<gssize>(hepsi.size()), nullptr, nullptr, nullptr,
             [](GObject* o, GAsyncResult* r, gpointer v) {
@@ -101,8 +105,15 @@ struct YerlesikPencere final : yerlesikTemel, std::enable_shared_from_this<Yerle
 
     GtkWindow* gtkPencere() const { return GTK_WINDOW(pencere); }
 
+    // Whether the view's current document may get the shell's scripts (kopruKaynagiMi).
+    bool belgeKopruyeAcik() const {
+        const gchar* u = wv ? webkit_web_view_get_uri(wv) : nullptr;
+        return u && kopruKaynagiMi(ayar.Adres, u);
+    }
+
     void tamEkranUygula(bool acik) {
         tamEkran = acik;
+        tamEkranSayfada = false;  // the user's choice holds past the page's own request
         if (!pencere) return;
         if (acik) {
             gtk_window_fullscreen(gtkPencere());
@@ -232,7 +243,11 @@ gboolean kaydirildi(GtkWidget*, GdkEventScroll* e, gpointer v) {
     return TRUE;
 }
 
-gboolean silinecek(GtkWidget*, GdkEvent*, gpointer v) { return kayit(v)->kapatmaKurali() ? TRUE : FALSE; }
+bool kioskKapatmayiReddet(const YerlesikPencere& p);
+gboolean silinecek(GtkWidget*, GdkEvent*, gpointer v) {
+    if (kioskKapatmayiReddet(*kayit(v))) return TRUE;
+    return kayit(v)->kapatmaKurali() ? TRUE : FALSE;
+}
 
 void yokOldu(GtkWidget*, gpointer v) { kayit(v)->yokEdildi(); }
 
@@ -243,9 +258,10 @@ void sayfaIletisiGeldi(WebKitUserContentManager*, WebKitJavascriptResult* r, gpo
     gchar* ham = jsc_value_to_string(d);
     std::string metin = ham ? ham : "";
     g_free(ham);
-    if (metin.size() < p->anahtar.size() || metin.compare(0, p->anahtar.size(), p->anahtar) != 0) return;
+    // Only the current top document of this view has the current key: the view's address is
+    // then the address of the document that posted.
+    if (p->anahtar.empty() || !metin.starts_with(p->anahtar)) return;
     metin.erase(0, p->anahtar.size());
-    // The view's address is the document that posted: only the top document has the key.
     const gchar* adres = webkit_web_view_get_uri(p->wv);
     webIletisi(p->shared_from_this(), metin, adres ? adres : "");
 }
@@ -276,6 +292,131 @@ void sayfaSureciBitti(WebKitWebView*, WebKitWebProcessTerminationReason neden, g
 }
 
 void sayfaKapatmakIstedi(WebKitWebView*, gpointer) { pencereKapat(); }
+
+// ---- what keeps the till on the application (main thread) -------------------------------------
+
+// A top-level navigation committed a new document: the previous one's ports close, its key is
+// void, and only a document of the window's own address gets a key (and so the bridge).
+void belgeIslendi(WebKitWebView* wv, WebKitLoadEvent olay, gpointer v) {
+    if (olay != WEBKIT_LOAD_COMMITTED) return;
+    auto* p = kayit(v);
+    const gchar* u = webkit_web_view_get_uri(wv);
+    std::string adres = u ? u : "";
+    std::string anahtar;
+    if (kopruKaynagiMi(p->ayar.Adres, adres))
+        if (auto a = guvenliRastgele(18)) anahtar = base64Url(*a);
+    {
+        std::lock_guard kl(p->betikKilidi);
+        p->anahtar = anahtar;
+        p->bekleyenBetik.clear();
+    }
+    if (const auto& b = sayfaBaglantisi().belgeDegisti) b();
+    if (!anahtar.empty()) {
+        std::string ver = "window.__quorvinBelge&&window.__quorvinBelge(" + nlohmann::json(anahtar).dump() + ",true)";
+        webkit_web_view_evaluate_javascript(wv, ver.c_str(), static_cast<gssize>(ver.size()), nullptr, nullptr, nullptr,
+                                            nullptr, nullptr);
+    }
+    // about:blank has no response to refuse; once the start document is behind, it would leave
+    // the till empty, so the view goes back to where it was.
+    if (p->hazirOldu && ustGezinme(adres) == Gezinme::reddet) {
+        auto k = p->shared_from_this();
+        p->uiDa([k] {
+            if (!k->wv) return;
+            if (webkit_web_view_can_go_back(k->wv))
+                webkit_web_view_go_back(k->wv);
+            else
+                webkit_web_view_load_uri(k->wv, k->ayar.Adres.c_str());
+        });
+    }
+}
+
+// Mail and telephone links go to the system; a top-level document of any scheme but http(s)
+// (a dropped file, data:, blob:) is refused at its response, before it commits. Frames keep
+// their own documents: only the main frame's main resource is judged.
+gboolean gezinmeKarari(WebKitWebView*, WebKitPolicyDecision* d, WebKitPolicyDecisionType tur, gpointer v) {
+    auto* p = kayit(v);
+    if (tur == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) {
+        auto* e = webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(d));
+        const gchar* h = webkit_uri_request_get_uri(webkit_navigation_action_get_request(e));
+        if (!h || ustGezinme(h) != Gezinme::sisteme) return FALSE;
+        disAc(h);
+        webkit_policy_decision_ignore(d);
+        return TRUE;
+    }
+    if (tur != WEBKIT_POLICY_DECISION_TYPE_RESPONSE || !p->hazirOldu) return FALSE;
+    auto* r = WEBKIT_RESPONSE_POLICY_DECISION(d);
+    if (!webkit_response_policy_decision_is_main_frame_main_resource(r)) return FALSE;
+    const gchar* h = webkit_uri_request_get_uri(webkit_response_policy_decision_get_request(r));
+    if (h && ustGezinme(h) == Gezinme::git) return FALSE;
+    webkit_policy_decision_ignore(d);
+    return TRUE;
+}
+
+// A drag from outside the view that carries files or addresses: the engine would open them.
+bool disaridanAdresSuruklemesi(GtkWidget* w, GdkDragContext* c) {
+    if (gtk_drag_get_source_widget(c) == w) return false;
+    for (GList* l = gdk_drag_context_list_targets(c); l; l = l->next) {
+        gchar* ad = gdk_atom_name(GDK_POINTER_TO_ATOM(l->data));
+        bool adres = ad && std::string_view(ad) == "text/uri-list";
+        g_free(ad);
+        if (adres) return true;
+    }
+    return false;
+}
+gboolean suruklemeUzerinde(GtkWidget* w, GdkDragContext* c, gint, gint, guint zaman, gpointer) {
+    if (!disaridanAdresSuruklemesi(w, c)) return FALSE;
+    gdk_drag_status(c, static_cast<GdkDragAction>(0), zaman);
+    return TRUE;
+}
+gboolean suruklemeBirakildi(GtkWidget* w, GdkDragContext* c, gint, gint, guint zaman, gpointer) {
+    if (!disaridanAdresSuruklemesi(w, c)) return FALSE;
+    gtk_drag_finish(c, FALSE, FALSE, zaman);
+    return TRUE;
+}
+
+// Kiosk: the user's close (the window manager's, Alt+F4) is refused; pencereKapat, the tray's
+// exit and the update's quit destroy the window without asking.
+bool kioskKapatmayiReddet(const YerlesikPencere& p) { return p.ayar.Kiosk && !p.cikis; }
+
+// The window manager's state as it is: full screen left or taken by someone else (its menu, the
+// page's own request) is followed; in kiosk mode leaving full screen or iconifying is undone.
+gboolean pencereDurumuDegisti(GtkWidget*, GdkEventWindowState* e, gpointer v) {
+    auto* p = kayit(v);
+    bool tam = e->new_window_state & GDK_WINDOW_STATE_FULLSCREEN;
+    bool tamDegisti = e->changed_mask & GDK_WINDOW_STATE_FULLSCREEN;
+    bool simge = (e->changed_mask & GDK_WINDOW_STATE_ICONIFIED) && (e->new_window_state & GDK_WINDOW_STATE_ICONIFIED);
+    if (p->ayar.Kiosk && p->tamEkran) {
+        if ((tamDegisti && !tam) || simge) {
+            auto k = p->shared_from_this();
+            p->uiDa([k] {
+                if (!k->pencere) return;
+                gtk_window_deiconify(k->gtkPencere());
+                gtk_window_fullscreen(k->gtkPencere());
+                gtk_window_present(k->gtkPencere());
+            });
+        }
+        return FALSE;
+    }
+    if (tamDegisti && tam != p->tamEkran) {
+        p->tamEkran = tam;
+        if (p->ayar.Profil == "uygulama") tamEkranBildir(tam, p->ayar.Kiosk);
+    }
+    return FALSE;
+}
+
+// The page's own full-screen request takes the window when it is not full screen already;
+// leaving it gives back what the window was before.
+gboolean sayfaTamEkranaGirdi(WebKitWebView*, gpointer v) {
+    auto* p = kayit(v);
+    p->tamEkranSayfada = !p->tamEkran;
+    return p->tamEkran ? TRUE : FALSE;
+}
+gboolean sayfaTamEkrandanCikti(WebKitWebView*, gpointer v) {
+    auto* p = kayit(v);
+    bool birak = p->tamEkranSayfada && !p->ayar.Kiosk;
+    p->tamEkranSayfada = false;
+    return birak ? FALSE : TRUE;
+}
 
 GtkWidget* yeniPencereIstendi(WebKitWebView* wv, WebKitNavigationAction* e, gpointer v);
 
@@ -308,8 +449,9 @@ GtkWidget* yeniPencereIstendi(WebKitWebView* wv, WebKitNavigationAction* e, gpoi
     const gchar* hedef = webkit_uri_request_get_uri(webkit_navigation_action_get_request(e));
     std::string h = hedef ? hedef : "";
     if (yeniPencereIstegi(p->ayar, h)) return nullptr;
-    // A related view shares the page's process and session, but no bridge: only the
-    // application window talks to the shell.
+    // A related view shares the page's process and session, and the engine gives it the
+    // opener's user content all the same: the bridge takes nothing from it, since only the
+    // application view's current document is given a key.
     WebKitUserContentManager* bos = webkit_user_content_manager_new();
     GtkWidget* yeni = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", wv, "user-content-manager", bos,
                                               "settings", webkit_web_view_get_settings(wv), nullptr));
@@ -382,15 +524,24 @@ void menuKur(YerlesikPencere& p) {
     if (p.ayar.Kiosk) g_simple_action_set_enabled(p.tamEkranEylemi, FALSE);
 }
 
-// The top-document part of the bridge: every message carries the window's key. The handler's
-// script object is made anew after garbage collection, so the key goes on its prototype, which
-// this document's global keeps alive.
-std::string anahtarBetigi(const std::string& anahtar) {
-    return "(function(){var w=window.webkit,h=w&&w.messageHandlers&&w.messageHandlers.quorvin;if(!h)return;"
-           "var o=Object.getPrototypeOf(h),p=o.postMessage,k=" +
-           nlohmann::json(anahtar).dump() +
-           ";try{Object.defineProperty(o,'postMessage',{value:function(m){return p.call(this,k+m)}});}"
-           "catch(e){}})();\n";
+// The top-document part of the bridge. Every message carries the document's key, which the
+// window hands over after the commit (belgeAnahtariVer); until then messages wait in order. The
+// handler's script object is made anew after garbage collection, so the sender goes on its
+// prototype, which this document's global keeps alive. __quorvinBelge(k) tells whether k is this
+// document's key (the window's scripts run only then); __quorvinBelge(k, true) sets it.
+constexpr const char* anahtarBetigi =
+    "(function(){var w=window.webkit,h=w&&w.messageHandlers&&w.messageHandlers.quorvin;if(!h)return;"
+    "var o=Object.getPrototypeOf(h),p=o.postMessage,k=null,q=[];"
+    "try{Object.defineProperty(o,'postMessage',{value:function(m){if(k===null){q.push([this,m]);return;}"
+    "return p.call(this,k+m)}});}catch(e){}"
+    "try{Object.defineProperty(window,'__quorvinBelge',{value:function(y,koy){if(koy&&typeof y==='string'){k=y;"
+    "var b=q;q=[];for(var i=0;i<b.length;i++)p.call(b[i][0],k+b[i][1]);}return k!==null&&k===y}});}catch(e){}"
+    "})();\n";
+
+// A script of the window for the document whose key is `anahtar`: it runs only there.
+std::string belgeyeBetik(const std::string& anahtar, const std::string& betik) {
+    return "if(window.__quorvinBelge&&window.__quorvinBelge(" + nlohmann::json(anahtar).dump() + ")){try{" + betik +
+           "\n}catch(e){}}\n";
 }
 
 bool gtkHazir() {
@@ -425,7 +576,7 @@ WebKitWebView* gorunumKur(YerlesikPencere& p) {
     if (ua && *ua) webkit_settings_set_user_agent(ayar, kullaniciAjani(ua).c_str());
 
     p.icerik = webkit_user_content_manager_new();
-    std::string betik = anahtarBetigi(p.anahtar);
+    std::string betik = anahtarBetigi;
     if (const auto& b = sayfaBaglantisi(); b.betik) betik += b.betik();
     WebKitUserScript* us = webkit_user_script_new(betik.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                                   WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
@@ -445,6 +596,12 @@ WebKitWebView* gorunumKur(YerlesikPencere& p) {
     g_signal_connect(wv, "close", G_CALLBACK(sayfaKapatmakIstedi), &p);
     g_signal_connect(wv, "context-menu", G_CALLBACK(baglamMenusu), &p);
     g_signal_connect(wv, "scroll-event", G_CALLBACK(kaydirildi), &p);
+    g_signal_connect(wv, "load-changed", G_CALLBACK(belgeIslendi), &p);
+    g_signal_connect(wv, "decide-policy", G_CALLBACK(gezinmeKarari), &p);
+    g_signal_connect(wv, "drag-motion", G_CALLBACK(suruklemeUzerinde), &p);
+    g_signal_connect(wv, "drag-drop", G_CALLBACK(suruklemeBirakildi), &p);
+    g_signal_connect(wv, "enter-fullscreen", G_CALLBACK(sayfaTamEkranaGirdi), &p);
+    g_signal_connect(wv, "leave-fullscreen", G_CALLBACK(sayfaTamEkrandanCikti), &p);
     return wv;
 }
 
@@ -472,6 +629,7 @@ HataVar yerlesikCalistir(const PencereAyar& ayar, const YerlesikAyari& ic) {
     g_signal_connect(p->pencere, "destroy", G_CALLBACK(yokOldu), p.get());
     g_signal_connect(p->pencere, "delete-event", G_CALLBACK(silinecek), p.get());
     g_signal_connect(p->pencere, "key-press-event", G_CALLBACK(tusBasildi), p.get());
+    g_signal_connect(p->pencere, "window-state-event", G_CALLBACK(pencereDurumuDegisti), p.get());
     menuKur(*p);
 
     p->wv = gorunumKur(*p);
@@ -506,11 +664,12 @@ HataVar yerlesikCalistir(const PencereAyar& ayar, const YerlesikAyari& ic) {
         bool ilk;
         {
             std::lock_guard kl(k->betikKilidi);
+            // Nothing goes to a document that fails the bridge's rule; what is queued for one
+            // document runs only in it (its key), never in the next one.
+            if (k->anahtar.empty()) return;
             ilk = k->bekleyenBetik.empty() && !k->betikYolda;
             // Each on its own: one script that throws must not stop the others.
-            k->bekleyenBetik += "try{";
-            k->bekleyenBetik += betik;
-            k->bekleyenBetik += "\n}catch(e){}\n";
+            k->bekleyenBetik += belgeyeBetik(k->anahtar, betik);
         }
         if (!ilk) return;
         k->uiDa([k] { k->betikleriCalistir(); });

@@ -155,8 +155,17 @@ TEST(YerlesikKurallar, YabanciBelgeninIletisiBirakilir) {
     }});
     auto p = std::make_shared<denemePenceresi>(ayar());
     const std::pair<const char*, bool> kaynaklar[] = {
-        {"http://127.0.0.1:8123/satis", true},  {"http://localhost:9/", true},     {"HTTP://127.0.0.1:8123/", true},
-        {"https://baska.example/sayfa", false}, {"http://127.0.0.2:8123/", false}, {"about:blank", true},
+        {"http://127.0.0.1:8123/satis", true},
+        {"HTTP://127.0.0.1:8123/", true},
+        {"http://localhost:8123/", false},
+        {"http://127.0.0.1:9999/", false},
+        {"https://baska.example/", false},
+        {"http://127.0.0.2:8123/", false},
+        {"about:blank", false},
+        {"", false},
+        {"data:text/html,x", false},
+        {"blob:http://127.0.0.1:8123/1-2", false},
+        {"file:///tmp/a.html", false},
     };
     for (auto [kaynak, gecer] : kaynaklar) {
         gelen.clear();
