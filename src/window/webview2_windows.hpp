@@ -25,7 +25,10 @@ inline constexpr unsigned get_CoreWebView2 = 25;
 }  // namespace kontrolcuYuva
 namespace tarayiciYuva {
 inline constexpr unsigned get_Settings = 3;
+inline constexpr unsigned get_Source = 4;
 inline constexpr unsigned Navigate = 5;
+inline constexpr unsigned add_NavigationStarting = 7;
+inline constexpr unsigned add_ContentLoading = 9;
 inline constexpr unsigned AddScriptToExecuteOnDocumentCreated = 27;
 inline constexpr unsigned ExecuteScript = 29;
 inline constexpr unsigned add_WebMessageReceived = 34;
@@ -48,6 +51,10 @@ namespace yeniPencereYuva {
 inline constexpr unsigned get_Uri = 3;
 inline constexpr unsigned put_Handled = 6;
 }  // namespace yeniPencereYuva
+namespace gezinmeYuva {  // the arguments of navigation-starting
+inline constexpr unsigned get_Uri = 3;
+inline constexpr unsigned put_Cancel = 8;
+}  // namespace gezinmeYuva
 namespace tusYuva {
 inline constexpr unsigned get_KeyEventKind = 3;
 inline constexpr unsigned get_VirtualKey = 4;
@@ -92,6 +99,15 @@ struct Tarayici {
         n->cagir(tarayiciYuva::get_Settings, &p);
         return reinterpret_cast<comNesne*>(p);
     }
+    // The address of the current top-level document ("" when the call gave none).
+    std::string adres() {
+        uintptr_t p = 0;
+        if (basarisiz(n->cagir(tarayiciYuva::get_Source, &p)) || !p) {
+            if (p) comMetin(p);
+            return {};
+        }
+        return comMetin(p);
+    }
     void git(const std::string& adres) { n->cagir(tarayiciYuva::Navigate, adres); }
     void belgeBetigiEkle(const std::string& betik) {
         n->cagir(tarayiciYuva::AddScriptToExecuteOnDocumentCreated, betik, uintptr_t{0});
@@ -100,6 +116,9 @@ struct Tarayici {
     void iletiOlayi(isleyici* h, int64_t& jeton) { n->cagir(tarayiciYuva::add_WebMessageReceived, h, &jeton); }
     void yeniPencereOlayi(isleyici* h, int64_t& jeton) { n->cagir(tarayiciYuva::add_NewWindowRequested, h, &jeton); }
     void kapanmaOlayi(isleyici* h, int64_t& jeton) { n->cagir(tarayiciYuva::add_WindowCloseRequested, h, &jeton); }
+    void gezinmeOlayi(isleyici* h, int64_t& jeton) { n->cagir(tarayiciYuva::add_NavigationStarting, h, &jeton); }
+    // A new top-level document has committed and its content begins to load.
+    void belgeOlayi(isleyici* h, int64_t& jeton) { n->cagir(tarayiciYuva::add_ContentLoading, h, &jeton); }
 };
 
 struct Ayarlar {
@@ -143,6 +162,16 @@ struct YeniPencere {
         return comMetin(p);
     }
     void islendi() { n->cagir(yeniPencereYuva::put_Handled, int32_t{1}); }
+};
+
+struct GezinmeBasliyor {
+    comNesne* n;
+    std::string adres() {
+        uintptr_t p = 0;
+        n->cagir(gezinmeYuva::get_Uri, &p);
+        return comMetin(p);
+    }
+    void iptal() { n->cagir(gezinmeYuva::put_Cancel, int32_t{1}); }
 };
 
 struct TusOlayi {

@@ -15,6 +15,7 @@
 #include "core/klasor.hpp"
 #include "core/ortam.hpp"
 #include "core/tutamac_windows.hpp"
+#include "core/url.hpp"
 #include "core/urun.hpp"
 #include "core/winapi_windows.hpp"
 #include "window/com_windows.hpp"
@@ -65,6 +66,9 @@ public:
     comNesne* wv = nullptr;
     HMENU sistemMenu = nullptr;
     winapi::rect eskiKonum{};  // kept for the record's layout; nothing reads or writes it
+    // Top-level documents committed so far: a script queued for one document is not run in the
+    // next. Counted on the UI thread, read by the script runner from any thread.
+    std::atomic<uint64_t> belge{0};
 
     void kapatIste() override {
         HWND h = hwnd;
@@ -223,6 +227,7 @@ public:
                 if (ctrl) wv2::Kontrolcu{ctrl}.odakla();
                 return varsayilan();
             case WM_CLOSE:
+                if (kioskKapatmayiReddet()) return 0;
                 kapatmaKuraliniUygula();
                 return 0;
             case WM_ENDSESSION:
@@ -263,9 +268,45 @@ public:
         if (k.balon) balon(ipucuBalonBasligi(), std::string(ipucuBalonMetni));
     }
 
+    // Kiosk: the user's close (Alt+F4, the system menu, the taskbar) is refused; pencereKapat,
+    // the tray's exit and the update's quit mark the close as final first.
+    bool kioskKapatmayiReddet() const { return ayar.Kiosk && !cikis; }
+
+    // ---- the page's documents
+    // Whether the view's current document may get the shell's scripts (kopruKaynagiMi).
+    bool belgeKopruyeAcik() { return wv && kopruKaynagiMi(ayar.Adres, wv2::Tarayici{wv}.adres()); }
+    // Runs a script queued for document `no`, only while that document is there and passes.
+    void belgeyeBetik(uint64_t no, const std::string& betik) {
+        if (belge == no && belgeKopruyeAcik()) wv2::Tarayici{wv}.betikCalistir(betik);
+    }
+    void gezinmeOlaylariKur(const std::weak_ptr<yerlesikPencere>& zayif);
+
     // ---- set-up of the control (controller ready)
     void kur(const std::shared_ptr<yerlesikPencere>& ben);
 };
+
+// Top-level navigations to anything but http(s) are refused (a dropped file arrives as one);
+// mail and telephone links go on to the system as the runtime hands them. A committed document
+// closes what the previous one held.
+void yerlesikPencere::gezinmeOlaylariKur(const std::weak_ptr<yerlesikPencere>& zayif) {
+    static int64_t jeton = 0;  // never used: the handlers are never removed
+    wv2::Tarayici t{wv};
+    t.gezinmeOlayi(yeniIsleyici([](uintptr_t, uintptr_t b) -> uintptr_t {
+                       if (!b) return 0;
+                       wv2::GezinmeBasliyor g{reinterpret_cast<comNesne*>(b)};
+                       if (ustGezinme(g.adres()) == Gezinme::reddet) g.iptal();
+                       return 0;
+                   }),
+                   jeton);
+    t.belgeOlayi(yeniIsleyici([zayif](uintptr_t, uintptr_t) -> uintptr_t {
+                     auto p = zayif.lock();
+                     if (!p) return 0;
+                     ++p->belge;
+                     if (const auto& b = sayfaBaglantisi().belgeDegisti) b();
+                     return 0;
+                 }),
+                 jeton);
+}
 
 std::shared_ptr<yerlesikPencere> etkin() { return std::static_pointer_cast<yerlesikPencere>(etkinPencere()); }
 
@@ -301,6 +342,7 @@ void yerlesikPencere::kur(const std::shared_ptr<yerlesikPencere>& ben) {
                      return 0;
                  }),
                  jeton);
+    gezinmeOlaylariKur(zayif);
     t.yeniPencereOlayi(yeniIsleyici([zayif](uintptr_t, uintptr_t b) -> uintptr_t {
                            auto p = zayif.lock();
                            if (!p || !b) return 0;
@@ -483,10 +525,7 @@ HataVar yerlesikCalistir(const PencereAyar& ayar, const YerlesikAyari& ic) {
 
     // Ready: the page's script runner only queues the script for this thread.
     betikYayinla([zayif](const std::string& betik) {
-        if (auto q = zayif.lock())
-            q->uiDa([r = q.get(), betik] {
-                if (r->wv) wv2::Tarayici{r->wv}.betikCalistir(betik);
-            });
+        if (auto q = zayif.lock()) q->uiDa([r = q.get(), no = q->belge.load(), betik] { r->belgeyeBetik(no, betik); });
     });
     cikis.betikVar = true;
 

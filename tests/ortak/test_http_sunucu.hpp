@@ -114,14 +114,15 @@ using TestRota = std::function<void(const TestIstek&, TestYanit&)>;
 
 class TestHttpSunucu {
 public:
-    // Listens on 127.0.0.1 at a port the system chose; throws std::runtime_error on failure.
-    TestHttpSunucu();
+    // Listens on `host` (a loopback address: 127.0.0.2 stands for another site) at a port the
+    // system chose; throws std::runtime_error on failure.
+    explicit TestHttpSunucu(std::string host = "127.0.0.1");
     ~TestHttpSunucu();
     TestHttpSunucu(const TestHttpSunucu&) = delete;
     TestHttpSunucu& operator=(const TestHttpSunucu&) = delete;
 
     int port() const { return port_; }
-    // "http://127.0.0.1:PORT" followed by `yol`.
+    // "http://HOST:PORT" followed by `yol`.
     std::string adres(std::string_view yol = "/") const;
 
     // The route for an exact path (the query is not part of it). May be called at any time.
@@ -150,6 +151,7 @@ private:
     bool bekle(std::chrono::milliseconds sure);
 
     Dinleyici dinleyici;
+    std::string host_;
     int port_ = 0;
     std::thread kabulci;
     mutable std::mutex kilit;

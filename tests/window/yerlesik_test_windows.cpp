@@ -163,6 +163,7 @@ protected:
     std::vector<std::string> iletiler;     // web messages that reached the bridge: "text source"
     std::vector<nlohmann::json> gidenler;  // events sent to the page
     int bitti = 0;
+    int belgeler = 0;  // top-level documents reported to the bridge
 
     void SetUp() override {
         ASSERT_TRUE(vekil().kip) << "stand-in loader missing in " << vekilKlasoru();
@@ -181,6 +182,11 @@ protected:
                        std::function<void()>) {
                     std::lock_guard l(kilit);
                     iletiler.push_back(i + " " + k);
+                },
+            .belgeDegisti =
+                [this] {
+                    std::lock_guard l(kilit);
+                    ++belgeler;
                 },
             .bitti =
                 [this] {
@@ -592,8 +598,7 @@ TEST_F(YerlesikPencereTest, IletilerKaynagaGoreVePencereIstekleri) {
         satirBekle("kontrolcu.Close");
     });
     ASSERT_FALSE(sonuc);
-    EXPECT_EQ(iletiler,
-              (std::vector<std::string>{R"({"t":"a"} http://127.0.0.1:9/satis)", R"({"t":"c"} http://localhost:7/x)"}));
+    EXPECT_EQ(iletiler, (std::vector<std::string>{R"({"t":"a"} http://127.0.0.1:9/satis)"}));
     auto k = vekilKaydi();
     EXPECT_EQ(satirSay(k, "ileti.get_Source"), 3);
     EXPECT_EQ(satirSay(k, "yenipencere.get_Uri"), 1);
@@ -660,6 +665,87 @@ TEST_F(YerlesikPencereTest, PencereSecimiIsaretleriGercekCalismada) {
     EXPECT_FALSE(uygulamaPenceresi(ayar("Seçim")));
     u.join();
     EXPECT_TRUE(oturumdaGitti);
+}
+
+// The same scenarios run on the Linux window against real pages (yerlesik_test_linux.cpp).
+TEST_F(YerlesikPencereTest, YabanciBelgelerKopruyuKullanamaz) {
+    const char* kaynaklar[] = {
+        "http://127.0.0.1:9/satis",  // the only one of the window's own address
+        "http://127.0.0.1:7/satis",
+        "http://localhost:9/satis",
+        "http://127.0.0.2:9/satis",
+        "https://127.0.0.1:9/",
+        "https://baska.example/",
+        "blob:http://127.0.0.1:9/0b0c8f7e",
+        "data:text/html,x",
+        "file:///C:/fis.html",
+        "about:blank",
+        "",
+    };
+    bool disaGitmedi = false, iceGitti = false;
+    auto sonuc = calistir(ayar("Kaynak denemesi"), [&] {
+        if (!satirBekle("tarayici.Navigate")) return;
+        for (const char* k : kaynaklar) vekil().olay("ileti", k, R"({"t":"surum"})");
+        satirBekle("olay.ileti bitti", static_cast<int>(std::size(kaynaklar)));
+        // Once the view shows another site, nothing the shell sends goes there.
+        vekil().olay("gezinme", "https://baska.example/sayfa", nullptr);
+        satirBekle("olay.gezinme bitti");
+        betikCalistirVarsa("disa");
+        vekil().olay("gezinme", "http://127.0.0.1:9/giris", nullptr);
+        satirBekle("olay.gezinme bitti", 2);
+        betikCalistirVarsa("ice");
+        iceGitti = satirBekle("tarayici.ExecuteScript ice");
+        disaGitmedi = satirBul(vekilKaydi(), "tarayici.ExecuteScript disa") < 0;
+    });
+    ASSERT_FALSE(sonuc);
+    EXPECT_EQ(iletiler, (std::vector<std::string>{R"({"t":"surum"} http://127.0.0.1:9/satis)"}));
+    EXPECT_TRUE(disaGitmedi);
+    EXPECT_TRUE(iceGitti);
+    EXPECT_EQ(belgeler, 2) << "each committed document is reported (its ports close)";
+}
+
+TEST_F(YerlesikPencereTest, DisaridanDosyaVeYabanciSemaReddedilir) {
+    // A file dropped on the view arrives as a navigation to it.
+    const char* reddedilen[] = {"file:///C:/Users/kasa/fis.html", "data:text/html,<p>x</p>",
+                                "blob:http://127.0.0.1:9/0b0c8f7e", "javascript:alert(1)", "about:blank"};
+    bool sonraIletiGecti = false;
+    auto sonuc = calistir(ayar("Gezinme denemesi"), [&] {
+        if (!satirBekle("tarayici.Navigate")) return;
+        for (const char* h : reddedilen) vekil().olay("gezinme", h, nullptr);
+        vekil().olay("gezinme", "http://127.0.0.2:9/dis", nullptr);
+        vekil().olay("gezinme", "http://127.0.0.1:9/giris", nullptr);
+        satirBekle("olay.gezinme bitti", static_cast<int>(std::size(reddedilen)) + 2);
+        vekil().olay("ileti", "http://127.0.0.1:9/giris", R"({"t":"surum"})");
+        sonraIletiGecti = satirBekle("olay.ileti bitti");
+    });
+    ASSERT_FALSE(sonuc);
+    auto k = vekilKaydi();
+    for (const char* h : reddedilen) EXPECT_GE(satirBul(k, std::string("gezinme iptal ") + h), 0) << h;
+    EXPECT_GE(satirBul(k, "gezinme belge http://127.0.0.2:9/dis"), 0) << "web pages load, other sites too";
+    EXPECT_EQ(satirSay(k, "gezinme.put_Cancel 1"), static_cast<int>(std::size(reddedilen)));
+    EXPECT_TRUE(sonraIletiGecti);
+    EXPECT_EQ(iletiler.size(), 1u) << "the application is still there";
+    EXPECT_EQ(belgeler, 2);
+}
+
+TEST_F(YerlesikPencereTest, KioskKullaniciKapatmasiniReddeder) {
+    PencereAyar a = ayar("Kiosk kapatma");
+    a.Kiosk = true;
+    bool kaldi = false;
+    HWND h = nullptr;
+    auto sonuc = calistir(a, [&] {
+        if (!satirBekle("tarayici.Navigate")) return;
+        h = pencereBul("Kiosk kapatma");
+        PostMessageW(h, WM_SYSCOMMAND, SC_CLOSE, 0);  // Alt+F4 and the system menu
+        PostMessageW(h, WM_CLOSE, 0, 0);              // the taskbar, another program
+        betikCalistirVarsa("son");
+        satirBekle("tarayici.ExecuteScript son");
+        kaldi = IsWindow(h) && IsWindowVisible(h) && tamEkranMi(h);
+        // pencereKapat (also the tray's exit and the update's quit) still closes.
+    });
+    ASSERT_FALSE(sonuc);
+    EXPECT_TRUE(kaldi);
+    EXPECT_FALSE(IsWindow(h));
 }
 
 }  // namespace
