@@ -329,7 +329,8 @@ TEST_F(YerlesikTest, F11TamEkranArasindaGecerDigerTuslarSayfaya) {
     EXPECT_FALSE(h);
 }
 
-TEST_F(YerlesikTest, KioskTamEkranBaslarVeKalir) {
+// The same scenario runs on the Windows window.
+TEST_F(YerlesikTest, KioskTamEkrandaKilitli) {
     sayfa("/",
           "<title>Deneme</title><script>window.webkit.messageHandlers.quorvin.postMessage('{\"yuklendi\":1}')"
           "</script>");
@@ -354,9 +355,28 @@ TEST_F(YerlesikTest, KioskTamEkranBaslarVeKalir) {
         std::this_thread::sleep_for(300ms);
         EXPECT_TRUE(durumOku(w).tam);
         EXPECT_EQ(olaylar(), once) << "nothing changed, nothing told";
+
+        // The user cannot close it, nor leave full screen through the window manager.
+        auto ayakta = [&] {
+            auto d = masaustu::pencereDurumu(w);
+            return !masaustu::pencereler("^NAKRO$").empty() &&
+                   d.find("_NET_WM_STATE_FULLSCREEN") != std::string::npos &&
+                   d.find("_NET_WM_STATE_HIDDEN") == std::string::npos;
+        };
+        tus(w, "alt+F4");
+        masaustu::kapatKutusu(w);
+        std::this_thread::sleep_for(300ms);
+        EXPECT_TRUE(ayakta()) << "Alt+F4 and the window manager's close are refused";
+        masaustu::komut({"wmctrl", "-i", "-r", w, "-b", "remove,fullscreen"});
+        std::this_thread::sleep_for(300ms);
+        EXPECT_TRUE(kosulBekle(ayakta)) << "full screen put back";
+        masaustu::komut({"xdotool", "windowminimize", w});
+        std::this_thread::sleep_for(300ms);
+        EXPECT_TRUE(kosulBekle(ayakta)) << "an iconified window brought back";
         pencereKapat();
     });
-    EXPECT_FALSE(h);
+    EXPECT_FALSE(h) << "pencereKapat still closes";
+    EXPECT_TRUE(pencere("^NAKRO$", 300ms).empty());
 }
 
 std::string sniOzelligi(const std::string& servis, const std::string& ad) {
@@ -769,38 +789,6 @@ TEST_F(YerlesikTest, DisaridanDosyaVeYabanciSemaReddedilir) {
     EXPECT_EQ(say([](const json& j) { return j.contains("dosya"); }), 0u);
     EXPECT_FALSE(istendi(sunucu, "/blob-calisti"));
     EXPECT_FALSE(istendi(sunucu, "/data-calisti"));
-}
-
-TEST_F(YerlesikTest, KioskKullaniciKapatmasiniReddeder) {
-    sayfa("/", std::string("<title>Deneme</title>") + gonderBetigi + "<script>post({yuklendi:1})</script>");
-    auto a = ayar();
-    a.Kiosk = true;
-    auto h = calistir(a, [&] {
-        ASSERT_TRUE(alan("yuklendi"));
-        auto w = pencere("^NAKRO$");
-        ASSERT_FALSE(w.empty());
-        ASSERT_TRUE(kosulBekle([&] { return durumOku(w).tam; }));
-        auto ayakta = [&] {
-            auto d = masaustu::pencereDurumu(w);
-            return !masaustu::pencereler("^NAKRO$").empty() &&
-                   d.find("_NET_WM_STATE_FULLSCREEN") != std::string::npos &&
-                   d.find("_NET_WM_STATE_HIDDEN") == std::string::npos;
-        };
-        tus(w, "alt+F4");
-        masaustu::kapatKutusu(w);
-        std::this_thread::sleep_for(300ms);
-        EXPECT_TRUE(ayakta()) << "Alt+F4 and the window manager's close are refused";
-        // The window manager's own menu can take it out of full screen or iconify it.
-        masaustu::komut({"wmctrl", "-i", "-r", w, "-b", "remove,fullscreen"});
-        ASSERT_TRUE(kosulBekle([&] { return !durumOku(w).tam; }, 1s) || true);
-        EXPECT_TRUE(kosulBekle([&] { return ayakta(); })) << "full screen put back";
-        masaustu::komut({"xdotool", "windowminimize", w});
-        std::this_thread::sleep_for(300ms);
-        EXPECT_TRUE(kosulBekle([&] { return ayakta(); })) << "iconified window brought back";
-        pencereKapat();
-    });
-    EXPECT_FALSE(h) << "pencereKapat still closes";
-    EXPECT_TRUE(pencere("^NAKRO$", 300ms).empty());
 }
 
 TEST_F(YerlesikTest, TamEkranSayfaIstegiyleUyumlu) {

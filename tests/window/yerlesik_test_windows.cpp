@@ -379,6 +379,7 @@ TEST_F(YerlesikPencereTest, F11MonitorAlaniVeSistemMenusu) {
     EXPECT_EQ(g[4], nlohmann::json({{"olay", "ayarlar"}}));
 }
 
+// The same scenario runs on the Linux window.
 TEST_F(YerlesikPencereTest, KioskTamEkrandaKilitli) {
     PencereAyar a = ayar("Kiosk denemesi");
     a.Kiosk = true;
@@ -392,11 +393,15 @@ TEST_F(YerlesikPencereTest, KioskTamEkrandaKilitli) {
         vekil().olay("tus", "0", "122");
         PostMessageW(h, WM_KEYDOWN, VK_F11, 0);
         PostMessageW(h, WM_SYSCOMMAND, 0x1010, 0);
+        // The user's close: Alt+F4 and the system menu, then the taskbar or another program.
+        PostMessageW(h, WM_SYSCOMMAND, SC_CLOSE, 0);
+        PostMessageW(h, WM_CLOSE, 0, 0);
         satirBekle("olay.tus bitti");
         // A queued action after them shows that they have all been handled.
         betikCalistirVarsa("son");
         satirBekle("tarayici.ExecuteScript son");
-        kaldi = tamEkranMi(h) && ayniAlan(pencereAlani(h), monitorAlani(h));
+        kaldi = IsWindowVisible(h) && tamEkranMi(h) && ayniAlan(pencereAlani(h), monitorAlani(h));
+        // pencereKapat (also the tray's exit and the update's quit) still closes.
     });
     ASSERT_FALSE(sonuc);
     EXPECT_TRUE(basta);
@@ -726,26 +731,6 @@ TEST_F(YerlesikPencereTest, DisaridanDosyaVeYabanciSemaReddedilir) {
     EXPECT_TRUE(sonraIletiGecti);
     EXPECT_EQ(iletiler.size(), 1u) << "the application is still there";
     EXPECT_EQ(belgeler, 2);
-}
-
-TEST_F(YerlesikPencereTest, KioskKullaniciKapatmasiniReddeder) {
-    PencereAyar a = ayar("Kiosk kapatma");
-    a.Kiosk = true;
-    bool kaldi = false;
-    HWND h = nullptr;
-    auto sonuc = calistir(a, [&] {
-        if (!satirBekle("tarayici.Navigate")) return;
-        h = pencereBul("Kiosk kapatma");
-        PostMessageW(h, WM_SYSCOMMAND, SC_CLOSE, 0);  // Alt+F4 and the system menu
-        PostMessageW(h, WM_CLOSE, 0, 0);              // the taskbar, another program
-        betikCalistirVarsa("son");
-        satirBekle("tarayici.ExecuteScript son");
-        kaldi = IsWindow(h) && IsWindowVisible(h) && tamEkranMi(h);
-        // pencereKapat (also the tray's exit and the update's quit) still closes.
-    });
-    ASSERT_FALSE(sonuc);
-    EXPECT_TRUE(kaldi);
-    EXPECT_FALSE(IsWindow(h));
 }
 
 }  // namespace
