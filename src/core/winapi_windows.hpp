@@ -60,8 +60,11 @@ public:
     }
     // Binds on first use; null when the DLL or the export is missing.
     Imza adres() const noexcept {
-        std::call_once(bir,
-                       [this] { fn.store(reinterpret_cast<Imza>(islevBul(dll_, ad_)), std::memory_order_release); });
+        // Through void(*)(): the one cast between function types that GCC does not warn about.
+        std::call_once(bir, [this] {
+            fn.store(reinterpret_cast<Imza>(reinterpret_cast<void (*)()>(islevBul(dll_, ad_))),
+                     std::memory_order_release);
+        });
         return fn.load(std::memory_order_acquire);
     }
     bool var() const noexcept { return adres() != nullptr; }

@@ -436,8 +436,8 @@ HataVar yerlesikCalistir(const PencereAyar& ayar, const YerlesikAyari& ic) {
     auto g = w(yol);
     ModulTutamaci dll(LoadLibraryW(genis(g)));
     if (!dll) return yerlesikYok();
-    auto ortamOlustur =
-        reinterpret_cast<OrtamOlustur>(GetProcAddress(dll.al(), "CreateCoreWebView2EnvironmentWithOptions"));
+    auto ortamOlustur = reinterpret_cast<OrtamOlustur>(
+        reinterpret_cast<void (*)()>(GetProcAddress(dll.al(), "CreateCoreWebView2EnvironmentWithOptions")));
     if (!ortamOlustur) return yerlesikYok();
     dll.birak();  // kept for the life of the process
 
