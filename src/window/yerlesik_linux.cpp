@@ -1,4 +1,5 @@
-// The embedded window on Linux: a GTK 3 window with a WebKitGTK view, run on the main thread.
+// The embedded window's WebKitGTK engine: the steps of the start-up sequence for a GTK 3 window
+// with a WebKitGTK 4.1 view, run on the main thread.
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
@@ -13,7 +14,6 @@
 #include "core/ortam.hpp"
 #include "core/ozet.hpp"
 #include "core/sayfa.hpp"
-#include "core/url.hpp"
 #include "core/urun.hpp"
 #include "window/masaustu_linux.hpp"
 #include "window/pencere.hpp"
@@ -23,20 +23,22 @@
 
 namespace {
 
-std::string base64Url(std::string_view b) {
+// A document's key as text: one character of 64 per random byte (6 of its bits), so 18 bytes give
+// 108 bits. Not an encoding of the bytes: nothing decodes it.
+std::string anahtarMetni(std::string_view b) {
     static constexpr char harf[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
     std::string o;
     for (unsigned char c : b) o.push_back(harf[c & 63]);
     return o;
 }
 
-struct YerlesikPencere final : yerlesikTemel, std::enable_shared_from_this<YerlesikPencere> {
-    explicit YerlesikPencere(PencereAyar a) : yerlesikTemel(std::move(a)) {}
+struct YerlesikPencere final : YerlesikTemel {
+    explicit YerlesikPencere(PencereAyar a) : YerlesikTemel(std::move(a)) {}
 
     GtkWidget* pencere = nullptr;  // null once destroyed
     WebKitWebView* wv = nullptr;
     WebKitUserContentManager* icerik = nullptr;
-    GMainLoop* dongu = nullptr;
+    GMainLoop* dongu_ = nullptr;
     std::vector<GtkWidget*> acilirlar;  // windows of the page's pop-ups
     GSimpleAction* tamEkranEylemi = nullptr;
     GSimpleAction* ayarlarEylemi = nullptr;
@@ -45,27 +47,24 @@ struct YerlesikPencere final : yerlesikTemel, std::enable_shared_from_this<Yerle
     bool cokme = false;  // the page's process died
     // The current top document's key, sent with every message by the script in that document:
     // frames of other origins and pop-ups share the handler but never get it. Made anew at every
-    // commit and handed only to a document that passes kopruKaynagiMi; empty otherwise. Written
-    // on the UI thread under betikKilidi, read by the script runner from any thread.
+    // commit and handed only to a document that passes the bridge's rule; empty otherwise.
     std::string anahtar;
-    bool tamEkranSayfada = false;  // the page's own full-screen request holds the window now
     std::unique_ptr<SniTepsi> tepsi;
     std::unique_ptr<BildirimIzleyici> bildirim;
-    // Scripts for the page waiting for the UI thread, run together (see betikYayinla below).
-    std::mutex betikKilidi;
-    std::string bekleyenBetik;
-    bool betikYolda = false;
 
     ~YerlesikPencere() override {
         for (auto* e : {tamEkranEylemi, ayarlarEylemi})
             if (e) g_object_unref(e);
-        if (dongu) g_main_loop_unref(dongu);
+        if (dongu_) g_main_loop_unref(dongu_);
     }
+
+    std::shared_ptr<YerlesikPencere> ben() { return std::static_pointer_cast<YerlesikPencere>(shared_from_this()); }
+    std::weak_ptr<YerlesikPencere> zayif() { return ben(); }
 
     // One wake-up per action; each holds the record until it has run, on whatever loop the main
     // context runs then.
     void uyandir() override {
-        auto* p = new std::shared_ptr<YerlesikPencere>(shared_from_this());
+        auto* p = new std::shared_ptr<YerlesikPencere>(ben());
         g_idle_add_full(
             G_PRIORITY_DEFAULT,
             [](gpointer v) -> gboolean {
@@ -75,46 +74,38 @@ struct YerlesikPencere final : yerlesikTemel, std::enable_shared_from_this<Yerle
             p, [](gpointer v) { delete static_cast<std::shared_ptr<YerlesikPencere>*>(v); });
     }
 
-    // One evaluation in flight at a time: what arrives meanwhile goes in the next one, so a
-    // burst of replies leaves in a few evaluations and a single reply at once.
-    void betikleriCalistir() {
-        std::string hepsi;
-        {
-            std::lock_guard kl(betikKilidi);
-            if (betikYolda || bekleyenBetik.empty()) return;
-            hepsi.swap(bekleyenBetik);
-            betikYolda = !hepsi.empty() && belgeKopruyeAcik();
-            if (!betikYolda) return;
-        }
-        webkit_web_view_evaluate_javascript(
-            wv, hepsi.c_str(), static_cast<gssize>(hepsi.size()), nullptr, nullptr, nullptr,
-            [](GObject* o, GAsyncResult* r, gpointer v) {
-                std::unique_ptr<std::weak_ptr<YerlesikPencere>> z(static_cast<std::weak_ptr<YerlesikPencere>*>(v));
-                if (JSCValue* d = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(o), r, nullptr))
-                    g_object_unref(d);
-                auto k = z->lock();
-                if (!k) return;
-                {
-                    std::lock_guard kl(k->betikKilidi);
-                    k->betikYolda = false;
-                }
-                k->betikleriCalistir();
+    // ---- engine steps
+    const char* motorAdi() const override { return "WebKitGTK"; }
+    HataVar olustur(const PencereKurulumu& k) override;
+    HataVar motoruBaslat(const PencereKurulumu&, const YerlesikAyari& ic) override {
+        // Ready once the page's process has loaded the first document, before the first navigation.
+        if (ic.hazirlikBelgesi.empty())
+            webkit_web_view_load_html(wv, "", "about:blank");
+        else
+            webkit_web_view_load_uri(wv, ic.hazirlikBelgesi.c_str());
+        return std::nullopt;
+    }
+    void bekle(std::chrono::milliseconds enCok) override {
+        bool doldu = false;
+        guint saat = g_timeout_add(
+            static_cast<guint>(std::max<long long>(enCok.count(), 1)),
+            [](gpointer v) -> gboolean {
+                *static_cast<bool*>(v) = true;
+                return G_SOURCE_REMOVE;
             },
-            new std::weak_ptr<YerlesikPencere>(weak_from_this()));
+            &doldu);
+        g_main_context_iteration(nullptr, TRUE);
+        if (!doldu) g_source_remove(saat);
     }
-
-    GtkWindow* gtkPencere() const { return GTK_WINDOW(pencere); }
-
-    // Whether the view's current document may get the shell's scripts (kopruKaynagiMi).
-    bool belgeKopruyeAcik() const {
-        const gchar* u = wv ? webkit_web_view_get_uri(wv) : nullptr;
-        return u && kopruKaynagiMi(ayar.Adres, u);
+    bool acik() const override { return pencere != nullptr; }
+    void betikEkle(const std::string& betik) override {
+        WebKitUserScript* us = webkit_user_script_new(betik.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+        webkit_user_content_manager_add_script(icerik, us);
+        webkit_user_script_unref(us);
     }
-
-    void tamEkranUygula(bool acik) {
-        tamEkran = acik;
-        tamEkranSayfada = false;  // the user's choice holds past the page's own request
-        if (!pencere) return;
+    void olaylariBagla() override;
+    void tamEkranKoy(bool acik) override {
         if (acik) {
             gtk_window_fullscreen(gtkPencere());
         } else {
@@ -122,12 +113,54 @@ struct YerlesikPencere final : yerlesikTemel, std::enable_shared_from_this<Yerle
             gtk_window_unfullscreen(gtkPencere());
             gtk_window_maximize(gtkPencere());
         }
-        if (ayar.Profil == "uygulama") tamEkranBildir(acik, ayar.Kiosk);
+    }
+    void goster() override {
+        if (!tamEkran) gtk_window_maximize(gtkPencere());
+        gtk_widget_show_all(pencere);
+        gtk_window_present(gtkPencere());
+    }
+    void git(const std::string& adres) override { webkit_web_view_load_uri(wv, adres.c_str()); }
+    void dongu() override {
+        if (pencere) g_main_loop_run(dongu_);
+    }
+    void kapat() override;
+    void geriDon() override {
+        if (!wv) return;
+        if (webkit_web_view_can_go_back(wv))
+            webkit_web_view_go_back(wv);
+        else
+            webkit_web_view_load_uri(wv, ayar.Adres.c_str());
+    }
+    HataVar sonuc() const override {
+        if (cokme) return yerlesikCokmesi();
+        return std::nullopt;
     }
 
-    void tamEkranDegistir() override {
-        if (!ayar.Kiosk) tamEkranUygula(!tamEkran);
+    // One evaluation of the gathered scripts; its end lets the next ones go. Nothing once the view
+    // is gone. They run only in the document that holds the current key: one that commits
+    // before the evaluation arrives does not get them.
+    void betikYurut(const std::string& hepsi) override {
+        if (!wv || anahtar.empty()) {
+            betikBitti();
+            return;
+        }
+        std::string b =
+            "if(window.__quorvinBelge&&window.__quorvinBelge(" + nlohmann::json(anahtar).dump() + ")){" + hepsi + "}\n";
+        webkit_web_view_evaluate_javascript(
+            wv, b.c_str(), static_cast<gssize>(b.size()), nullptr, nullptr, nullptr,
+            [](GObject* o, GAsyncResult* r, gpointer v) {
+                std::unique_ptr<std::weak_ptr<YerlesikPencere>> z(static_cast<std::weak_ptr<YerlesikPencere>*>(v));
+                GError* hata = nullptr;
+                if (JSCValue* d = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(o), r, &hata))
+                    g_object_unref(d);
+                // The scripts catch their own errors; what is left is a view that went away.
+                if (hata) g_error_free(hata);
+                if (auto k = z->lock()) k->betikBitti();
+            },
+            new std::weak_ptr<YerlesikPencere>(zayif()));
     }
+
+    GtkWindow* gtkPencere() const { return GTK_WINDOW(pencere); }
 
     void one() override {
         if (!pencere) return;
@@ -137,17 +170,17 @@ struct YerlesikPencere final : yerlesikTemel, std::enable_shared_from_this<Yerle
         gtk_window_present(gtkPencere());
     }
 
-    // Any thread. Final: also from the tray, where the window is hidden.
+    // Any thread. Final: also from the tray, where the window is hidden, and during the bring-up.
     void kapatIste() override {
         cikis = true;
-        uiDa([k = shared_from_this()] {
+        uiDa([k = ben()] {
             if (k->pencere) gtk_widget_destroy(k->pencere);
         });
     }
 
-    void tepsiEkle() {
+    void tepsiEkle() override {
         if (tepsi) return;
-        std::weak_ptr<YerlesikPencere> z = weak_from_this();
+        std::weak_ptr<YerlesikPencere> z = zayif();
         TepsiOlaylari o;
         o.ac = [z] {
             if (auto p = z.lock()) p->one();
@@ -161,7 +194,7 @@ struct YerlesikPencere final : yerlesikTemel, std::enable_shared_from_this<Yerle
 
     void balon(const std::string& baslik, const std::string& metin) override {
         if (!bildirim) {
-            std::weak_ptr<YerlesikPencere> z = weak_from_this();
+            std::weak_ptr<YerlesikPencere> z = zayif();
             bildirim = std::make_unique<BildirimIzleyici>([z] {
                 if (auto p = z.lock()) p->one();
             });
@@ -177,6 +210,7 @@ struct YerlesikPencere final : yerlesikTemel, std::enable_shared_from_this<Yerle
     bool kapatmaKurali() {
         bool ilkGizleme = !ipucu;
         KapatmaKarari k = kapatmaKarari(*this);
+        if (k.reddet) return true;
         if (k.yokEt) return false;
         if (k.tepsiEkle) tepsiEkle();
         if (!tepsi) {
@@ -196,7 +230,7 @@ struct YerlesikPencere final : yerlesikTemel, std::enable_shared_from_this<Yerle
         tepside = false;
         for (auto* a : std::vector<GtkWidget*>(acilirlar)) gtk_widget_destroy(a);
         acilirlar.clear();
-        if (dongu) g_main_loop_quit(dongu);
+        if (dongu_) g_main_loop_quit(dongu_);
     }
 };
 
@@ -243,11 +277,7 @@ gboolean kaydirildi(GtkWidget*, GdkEventScroll* e, gpointer v) {
     return TRUE;
 }
 
-bool kioskKapatmayiReddet(const YerlesikPencere& p);
-gboolean silinecek(GtkWidget*, GdkEvent*, gpointer v) {
-    if (kioskKapatmayiReddet(*kayit(v))) return TRUE;
-    return kayit(v)->kapatmaKurali() ? TRUE : FALSE;
-}
+gboolean silinecek(GtkWidget*, GdkEvent*, gpointer v) { return kayit(v)->kapatmaKurali() ? TRUE : FALSE; }
 
 void yokOldu(GtkWidget*, gpointer v) { kayit(v)->yokEdildi(); }
 
@@ -258,12 +288,11 @@ void sayfaIletisiGeldi(WebKitUserContentManager*, WebKitJavascriptResult* r, gpo
     gchar* ham = jsc_value_to_string(d);
     std::string metin = ham ? ham : "";
     g_free(ham);
-    // Only the current top document of this view has the current key: the view's address is
-    // then the address of the document that posted.
     if (p->anahtar.empty() || !metin.starts_with(p->anahtar)) return;
     metin.erase(0, p->anahtar.size());
+    // The view's address is the document that posted: only its current top document has the key.
     const gchar* adres = webkit_web_view_get_uri(p->wv);
-    webIletisi(p->shared_from_this(), metin, adres ? adres : "");
+    p->iletiGeldi(metin, adres ? adres : "");
 }
 
 void yuklemeDegisti(WebKitWebView*, WebKitLoadEvent olay, gpointer v) {
@@ -278,56 +307,37 @@ void sayfaSureciBitti(WebKitWebView*, WebKitWebProcessTerminationReason neden, g
     auto* p = kayit(v);
     if (neden == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;
     if (!p->hazirOldu) {
-        p->bildir(yerlesikYok());
+        p->bildir(Hata("sayfa süreci bitti (" + std::to_string(static_cast<int>(neden)) + ")"));
         return;
     }
     // The page is gone; an empty window would only look alive.
     p->cokme = true;
     gunluk("yerleşik pencerenin sayfa süreci beklenmedik biçimde sonlandı");
     // Not inside the engine's own signal: it still uses the view after this returns.
-    auto k = p->shared_from_this();
+    auto k = p->ben();
     p->uiDa([k] {
         if (k->pencere) gtk_widget_destroy(k->pencere);
     });
 }
 
-void sayfaKapatmakIstedi(WebKitWebView*, gpointer) { pencereKapat(); }
+void sayfaKapatmaIstegi(WebKitWebView*, gpointer v) { kayit(v)->sayfaKapatmakIstedi(); }
 
-// ---- what keeps the till on the application (main thread) -------------------------------------
+// ---- what keeps the till on the application
 
-// A top-level navigation committed a new document: the previous one's ports close, its key is
-// void, and only a document of the window's own address gets a key (and so the bridge).
+// A top-level navigation committed a new document: the previous one's key is void, and only a
+// document of the window's own address gets one (and so the bridge).
 void belgeIslendi(WebKitWebView* wv, WebKitLoadEvent olay, gpointer v) {
     if (olay != WEBKIT_LOAD_COMMITTED) return;
     auto* p = kayit(v);
     const gchar* u = webkit_web_view_get_uri(wv);
-    std::string adres = u ? u : "";
-    std::string anahtar;
-    if (kopruKaynagiMi(p->ayar.Adres, adres))
-        if (auto a = guvenliRastgele(18)) anahtar = base64Url(*a);
-    {
-        std::lock_guard kl(p->betikKilidi);
-        p->anahtar = anahtar;
-        p->bekleyenBetik.clear();
-    }
-    if (const auto& b = sayfaBaglantisi().belgeDegisti) b();
-    if (!anahtar.empty()) {
-        std::string ver = "window.__quorvinBelge&&window.__quorvinBelge(" + nlohmann::json(anahtar).dump() + ",true)";
-        webkit_web_view_evaluate_javascript(wv, ver.c_str(), static_cast<gssize>(ver.size()), nullptr, nullptr, nullptr,
-                                            nullptr, nullptr);
-    }
-    // about:blank has no response to refuse; once the start document is behind, it would leave
-    // the till empty, so the view goes back to where it was.
-    if (p->hazirOldu && ustGezinme(adres) == Gezinme::reddet) {
-        auto k = p->shared_from_this();
-        p->uiDa([k] {
-            if (!k->wv) return;
-            if (webkit_web_view_can_go_back(k->wv))
-                webkit_web_view_go_back(k->wv);
-            else
-                webkit_web_view_load_uri(k->wv, k->ayar.Adres.c_str());
-        });
-    }
+    p->anahtar.clear();
+    if (!p->belgeGeldi(u ? u : "")) return;
+    auto a = guvenliRastgele(18);
+    if (!a) return;
+    p->anahtar = anahtarMetni(*a);
+    std::string ver = "window.__quorvinBelge&&window.__quorvinBelge(" + nlohmann::json(p->anahtar).dump() + ",true)";
+    webkit_web_view_evaluate_javascript(wv, ver.c_str(), static_cast<gssize>(ver.size()), nullptr, nullptr, nullptr,
+                                        nullptr, nullptr);
 }
 
 // Mail and telephone links go to the system; a top-level document of any scheme but http(s)
@@ -339,15 +349,15 @@ gboolean gezinmeKarari(WebKitWebView*, WebKitPolicyDecision* d, WebKitPolicyDeci
         auto* e = webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(d));
         const gchar* h = webkit_uri_request_get_uri(webkit_navigation_action_get_request(e));
         if (!h || ustGezinme(h) != Gezinme::sisteme) return FALSE;
-        disAc(h);
+        p->gezinmeBasliyor(h);
         webkit_policy_decision_ignore(d);
         return TRUE;
     }
-    if (tur != WEBKIT_POLICY_DECISION_TYPE_RESPONSE || !p->hazirOldu) return FALSE;
+    if (tur != WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
     auto* r = WEBKIT_RESPONSE_POLICY_DECISION(d);
     if (!webkit_response_policy_decision_is_main_frame_main_resource(r)) return FALSE;
     const gchar* h = webkit_uri_request_get_uri(webkit_response_policy_decision_get_request(r));
-    if (h && ustGezinme(h) == Gezinme::git) return FALSE;
+    if (h && p->gezinmeBasliyor(h) == Gezinme::git) return FALSE;
     webkit_policy_decision_ignore(d);
     return TRUE;
 }
@@ -374,49 +384,18 @@ gboolean suruklemeBirakildi(GtkWidget* w, GdkDragContext* c, gint, gint, guint z
     return TRUE;
 }
 
-// Kiosk: the user's close (the window manager's, Alt+F4) is refused; pencereKapat, the tray's
-// exit and the update's quit destroy the window without asking.
-bool kioskKapatmayiReddet(const YerlesikPencere& p) { return p.ayar.Kiosk && !p.cikis; }
-
-// The window manager's state as it is: full screen left or taken by someone else (its menu, the
-// page's own request) is followed; in kiosk mode leaving full screen or iconifying is undone.
-gboolean pencereDurumuDegisti(GtkWidget*, GdkEventWindowState* e, gpointer v) {
+gboolean pencereDurumu(GtkWidget*, GdkEventWindowState* e, gpointer v) {
     auto* p = kayit(v);
-    bool tam = e->new_window_state & GDK_WINDOW_STATE_FULLSCREEN;
-    bool tamDegisti = e->changed_mask & GDK_WINDOW_STATE_FULLSCREEN;
+    bool tam = (e->changed_mask & GDK_WINDOW_STATE_FULLSCREEN)
+                   ? (e->new_window_state & GDK_WINDOW_STATE_FULLSCREEN) != 0
+                   : p->tamEkran;
     bool simge = (e->changed_mask & GDK_WINDOW_STATE_ICONIFIED) && (e->new_window_state & GDK_WINDOW_STATE_ICONIFIED);
-    if (p->ayar.Kiosk && p->tamEkran) {
-        if ((tamDegisti && !tam) || simge) {
-            auto k = p->shared_from_this();
-            p->uiDa([k] {
-                if (!k->pencere) return;
-                gtk_window_deiconify(k->gtkPencere());
-                gtk_window_fullscreen(k->gtkPencere());
-                gtk_window_present(k->gtkPencere());
-            });
-        }
-        return FALSE;
-    }
-    if (tamDegisti && tam != p->tamEkran) {
-        p->tamEkran = tam;
-        if (p->ayar.Profil == "uygulama") tamEkranBildir(tam, p->ayar.Kiosk);
-    }
+    p->pencereDurumuDegisti(tam, simge);
     return FALSE;
 }
 
-// The page's own full-screen request takes the window when it is not full screen already;
-// leaving it gives back what the window was before.
-gboolean sayfaTamEkranaGirdi(WebKitWebView*, gpointer v) {
-    auto* p = kayit(v);
-    p->tamEkranSayfada = !p->tamEkran;
-    return p->tamEkran ? TRUE : FALSE;
-}
-gboolean sayfaTamEkrandanCikti(WebKitWebView*, gpointer v) {
-    auto* p = kayit(v);
-    bool birak = p->tamEkranSayfada && !p->ayar.Kiosk;
-    p->tamEkranSayfada = false;
-    return birak ? FALSE : TRUE;
-}
+gboolean sayfaTamEkranGirisi(WebKitWebView*, gpointer v) { return kayit(v)->sayfaTamEkranaGirdi() ? TRUE : FALSE; }
+gboolean sayfaTamEkranCikisi(WebKitWebView*, gpointer v) { return kayit(v)->sayfaTamEkrandanCikti() ? TRUE : FALSE; }
 
 GtkWidget* yeniPencereIstendi(WebKitWebView* wv, WebKitNavigationAction* e, gpointer v);
 
@@ -448,7 +427,7 @@ GtkWidget* yeniPencereIstendi(WebKitWebView* wv, WebKitNavigationAction* e, gpoi
     auto* p = kayit(v);
     const gchar* hedef = webkit_uri_request_get_uri(webkit_navigation_action_get_request(e));
     std::string h = hedef ? hedef : "";
-    if (yeniPencereIstegi(p->ayar, h)) return nullptr;
+    if (p->yeniPencere(h)) return nullptr;
     // A related view shares the page's process and session, and the engine gives it the
     // opener's user content all the same: the bridge takes nothing from it, since only the
     // application view's current document is given a key.
@@ -525,7 +504,7 @@ void menuKur(YerlesikPencere& p) {
 }
 
 // The top-document part of the bridge. Every message carries the document's key, which the
-// window hands over after the commit (belgeAnahtariVer); until then messages wait in order. The
+// window hands over after the commit (belgeIslendi); until then messages wait in order. The
 // handler's script object is made anew after garbage collection, so the sender goes on its
 // prototype, which this document's global keeps alive. __quorvinBelge(k) tells whether k is this
 // document's key (the window's scripts run only then); __quorvinBelge(k, true) sets it.
@@ -537,12 +516,6 @@ constexpr const char* anahtarBetigi =
     "try{Object.defineProperty(window,'__quorvinBelge',{value:function(y,koy){if(koy&&typeof y==='string'){k=y;"
     "var b=q;q=[];for(var i=0;i<b.length;i++)p.call(b[i][0],k+b[i][1]);}return k!==null&&k===y}});}catch(e){}"
     "})();\n";
-
-// A script of the window for the document whose key is `anahtar`: it runs only there.
-std::string belgeyeBetik(const std::string& anahtar, const std::string& betik) {
-    return "if(window.__quorvinBelge&&window.__quorvinBelge(" + nlohmann::json(anahtar).dump() + ")){try{" + betik +
-           "\n}catch(e){}}\n";
-}
 
 bool gtkHazir() {
     if (ortamDegeri("DISPLAY").empty() && ortamDegeri("WAYLAND_DISPLAY").empty()) return false;
@@ -557,11 +530,7 @@ void bekleyenleriBosalt() {
     if (GdkDisplay* d = gdk_display_get_default()) gdk_display_sync(d);
 }
 
-WebKitWebView* gorunumKur(YerlesikPencere& p) {
-    Urun u = urun();
-    // The data folder keeps the same layout on both platforms.
-    std::string profil = yolBirlestir(veriKlasoru, "WebView2-" + p.ayar.Profil);
-    klasorOlustur(profil, 0700);
+WebKitWebView* gorunumKur(YerlesikPencere& p, const std::string& profil) {
     WebKitWebsiteDataManager* veri =
         webkit_website_data_manager_new("base-data-directory", yolBirlestir(profil, "veri").c_str(),
                                         "base-cache-directory", yolBirlestir(profil, "onbellek").c_str(), nullptr);
@@ -575,119 +544,60 @@ WebKitWebView* gorunumKur(YerlesikPencere& p) {
     const gchar* ua = webkit_settings_get_user_agent(ayar);
     if (ua && *ua) webkit_settings_set_user_agent(ayar, kullaniciAjani(ua).c_str());
 
+    // The key's script comes first, so that the bridge's script (added when ready) posts with it.
     p.icerik = webkit_user_content_manager_new();
-    std::string betik = anahtarBetigi;
-    if (const auto& b = sayfaBaglantisi(); b.betik) betik += b.betik();
-    WebKitUserScript* us = webkit_user_script_new(betik.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                                  WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
-    webkit_user_content_manager_add_script(p.icerik, us);
-    webkit_user_script_unref(us);
-    g_signal_connect(p.icerik, "script-message-received::quorvin", G_CALLBACK(sayfaIletisiGeldi), &p);
-    webkit_user_content_manager_register_script_message_handler(p.icerik, "quorvin");
-
     auto* wv = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", baglam, "settings", ayar,
                                             "user-content-manager", p.icerik, nullptr));
     g_object_unref(baglam);
     g_object_unref(ayar);
     g_object_unref(p.icerik);  // the view holds it
+    p.wv = wv;
+    p.betikEkle(anahtarBetigi);
     g_signal_connect(wv, "load-changed", G_CALLBACK(yuklemeDegisti), &p);
     g_signal_connect(wv, "web-process-terminated", G_CALLBACK(sayfaSureciBitti), &p);
-    g_signal_connect(wv, "create", G_CALLBACK(yeniPencereIstendi), &p);
-    g_signal_connect(wv, "close", G_CALLBACK(sayfaKapatmakIstedi), &p);
-    g_signal_connect(wv, "context-menu", G_CALLBACK(baglamMenusu), &p);
-    g_signal_connect(wv, "scroll-event", G_CALLBACK(kaydirildi), &p);
-    g_signal_connect(wv, "load-changed", G_CALLBACK(belgeIslendi), &p);
-    g_signal_connect(wv, "decide-policy", G_CALLBACK(gezinmeKarari), &p);
-    g_signal_connect(wv, "drag-motion", G_CALLBACK(suruklemeUzerinde), &p);
-    g_signal_connect(wv, "drag-drop", G_CALLBACK(suruklemeBirakildi), &p);
-    g_signal_connect(wv, "enter-fullscreen", G_CALLBACK(sayfaTamEkranaGirdi), &p);
-    g_signal_connect(wv, "leave-fullscreen", G_CALLBACK(sayfaTamEkrandanCikti), &p);
     return wv;
+}
+
+HataVar YerlesikPencere::olustur(const PencereKurulumu& k) {
+    dongu_ = g_main_loop_new(nullptr, FALSE);
+    pencere = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    gtk_window_set_title(gtkPencere(), k.Baslik.c_str());
+    gtk_window_set_icon_name(gtkPencere(), "applications-office");
+    gtk_window_set_default_size(gtkPencere(), k.Genislik, k.Yukseklik);
+    g_signal_connect(pencere, "destroy", G_CALLBACK(yokOldu), this);
+    g_signal_connect(pencere, "delete-event", G_CALLBACK(silinecek), this);
+    g_signal_connect(pencere, "key-press-event", G_CALLBACK(tusBasildi), this);
+    g_signal_connect(pencere, "window-state-event", G_CALLBACK(pencereDurumu), this);
+    menuKur(*this);
+    gtk_container_add(GTK_CONTAINER(pencere), GTK_WIDGET(gorunumKur(*this, k.Profil)));
+    return std::nullopt;
+}
+
+void YerlesikPencere::olaylariBagla() {
+    g_signal_connect(icerik, "script-message-received::quorvin", G_CALLBACK(sayfaIletisiGeldi), this);
+    webkit_user_content_manager_register_script_message_handler(icerik, "quorvin");
+    g_signal_connect(wv, "create", G_CALLBACK(yeniPencereIstendi), this);
+    g_signal_connect(wv, "close", G_CALLBACK(sayfaKapatmaIstegi), this);
+    g_signal_connect(wv, "context-menu", G_CALLBACK(baglamMenusu), this);
+    g_signal_connect(wv, "scroll-event", G_CALLBACK(kaydirildi), this);
+    g_signal_connect(wv, "load-changed", G_CALLBACK(belgeIslendi), this);
+    g_signal_connect(wv, "decide-policy", G_CALLBACK(gezinmeKarari), this);
+    g_signal_connect(wv, "drag-motion", G_CALLBACK(suruklemeUzerinde), this);
+    g_signal_connect(wv, "drag-drop", G_CALLBACK(suruklemeBirakildi), this);
+    g_signal_connect(wv, "enter-fullscreen", G_CALLBACK(sayfaTamEkranGirisi), this);
+    g_signal_connect(wv, "leave-fullscreen", G_CALLBACK(sayfaTamEkranCikisi), this);
+}
+
+void YerlesikPencere::kapat() {
+    if (pencere) gtk_widget_destroy(pencere);
+    bekleyenleriBosalt();
 }
 
 }  // namespace
 
-HataVar yerlesikCalistir(const PencereAyar& ayar, const YerlesikAyari& ic) {
-    if (!gtkHazir()) return yerlesikYok();
-    auto anahtar = guvenliRastgele(18);
-    if (!anahtar) return yerlesikYok();
-
-    auto p = std::make_shared<YerlesikPencere>(ayar);
-    p->anahtar = base64Url(*anahtar);
-    p->dongu = g_main_loop_new(nullptr, FALSE);
-    etkinPencereKoy(p);
-    struct Temizle {
-        ~Temizle() { etkinPencereKoy(nullptr); }
-    } temizle;
-
-    Urun u = urun();
-    p->pencere = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-    gtk_window_set_title(p->gtkPencere(), (ayar.Baslik.empty() ? u.Ad : ayar.Baslik).c_str());
-    gtk_window_set_icon_name(p->gtkPencere(), "applications-office");
-    gtk_window_set_default_size(p->gtkPencere(), ayar.Genislik == 0 ? 1366 : ayar.Genislik,
-                                ayar.Genislik == 0 ? 820 : ayar.Yukseklik);
-    g_signal_connect(p->pencere, "destroy", G_CALLBACK(yokOldu), p.get());
-    g_signal_connect(p->pencere, "delete-event", G_CALLBACK(silinecek), p.get());
-    g_signal_connect(p->pencere, "key-press-event", G_CALLBACK(tusBasildi), p.get());
-    g_signal_connect(p->pencere, "window-state-event", G_CALLBACK(pencereDurumuDegisti), p.get());
-    menuKur(*p);
-
-    p->wv = gorunumKur(*p);
-    gtk_container_add(GTK_CONTAINER(p->pencere), GTK_WIDGET(p->wv));
-    // Ready once the page's process has loaded an empty document, before the first navigation.
-    webkit_web_view_load_html(p->wv, "", "about:blank");
-
-    bool zamanDoldu = false;
-    guint saat = g_timeout_add(
-        static_cast<guint>(std::max<long long>(ic.hazirlikSuresi.count(), 1)),
-        [](gpointer v) -> gboolean {
-            *static_cast<bool*>(v) = true;
-            return G_SOURCE_REMOVE;
-        },
-        &zamanDoldu);
-    std::optional<HataVar> sonuc;
-    while (!(sonuc = p->hazir.dene()) && !zamanDoldu && p->pencere) g_main_context_iteration(nullptr, TRUE);
-    if (!zamanDoldu) g_source_remove(saat);
-    if (!sonuc || *sonuc || !p->pencere) {
-        if (p->pencere) gtk_widget_destroy(p->pencere);
-        bekleyenleriBosalt();
-        return yerlesikYok();
-    }
-
-    std::weak_ptr<YerlesikPencere> z = p;
-    betikYayinla([z](const std::string& betik) {
-        auto k = z.lock();
-        if (!k) return;
-        // The page's process pays a cost per evaluation that grows with the evaluations still
-        // waiting, so a burst of replies is carried in one evaluation: scripts are gathered
-        // in order and the first of them schedules the run of all.
-        bool ilk;
-        {
-            std::lock_guard kl(k->betikKilidi);
-            // Nothing goes to a document that fails the bridge's rule; what is queued for one
-            // document runs only in it (its key), never in the next one.
-            if (k->anahtar.empty()) return;
-            ilk = k->bekleyenBetik.empty() && !k->betikYolda;
-            // Each on its own: one script that throws must not stop the others.
-            k->bekleyenBetik += belgeyeBetik(k->anahtar, betik);
-        }
-        if (!ilk) return;
-        k->uiDa([k] { k->betikleriCalistir(); });
-    });
-    struct Kapat {
-        ~Kapat() { betikKaldir(); }
-    } kapat;
-
-    p->tamEkranUygula(tamEkranTercihi(ayar));
-    if (!p->tamEkran) gtk_window_maximize(p->gtkPencere());
-    gtk_widget_show_all(p->pencere);
-    gtk_window_present(p->gtkPencere());
-    if (u.Tepside && ayar.Profil == "uygulama") p->tepsiEkle();
-    webkit_web_view_load_uri(p->wv, ayar.Adres.c_str());
-    gunluk("yerleşik pencere açıldı (WebKitGTK)");
-
-    if (p->pencere) g_main_loop_run(p->dongu);
-    bekleyenleriBosalt();
-    if (p->cokme) return yerlesikCokmesi();
-    return std::nullopt;
+Sonuc<std::shared_ptr<YerlesikTemel>> yerlesikMotoru(const PencereAyar& ayar) {
+    if (!gtkHazir()) return hataDon("ekran yok ya da GTK başlatılamadı");
+    // The documents' keys come from here: a system without it has no window.
+    if (auto a = guvenliRastgele(18); !a) return hataDon("pencere anahtarı üretilemedi: " + a.error().metin);
+    return std::make_shared<YerlesikPencere>(ayar);
 }

@@ -17,16 +17,33 @@
 namespace {
 
 // A record without a real window: its platform operations only count.
-struct denemePenceresi : yerlesikTemel {
-    using yerlesikTemel::yerlesikTemel;
-    int kapat = 0, oneSayisi = 0, degistir = 0, uyanma = 0;
-    std::vector<std::string> balonlar, ipuclari;
+struct denemePenceresi : YerlesikTemel {
+    using YerlesikTemel::YerlesikTemel;
+    int kapatma = 0, oneSayisi = 0, degistir = 0, uyanma = 0, geri = 0;
+    std::vector<std::string> balonlar, ipuclari, yurutulen;
     void kapatIste() override {
         cikis = true;
-        ++kapat;
+        ++kapatma;
     }
     void one() override { ++oneSayisi; }
-    void tamEkranDegistir() override { ++degistir; }
+    void tamEkranKoy(bool) override { ++degistir; }
+    const char* motorAdi() const override { return "deneme"; }
+    HataVar olustur(const PencereKurulumu&) override { return std::nullopt; }
+    HataVar motoruBaslat(const PencereKurulumu&, const YerlesikAyari&) override { return std::nullopt; }
+    void bekle(std::chrono::milliseconds) override {}
+    bool acik() const override { return true; }
+    void betikEkle(const std::string&) override {}
+    void olaylariBagla() override {}
+    void goster() override {}
+    void git(const std::string&) override {}
+    void dongu() override {}
+    void kapat() override {}
+    void betikYurut(const std::string& b) override {
+        yurutulen.push_back(b);
+        betikBitti();
+    }
+    void geriDon() override { ++geri; }
+    void tepsiEkle() override {}
     void balon(const std::string& b, const std::string& m) override { balonlar.push_back(b + "|" + m); }
     void ipucuYaz(const std::string& i) override { ipuclari.push_back(i); }
     void uyandir() override { ++uyanma; }
@@ -82,6 +99,91 @@ TEST(YerlesikKurallar, KapatmaKurali) {
     EXPECT_EQ(ipucuBalonBasligi(), "LUNET çalışmaya devam ediyor");
     denemePenceresi yeni(ayar());
     EXPECT_TRUE(kapatmaKarari(yeni).balon) << "a new window shows it again";
+
+    // Kiosk: the user's close is refused whatever the product; a final close still goes.
+    PencereAyar kiosk = ayar();
+    kiosk.Kiosk = true;
+    denemePenceresi k(kiosk);
+    auto r = kapatmaKarari(k);
+    EXPECT_TRUE(r.reddet && !r.yokEt && !r.tepsiEkle && !r.balon);
+    k.cikis = true;
+    EXPECT_TRUE(kapatmaKarari(k).yokEt);
+}
+
+// The shell's scripts go only to a document that passes the bridge's rule, and never to a
+// later document than the one they were queued for.
+TEST(YerlesikKurallar, BetiklerYalnizKendiBelgesine) {
+    UrunKorumasi u("nakro");
+    int belgeler = 0;
+    sayfaBaglantisiKur({.belgeDegisti = [&] { ++belgeler; }});
+    auto p = std::make_shared<denemePenceresi>(ayar());
+    p->betikSirala("bos");  // the engine's start document
+    p->calistir();
+    EXPECT_TRUE(p->yurutulen.empty());
+
+    EXPECT_TRUE(p->belgeGeldi("http://127.0.0.1:8123/satis"));
+    p->betikSirala("a");
+    p->calistir();
+    ASSERT_EQ(p->yurutulen.size(), 1u);
+    EXPECT_NE(p->yurutulen[0].find("a"), std::string::npos);
+
+    p->betikSirala("eski");  // queued for /satis, not run before the next commit
+    EXPECT_FALSE(p->belgeGeldi("https://baska.example/"));
+    p->betikSirala("disa");
+    p->calistir();
+    EXPECT_TRUE(p->belgeGeldi("http://127.0.0.1:8123/giris"));
+    p->calistir();
+    EXPECT_EQ(p->yurutulen.size(), 1u) << "nothing for the foreign document, nothing of it later";
+    EXPECT_EQ(belgeler, 3) << "each commit is told (the ports close)";
+
+    // A refused scheme that committed all the same is left.
+    EXPECT_FALSE(p->belgeGeldi("about:blank"));
+    EXPECT_EQ(p->geri, 0);
+    p->calistir();
+    EXPECT_EQ(p->geri, 1);
+    EXPECT_FALSE(p->belgeGeldi("http://127.0.0.2:8123/"));
+    p->calistir();
+    EXPECT_EQ(p->geri, 1) << "another site is a web page: it stays";
+}
+
+// Full screen as the window manager and the page change it: followed outside kiosk mode, put
+// back in it; the page gives back only what it took.
+TEST(YerlesikKurallar, TamEkranDurumuVeSayfaIstegi) {
+    UrunKorumasi u("nakro");
+    std::vector<nlohmann::json> giden;
+    sayfaBaglantisiKur({.gonder = [&](const nlohmann::json& j) { giden.push_back(j); }});
+    auto p = std::make_shared<denemePenceresi>(ayar());
+    EXPECT_FALSE(p->sayfaTamEkranaGirdi()) << "the page takes a window that is not full screen";
+    p->pencereDurumuDegisti(true, false);
+    EXPECT_TRUE(p->tamEkran);
+    p->tamEkranDegistir();  // F11 leaves it
+    EXPECT_FALSE(p->tamEkran);
+    EXPECT_TRUE(p->sayfaTamEkrandanCikti()) << "after F11 the page's end leaves the window alone";
+    p->tamEkranDegistir();
+    EXPECT_TRUE(p->tamEkran) << "the next F11 is seen";
+    EXPECT_TRUE(p->sayfaTamEkranaGirdi()) << "the user's full screen stays the user's";
+    EXPECT_TRUE(p->sayfaTamEkrandanCikti());
+    p->pencereDurumuDegisti(false, false);  // the window manager's menu
+    EXPECT_FALSE(p->tamEkran);
+    ASSERT_EQ(giden.size(), 4u);
+    for (size_t i = 0; i < giden.size(); ++i) EXPECT_EQ(giden[i]["v"], i % 2 == 0) << i;
+    EXPECT_EQ(p->oneSayisi, 0);
+    EXPECT_FALSE(p->sayfaTamEkranaGirdi());
+    EXPECT_FALSE(p->sayfaTamEkrandanCikti()) << "what the page took it gives back";
+
+    PencereAyar a = ayar();
+    a.Kiosk = true;
+    auto k = std::make_shared<denemePenceresi>(a);
+    k->tamEkranUygula(true);
+    giden.clear();
+    k->pencereDurumuDegisti(false, false);
+    k->pencereDurumuDegisti(true, true);
+    k->calistir();
+    EXPECT_EQ(k->oneSayisi, 2) << "leaving full screen and iconifying are undone";
+    EXPECT_TRUE(k->tamEkran);
+    EXPECT_TRUE(giden.empty());
+    k->sayfaTamEkranaGirdi();
+    EXPECT_TRUE(k->sayfaTamEkrandanCikti()) << "the page's end never takes kiosk out of full screen";
 }
 
 TEST(YerlesikKurallar, OkunmamisIpucuVeKesme) {
@@ -120,13 +222,13 @@ TEST(YerlesikKurallar, TepsiMenusuVeSecimler) {
 
     denemePenceresi p(ayar());
     tepsiSecildi(p, 0);
-    EXPECT_EQ(p.oneSayisi + p.kapat, 0);
+    EXPECT_EQ(p.oneSayisi + p.kapatma, 0);
     tepsiSecildi(p, tepsiAyarlar);
     EXPECT_EQ(p.oneSayisi, 1);
     ASSERT_EQ(giden.size(), 1u);
     EXPECT_EQ(giden[0], nlohmann::json({{"olay", "ayarlar"}}));
     tepsiSecildi(p, tepsiCikis);
-    EXPECT_EQ(p.kapat, 1);
+    EXPECT_EQ(p.kapatma, 1);
     EXPECT_TRUE(p.cikis);
 }
 

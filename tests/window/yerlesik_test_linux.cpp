@@ -22,6 +22,7 @@
 #include "ortak/tarayici_vekil.hpp"
 #include "ortak/test_http_sunucu.hpp"
 #include "ortak/yardimci.hpp"
+#include "window/motor_surucusu.hpp"
 #include "window/pencere.hpp"
 #include "window/tarayici.hpp"
 #include "window/yerlesik.hpp"
@@ -329,8 +330,7 @@ TEST_F(YerlesikTest, F11TamEkranArasindaGecerDigerTuslarSayfaya) {
     EXPECT_FALSE(h);
 }
 
-// The same scenario runs on the Windows window.
-TEST_F(YerlesikTest, KioskTamEkrandaKilitli) {
+TEST_F(YerlesikTest, KioskTamEkranBaslarVeKalir) {
     sayfa("/",
           "<title>Deneme</title><script>window.webkit.messageHandlers.quorvin.postMessage('{\"yuklendi\":1}')"
           "</script>");
@@ -355,28 +355,9 @@ TEST_F(YerlesikTest, KioskTamEkrandaKilitli) {
         std::this_thread::sleep_for(300ms);
         EXPECT_TRUE(durumOku(w).tam);
         EXPECT_EQ(olaylar(), once) << "nothing changed, nothing told";
-
-        // The user cannot close it, nor leave full screen through the window manager.
-        auto ayakta = [&] {
-            auto d = masaustu::pencereDurumu(w);
-            return !masaustu::pencereler("^NAKRO$").empty() &&
-                   d.find("_NET_WM_STATE_FULLSCREEN") != std::string::npos &&
-                   d.find("_NET_WM_STATE_HIDDEN") == std::string::npos;
-        };
-        tus(w, "alt+F4");
-        masaustu::kapatKutusu(w);
-        std::this_thread::sleep_for(300ms);
-        EXPECT_TRUE(ayakta()) << "Alt+F4 and the window manager's close are refused";
-        masaustu::komut({"wmctrl", "-i", "-r", w, "-b", "remove,fullscreen"});
-        std::this_thread::sleep_for(300ms);
-        EXPECT_TRUE(kosulBekle(ayakta)) << "full screen put back";
-        masaustu::komut({"xdotool", "windowminimize", w});
-        std::this_thread::sleep_for(300ms);
-        EXPECT_TRUE(kosulBekle(ayakta)) << "an iconified window brought back";
         pencereKapat();
     });
-    EXPECT_FALSE(h) << "pencereKapat still closes";
-    EXPECT_TRUE(pencere("^NAKRO$", 300ms).empty());
+    EXPECT_FALSE(h);
 }
 
 std::string sniOzelligi(const std::string& servis, const std::string& ad) {
@@ -827,4 +808,100 @@ TEST_F(YerlesikTest, TamEkranSayfaIstegiyleUyumlu) {
     EXPECT_FALSE(h);
 }
 
+// ---- the scenarios' engine: WebKitGTK on the test's own desktop, pages from a loopback server
+class WebKitSurucusu final : public MotorSurucusu {
+public:
+    explicit WebKitSurucusu(SenaryoKaydi& k) : kayit(k) {}
+
+    std::string hazirla() override {
+        std::string neden;
+        if (masaustu::hazirla(&neden) != masaustu::Hazirlik::hazir) return "masaüstü kurulamadı: " + neden;
+        // A first document that is slow to come holds readiness back (the wait ends with the server).
+        sunucu.rota("/yavas", [](const TestIstek&, TestYanit& y) {
+            y.bekle(20s);
+            y.gonder(200, "<title>yavas</title>", {{"Content-Type", "text/html"}});
+        });
+        return {};
+    }
+    std::string betik() override { return ""; }
+    PencereAyar ayar(const std::string& b) override {
+        baslik = b;
+        std::string html = "<title>" + b + "</title><script>window.webkit.messageHandlers.quorvin.postMessage('" +
+                           R"({"yuklendi":1})" + "')</script>";
+        sunucu.rota("/", [html](const TestIstek&, TestYanit& y) {
+            y.gonder(200, html, {{"Content-Type", "text/html; charset=utf-8"}});
+        });
+        PencereAyar a;
+        a.Adres = sunucu.adres("/");
+        a.Profil = "uygulama";
+        a.Baslik = b;
+        return a;
+    }
+    void hazirligiTut(YerlesikAyari& ic) override { ic.hazirlikBelgesi = sunucu.adres("/yavas"); }
+    bool sayfaAcildi() override {
+        return bekleKadar([&] { return iletiVar(R"({"yuklendi":1})"); }, 10s);
+    }
+    bool gezindi() override {
+        for (auto& i : sunucu.istekler())
+            if (i.Yol == "/") return true;
+        return false;
+    }
+    PencereGorunumu gorunum() override {
+        PencereGorunumu g;
+        auto l = masaustu::pencereler("^" + baslik + "$", false);
+        if (l.empty()) return g;
+        g.var = true;
+        auto d = masaustu::pencereDurumu(l.front());
+        g.simge = d.find("_NET_WM_STATE_HIDDEN") != std::string::npos;
+        g.gorunur = !masaustu::pencereler("^" + baslik + "$").empty() && !g.simge;
+        g.tamEkran = d.find("_NET_WM_STATE_FULLSCREEN") != std::string::npos;
+        g.buyuk = !g.tamEkran && d.find("_NET_WM_STATE_MAXIMIZED_VERT") != std::string::npos &&
+                  d.find("_NET_WM_STATE_MAXIMIZED_HORZ") != std::string::npos;
+        return g;
+    }
+    void kucult() override {
+        auto l = masaustu::pencereler("^" + baslik + "$");
+        if (!l.empty()) masaustu::komut({"xdotool", "windowminimize", l.front()});
+    }
+    void tamEkranTusu() override {
+        auto l = masaustu::pencereler("^" + baslik + "$");
+        if (l.empty()) return;
+        masaustu::komut({"xdotool", "windowactivate", "--sync", l.front()});
+        masaustu::komut({"xdotool", "key", "F11"});
+    }
+    void kullaniciKapatir() override {
+        auto l = masaustu::pencereler("^" + baslik + "$");
+        if (l.empty()) return;
+        masaustu::komut({"xdotool", "windowactivate", "--sync", l.front()});
+        masaustu::komut({"xdotool", "key", "alt+F4"});
+        masaustu::kapatKutusu(l.front());
+    }
+    void tamEkrandanCikar() override {
+        auto l = masaustu::pencereler("^" + baslik + "$");
+        if (!l.empty()) masaustu::komut({"wmctrl", "-i", "-r", l.front(), "-b", "remove,fullscreen"});
+    }
+    void isaretBirak(const std::string& i) override {
+        betikCalistirVarsa("window.webkit.messageHandlers.quorvin.postMessage(JSON.stringify({isaret:'" + i + "'}))");
+    }
+    std::vector<std::string> isaretler() override {
+        std::vector<std::string> o;
+        for (auto& m : kayit.al()) {
+            auto j = json::parse(m, nullptr, false);
+            if (j.is_object() && j.contains("isaret")) o.push_back(j["isaret"]);
+        }
+        return o;
+    }
+
+private:
+    bool iletiVar(const std::string& m) {
+        auto l = kayit.al();
+        return std::find(l.begin(), l.end(), m) != l.end();
+    }
+    SenaryoKaydi& kayit;
+    TestHttpSunucu sunucu;
+    std::string baslik;
+};
+
 }  // namespace
+
+std::unique_ptr<MotorSurucusu> motorSurucusu(SenaryoKaydi& k) { return std::make_unique<WebKitSurucusu>(k); }
