@@ -335,7 +335,8 @@ void belgeIslendi(WebKitWebView* wv, WebKitLoadEvent olay, gpointer v) {
     auto a = guvenliRastgele(18);
     if (!a) return;
     p->anahtar = anahtarMetni(*a);
-    std::string ver = "window.__quorvinBelge&&window.__quorvinBelge(" + nlohmann::json(p->anahtar).dump() + ",true)";
+    std::string ver = "window.__quorvinBelge&&window.__quorvinBelge(" + nlohmann::json(p->anahtar).dump() + ",true," +
+                      nlohmann::json(p->ayar.Adres).dump() + ")";
     webkit_web_view_evaluate_javascript(wv, ver.c_str(), static_cast<gssize>(ver.size()), nullptr, nullptr, nullptr,
                                         nullptr, nullptr);
 }
@@ -507,14 +508,20 @@ void menuKur(YerlesikPencere& p) {
 // window hands over after the commit (belgeIslendi); until then messages wait in order. The
 // handler's script object is made anew after garbage collection, so the sender goes on its
 // prototype, which this document's global keeps alive. __quorvinBelge(k) tells whether k is this
-// document's key (the window's scripts run only then); __quorvinBelge(k, true) sets it.
+// document's key (the window's scripts run only then); __quorvinBelge(k, true, adres) sets it.
+// The view's address at a commit can be that of a newer navigation already under way, so the
+// document itself takes the key only when its own origin, read before any page script ran, is
+// the window's.
 constexpr const char* anahtarBetigi =
     "(function(){var w=window.webkit,h=w&&w.messageHandlers&&w.messageHandlers.quorvin;if(!h)return;"
-    "var o=Object.getPrototypeOf(h),p=o.postMessage,k=null,q=[];"
+    "var o=Object.getPrototypeOf(h),p=o.postMessage,k=null,q=[],U=URL,L=location.origin,P=location.protocol;"
     "try{Object.defineProperty(o,'postMessage',{value:function(m){if(k===null){q.push([this,m]);return;}"
     "return p.call(this,k+m)}});}catch(e){}"
-    "try{Object.defineProperty(window,'__quorvinBelge',{value:function(y,koy){if(koy&&typeof y==='string'){k=y;"
-    "var b=q;q=[];for(var i=0;i<b.length;i++)p.call(b[i][0],k+b[i][1]);}return k!==null&&k===y}});}catch(e){}"
+    "try{Object.defineProperty(window,'__quorvinBelge',{value:function(y,koy,adres){if(koy){"
+    "if(typeof y!=='string'||(P!=='http:'&&P!=='https:'))return false;"
+    "try{if(new U(adres).origin!==L)return false}catch(e){return false}k=y;"
+    "var b=q;q=[];for(var i=0;i<b.length;i++)p.call(b[i][0],k+b[i][1]);return true}"
+    "return k!==null&&k===y}});}catch(e){}"
     "})();\n";
 
 bool gtkHazir() {

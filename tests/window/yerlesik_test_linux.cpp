@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 #include <signal.h>
+#include <webkit2/webkit2.h>
 
 #include <condition_variable>
 #include <filesystem>
@@ -545,7 +546,8 @@ TEST_F(YerlesikTest, SayfaSureciOlurseAnormalSonVeIkincisindeTarayici) {
     EXPECT_TRUE(varMi(veri / "yerlesik.kapali"));
 }
 
-// ---- the till stays on the application (the same scenarios run on the Windows window)
+// ---- the till stays on the application: real documents (YerlesikSenaryo.YabanciBelgeVeSemaReddedilir
+// plays the navigations on both engines)
 
 // The page's way to the shell, for the pages of these tests.
 constexpr const char* gonderBetigi =
@@ -607,6 +609,66 @@ TEST_F(YerlesikTest, YabanciBelgelerKopruyuKullanamaz) {
     EXPECT_FALSE(istendi(dis, "/d-aldi"));
     EXPECT_FALSE(istendi(dis, "/blob-calisti")) << "a blob document never replaced the top frame";
     EXPECT_GE(belgeler, 4) << "each committed document is reported (its ports close)";
+}
+
+// A commit that the view reports while a newer navigation is already under way carries that
+// navigation's address: the document of another site that did commit must not take the key.
+TEST_F(YerlesikTest, SonrakiGezinmeninAdresiBelgeyeGecmez) {
+    TestHttpSunucu dis("127.0.0.2");
+    dis.rota("/d", [](const TestIstek&, TestYanit& y) {
+        y.gonder(200,
+                 std::string(gonderBetigi) +
+                     "<script>fetch('/d-calisti');setInterval(function(){try{post({yabanci:1})}catch(e){}},50)"
+                     "</script>",
+                 {{"Content-Type", "text/html"}});
+    });
+    sayfa("/", std::string("<title>Deneme</title>") + gonderBetigi + "<script>post({yuklendi:1})</script>");
+    // Slow, so that the foreign document stays and runs while this navigation is pending.
+    sunucu.rota("/yavas", [](const TestIstek&, TestYanit& y) {
+        y.bekle(1s);
+        y.gonder(200, std::string(gonderBetigi) + "<script>post({yavas:1})</script>", {{"Content-Type", "text/html"}});
+    });
+    // Once the view has let the foreign response go, the main thread is held while that document
+    // commits and runs; the next navigation starts before its commit is seen.
+    struct Sonraki {
+        std::string dis, yavas;
+        std::atomic<bool> yapildi{false};
+    } sonraki{dis.adres("/d"), sunucu.adres("/yavas")};
+    gpointer sinif = g_type_class_ref(WEBKIT_TYPE_WEB_VIEW);  // its signals exist from here on
+    guint karar = g_signal_lookup("decide-policy", WEBKIT_TYPE_WEB_VIEW);
+    gulong kanca = g_signal_add_emission_hook(
+        karar, 0,
+        [](GSignalInvocationHint*, guint, const GValue* d, gpointer v) -> gboolean {
+            auto* s = static_cast<Sonraki*>(v);
+            auto tur = static_cast<WebKitPolicyDecisionType>(g_value_get_enum(&d[2]));
+            if (tur != WEBKIT_POLICY_DECISION_TYPE_RESPONSE || s->yapildi) return TRUE;
+            auto* r = WEBKIT_RESPONSE_POLICY_DECISION(g_value_get_object(&d[1]));
+            const gchar* u = webkit_uri_request_get_uri(webkit_response_policy_decision_get_request(r));
+            if (!u || s->dis != u) return TRUE;
+            s->yapildi = true;
+            g_idle_add(
+                [](gpointer v) -> gboolean {
+                    std::this_thread::sleep_for(500ms);
+                    if (auto p = etkinPencere()) p->git(static_cast<Sonraki*>(v)->yavas);
+                    return G_SOURCE_REMOVE;
+                },
+                v);
+            return TRUE;
+        },
+        &sonraki, nullptr);
+    auto h = calistir(ayar(), [&] {
+        ASSERT_TRUE(alan("yuklendi"));
+        auto p = etkinPencere();
+        ASSERT_TRUE(p);
+        p->uiDa([r = p.get(), d = sonraki.dis] { r->git(d); });
+        ASSERT_TRUE(alan("yavas", 10s));
+        EXPECT_TRUE(istendi(dis, "/d-calisti")) << "the foreign document did run";
+        pencereKapat();
+    });
+    g_signal_remove_emission_hook(karar, kanca);
+    g_type_class_unref(sinif);
+    EXPECT_FALSE(h);
+    EXPECT_EQ(say([](const json& j) { return j.contains("yabanci"); }), 0u);
 }
 
 TEST_F(YerlesikTest, AcilirPencereKopruyuKullanamaz) {
@@ -693,7 +755,7 @@ void surukle(const std::string& kaynak, int x, int y, const std::string& hedef) 
     masaustu::komut({"xdotool", "mouseup", "1"});
 }
 
-TEST_F(YerlesikTest, DisaridanDosyaVeYabanciSemaReddedilir) {
+TEST_F(YerlesikTest, DisaridanDosyaVeSayfaninGezinmeleriReddedilir) {
     std::string dosya = yol / "fis.html";
     dosyaYaz(dosya, std::string(gonderBetigi) + "<title>Fis</title><script>post({dosya:1})</script>");
     // The page takes text drops and leaves others to the engine, which would open them.
@@ -880,6 +942,27 @@ public:
         auto l = masaustu::pencereler("^" + baslik + "$");
         if (!l.empty()) masaustu::komut({"wmctrl", "-i", "-r", l.front(), "-b", "remove,fullscreen"});
     }
+    void gezinmeDene(const std::string& hedef) override {
+        if (auto p = etkinPencere()) p->uiDa([r = p.get(), hedef] { r->git(hedef); });
+    }
+    std::string yabanciSayfa() override {
+        dis.rota("/d", [](const TestIstek&, TestYanit& y) {
+            y.gonder(200,
+                     "<title>dis</title><script>fetch('/d-calisti');"
+                     "window.webkit.messageHandlers.quorvin.postMessage('{\"yabanci\":1}')</script>",
+                     {{"Content-Type", "text/html"}});
+        });
+        return dis.adres("/d");
+    }
+    bool yabanciYuklendi() override {
+        return bekleKadar(
+            [&] {
+                for (auto& i : dis.istekler())
+                    if (i.Yol == "/d-calisti") return true;
+                return false;
+            },
+            10s);
+    }
     void isaretBirak(const std::string& i) override {
         betikCalistirVarsa("window.webkit.messageHandlers.quorvin.postMessage(JSON.stringify({isaret:'" + i + "'}))");
     }
@@ -899,6 +982,7 @@ private:
     }
     SenaryoKaydi& kayit;
     TestHttpSunucu sunucu;
+    TestHttpSunucu dis{"127.0.0.2"};  // another site
     std::string baslik;
 };
 

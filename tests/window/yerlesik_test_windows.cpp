@@ -679,8 +679,9 @@ TEST_F(YerlesikPencereTest, PencereSecimiIsaretleriGercekCalismada) {
     EXPECT_TRUE(oturumdaGitti);
 }
 
-// The same scenarios run on the Linux window against real pages (yerlesik_test_linux.cpp).
-TEST_F(YerlesikPencereTest, YabanciBelgelerKopruyuKullanamaz) {
+// Messages of every kind of source through the stand-in; the shared scenario
+// YerlesikSenaryo.YabanciBelgeVeSemaReddedilir plays the navigations on both engines.
+TEST_F(YerlesikPencereTest, HerKaynaktanIletiKuralla) {
     const char* kaynaklar[] = {
         "http://127.0.0.1:9/satis",  // the only one of the window's own address
         "http://127.0.0.1:7/satis",
@@ -716,7 +717,7 @@ TEST_F(YerlesikPencereTest, YabanciBelgelerKopruyuKullanamaz) {
     EXPECT_EQ(belgeler, 3) << "each committed document is reported (its ports close): the first and two more";
 }
 
-TEST_F(YerlesikPencereTest, DisaridanDosyaVeYabanciSemaReddedilir) {
+TEST_F(YerlesikPencereTest, GezinmeBaslarkenYabanciSemalarIptal) {
     // A file dropped on the view arrives as a navigation to it.
     const char* reddedilen[] = {"file:///C:/Users/kasa/fis.html", "data:text/html,<p>x</p>",
                                 "blob:http://127.0.0.1:9/0b0c8f7e", "javascript:alert(1)", "about:blank"};
@@ -781,6 +782,17 @@ public:
         PostMessageW(h, WM_CLOSE, 0, 0);
     }
     void tamEkrandanCikar() override { PostMessageW(pencereBul(baslik), WM_SYSCOMMAND, SC_RESTORE, 0); }
+    void gezinmeDene(const std::string& hedef) override {
+        vekil().olay("gezinme", hedef.c_str(), nullptr);
+        satirBekle("olay.gezinme bitti", ++gezinmeler);
+    }
+    std::string yabanciSayfa() override { return "http://127.0.0.2:9/dis"; }
+    // The stand-in plays the page's message from its source.
+    bool yabanciYuklendi() override {
+        if (satirBul(vekilKaydi(), "gezinme belge " + yabanciSayfa()) < 0) return false;
+        vekil().olay("ileti", yabanciSayfa().c_str(), R"({"yabanci":1})");
+        return satirBekle("olay.ileti bitti");
+    }
     void isaretBirak(const std::string& i) override { betikCalistirVarsa("/*isaret:" + i + "*/"); }
     // The marks in the order the scripts reached ExecuteScript.
     std::vector<std::string> isaretler() override {
@@ -795,6 +807,7 @@ public:
 
 private:
     std::string baslik;
+    int gezinmeler = 0;
 };
 
 }  // namespace
