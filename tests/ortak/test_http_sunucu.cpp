@@ -242,8 +242,8 @@ void TestYanit::kes() {
 
 // ---- TestHttpSunucu -----------------------------------------------------------
 
-TestHttpSunucu::TestHttpSunucu(std::string host) : host_(std::move(host)) {
-    auto d = Dinleyici::dinle(host_, 0);
+TestHttpSunucu::TestHttpSunucu(std::string host, int port) : host_(std::move(host)) {
+    auto d = Dinleyici::dinle(host_, port);
     if (!d) throw std::runtime_error("test HTTP sunucusu dinleyemedi: " + d.error().metin);
     dinleyici = std::move(*d);
     port_ = dinleyici.port();

@@ -114,9 +114,11 @@ using TestRota = std::function<void(const TestIstek&, TestYanit&)>;
 
 class TestHttpSunucu {
 public:
-    // Listens on `host` (a loopback address: 127.0.0.2 stands for another site) at a port the
-    // system chose; throws std::runtime_error on failure.
-    explicit TestHttpSunucu(std::string host = "127.0.0.1");
+    // Listens on 127.0.0.1 at `port`, or at a port the system chose for 0 (a server that comes
+    // back takes the port of one stopped before); throws std::runtime_error on failure.
+    explicit TestHttpSunucu(int port = 0) : TestHttpSunucu("127.0.0.1", port) {}
+    // The same on `host`, a loopback address (127.0.0.2 stands for another site).
+    explicit TestHttpSunucu(std::string host, int port = 0);
     ~TestHttpSunucu();
     TestHttpSunucu(const TestHttpSunucu&) = delete;
     TestHttpSunucu& operator=(const TestHttpSunucu&) = delete;

@@ -277,8 +277,7 @@ void yabanciBelgeVeSemaReddedilir(YerlesikSenaryo& s) {
         if (!s.surucu->sayfaAcildi()) return;
         // A dropped file arrives as a navigation to it (Windows), or is loaded (Linux). about:blank,
         // which commits on Linux before it is undone, has its own tests on each engine.
-        for (const char* hedef : {"file:///tmp/fis.html", "data:text/html,<p>x</p>"})
-            s.surucu->gezinmeDene(hedef);
+        for (const char* hedef : {"file:///tmp/fis.html", "data:text/html,<p>x</p>"}) s.surucu->gezinmeDene(hedef);
         kaldi = isaretGelir("kaldi");
         {
             std::lock_guard k(s.kayit.kilit);
