@@ -121,7 +121,7 @@ HataVar dosyaSil(std::string_view yol) {
 HataVar agacSil(std::string_view yol) {
     std::error_code ec;
     std::filesystem::remove_all(fsYol(yol), ec);  // does not follow symbolic links
-    if (ec) return hata("klasör silinemedi: %s: %s", z(yol), ec.message());
+    if (ec) return hata("klasör silinemedi: %s: %s", z(yol), neden(ec.value()));
     return std::nullopt;
 }
 

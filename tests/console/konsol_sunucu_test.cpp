@@ -207,9 +207,9 @@ TEST_F(KonsolSunucuTest, GovdeyiAlanlaraCevirme) {
     }
     // Numbers stay numbers: "acik": 1 is not the boolean true.
     servisDonemi(true);
-    EXPECT_EQ(islem("/kiosk", R"({"acik":1})")["mesaj"], "Tam ekran kapatıldı.");
+    EXPECT_EQ(islem("/kiosk", R"({"acik":1})")["mesaj"], "Kasa kipi (kiosk) kapatıldı.");
     // A cut-off body runs nothing: kiosk stays on.
-    EXPECT_EQ(islem("/kiosk", R"({"acik":true})")["mesaj"], "Tam ekran (kiosk) açıldı.");
+    EXPECT_EQ(islem("/kiosk", R"({"acik":true})")["mesaj"], "Kasa kipi (kiosk) açıldı.");
     EXPECT_EQ(ham(konsolIstegi(port, jeton, "/kiosk", R"({"acik":tr)")).durum, 400);
     EXPECT_TRUE(durumOku().Kiosk);
 }
