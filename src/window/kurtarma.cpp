@@ -123,8 +123,6 @@ std::optional<CevrimdisiGosterim> SayfaKurtarici::gezinmeBitti(GezinmeSonucu son
     return CevrimdisiGosterim{cevrimdisiSayfasi(urun(), sonAdres, saniye), sonAdres, saniye};
 }
 
-bool SayfaKurtarici::iletiKabul(std::string_view kaynak) const { return hal == Hal::uygulama || webAdresi(kaynak); }
-
 std::optional<CevrimdisiGosterim> SayfaKurtarici::sayfayiYenile() {
     if (hal == Hal::uygulama) return std::nullopt;
     hal = Hal::sayfaYukleniyor;

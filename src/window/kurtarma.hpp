@@ -44,9 +44,6 @@ public:
     bool kendiSayfasinda() const { return hal != Hal::uygulama; }
     // The shell's page has loaded (a navigation from it now is the retry).
     bool sayfaGosterildi() const { return hal == Hal::sayfada; }
-    // Whether a web message from `kaynak` may reach the bridge: while the shell's page holds the
-    // view, a document that is no web address is that page (it carries no bridge).
-    bool iletiKabul(std::string_view kaynak) const;
     // Retries made since the application was last shown.
     int deneme() const { return denemeSayisi; }
 

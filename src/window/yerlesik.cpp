@@ -147,7 +147,6 @@ void YerlesikTemel::tamEkranDegistir() {
 }
 
 void YerlesikTemel::iletiGeldi(const std::string& ileti, const std::string& kaynak) {
-    if (!kurtarici.iletiKabul(kaynak)) return;
     webIletisi(shared_from_this(), ileti, kaynak);
 }
 

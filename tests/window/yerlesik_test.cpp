@@ -388,9 +388,6 @@ TEST(YerlesikKurallar, KurtarmaOlaylariMotorAdimlariniKuyruktanCalistirir) {
     PencereAyar a;
     a.Adres = "http://127.0.0.1:8080/";
     a.Profil = "uygulama";
-    std::vector<std::string> gelen;
-    sayfaBaglantisiKur({.ileti = [&](const std::string&, const std::string& k, const PencereAyar&,
-                                     std::function<void()>, std::function<void()>) { gelen.push_back(k); }});
     auto p = std::make_shared<denemePenceresi>(a);
     p->gezinmeBitti(GezinmeSonucu::hata, "http://dis.example.test/");  // another site is not the application
     EXPECT_FALSE(p->kendiSayfasinda());
@@ -403,9 +400,6 @@ TEST(YerlesikKurallar, KurtarmaOlaylariMotorAdimlariniKuyruktanCalistirir) {
     EXPECT_EQ(p->sayfalar, std::vector<std::string>{"http://127.0.0.1:8080/satis"});
     p->gezinmeBitti(GezinmeSonucu::tamam, "about:blank");
     EXPECT_TRUE(p->sayfadaBekliyor());
-    // The shell's page (Windows: a string document at about:blank) has no bridge to talk to.
-    p->iletiGeldi("{}", "about:blank");
-    EXPECT_TRUE(gelen.empty());
     // A dead process under the shell's page brings the page back, not the engine's reload of it.
     p->sayfaSureciKapandi();
     p->calistir();
@@ -414,13 +408,10 @@ TEST(YerlesikKurallar, KurtarmaOlaylariMotorAdimlariniKuyruktanCalistirir) {
     p->gezinmeBitti(GezinmeSonucu::tamam, "about:blank");
     p->gezinmeBitti(GezinmeSonucu::tamam, "http://127.0.0.1:8080/satis");  // the retry reached it
     EXPECT_FALSE(p->kendiSayfasinda());
-    p->iletiGeldi("{}", "http://127.0.0.1:8080/satis");
-    EXPECT_EQ(gelen, std::vector<std::string>{"http://127.0.0.1:8080/satis"});
     p->sayfaSureciKapandi();  // the second within the minute: no reload, the window ends
     p->calistir();
     EXPECT_EQ(p->yukleme, 0);
     EXPECT_EQ(p->cokme, 1);
-    sayfaBaglantisiKur({});
 }
 
 }  // namespace
