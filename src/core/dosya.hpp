@@ -21,7 +21,18 @@ std::string yolBirlestir(std::string_view a, std::string_view b, std::string_vie
 std::string ustKlasor(std::string_view yol);
 std::string dosyaAdi(std::string_view yol);
 
-Sonuc<std::string> dosyaOku(std::string_view yol);
+// What tells one file at a path from another. Files that change by a rename over the old one
+// (the state file) get a new identity with every change, so an equal identity means the same
+// contents.
+struct DosyaKimligi {
+    unsigned long long Aygit = 0, Dugum = 0, Boyut = 0;
+    long long DegismeNs = 0;  // last change of the contents
+    bool operator==(const DosyaKimligi&) const = default;
+};
+
+// kimlik, when given, receives the identity of the very file that was read.
+Sonuc<std::string> dosyaOku(std::string_view yol, DosyaKimligi* kimlik = nullptr);
+Sonuc<DosyaKimligi> dosyaKimligi(std::string_view yol);
 // Created or truncated with the given permission mode (ignored on Windows but for read-only).
 HataVar dosyaYaz(std::string_view yol, std::string_view veri, unsigned mod = 0600);
 // Appends in one write; created with the mode when missing.
@@ -61,6 +72,20 @@ public:
     HataVar diskeYaz();
     HataVar kapat();
     bool acik() const { return tutamac.gecerli(); }
+
+private:
+    Tutamac<long long, dosyaIc::yazmaKapat, -1LL> tutamac;
+};
+
+// A file opened for reading: in order, or at an offset (tails of logs, archives).
+class OkumaDosyasi {
+public:
+    static Sonuc<OkumaDosyasi> ac(std::string_view yol);
+    // Up to n bytes from the current place; 0 at the end.
+    Sonuc<size_t> oku(void* hedef, size_t n);
+    // Exactly n bytes at the offset; an error when the file ends before.
+    HataVar konumdanOku(unsigned long long konum, void* hedef, size_t n);
+    Sonuc<unsigned long long> boyut();
 
 private:
     Tutamac<long long, dosyaIc::yazmaKapat, -1LL> tutamac;

@@ -4,14 +4,10 @@
 
 #include <algorithm>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 
 #include "core/bicim.hpp"
 #include "core/dosya.hpp"
 #include "core/metin.hpp"
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -36,26 +32,23 @@ Hata zip64Yok() { return Hata("ZIP64 biçimindeki zip arşivleri desteklenmiyor"
 class Arsiv {
 public:
     HataVar ac(std::string_view yol) {
-        dosya.open(fsYol(yol), std::ios::binary);
-        if (!dosya) return hata("zip arşivi açılamadı: %s", yol);
-        dosya.seekg(0, std::ios::end);
-        auto son = dosya.tellg();
-        if (son < 0) return hata("zip arşivi açılamadı: %s", yol);
-        boyut = static_cast<uint64_t>(son);
+        auto d = OkumaDosyasi::ac(yol);
+        if (!d) return hata("zip arşivi açılamadı: %s", yol);
+        auto b = d->boyut();
+        if (!b) return hata("zip arşivi açılamadı: %s", yol);
+        dosya = std::move(*d);
+        boyut = *b;
         return std::nullopt;
     }
     uint64_t uzunluk() const { return boyut; }
     // Reads exactly n bytes at the offset.
     bool oku(uint64_t konum, void* hedef, size_t n) {
         if (konum > boyut || n > boyut - konum) return false;
-        dosya.clear();
-        dosya.seekg(static_cast<std::streamoff>(konum));
-        dosya.read(static_cast<char*>(hedef), static_cast<std::streamsize>(n));
-        return static_cast<size_t>(dosya.gcount()) == n;
+        return !dosya.konumdanOku(konum, hedef, n);
     }
 
 private:
-    std::ifstream dosya;
+    OkumaDosyasi dosya;
     uint64_t boyut = 0;
 };
 
@@ -234,15 +227,18 @@ Sonuc<std::string> zipHedefYolu(std::string_view hedef, std::string_view girdiAd
     }
     while (!ad.empty() && ayiriciMi(ad.back())) ad.pop_back();
 
-    fs::path kok = fsYol(hedef).lexically_normal();
-    auto kokMetni = kok.native();
-    if (!kokMetni.empty() && kokMetni.back() != fs::path::preferred_separator && kokMetni.back() != '/')
-        kokMetni.push_back(fs::path::preferred_separator);
-    fs::path tam = (kok / fsYol(ad)).lexically_normal();
-    const auto& tamMetni = tam.native();
-    if (ad.empty() || tamMetni.size() <= kokMetni.size() || tamMetni.compare(0, kokMetni.size(), kokMetni) != 0)
+    // Joined and cleaned lexically, the name must stay below the target folder.
+    std::string kok = yolBirlestir(hedef, "");
+    std::string tam = yolBirlestir(kok, ad);
+    std::string kokAyirici = yolBirlestir(kok, "x");
+    kokAyirici.pop_back();  // the target folder with its separator, however it is written
+    if (ad.empty() || tam.size() <= kokAyirici.size() || tam.compare(0, kokAyirici.size(), kokAyirici) != 0)
         return hataDon(gecersiz);
-    return yolMetni(tam);
+    // A relative target ("." or "../a") keeps a leading ".." after cleaning: below it means not "..".
+    std::string_view kalan = std::string_view(tam).substr(kokAyirici.size());
+    if (kalan == ".." || (kalan.size() > 2 && kalan.substr(0, 2) == ".." && ayiriciMi(kalan[2])))
+        return hataDon(gecersiz);
+    return tam;
 }
 
 Sonuc<std::vector<ZipGirdisi>> zipGirdileri(std::string_view yol) {

@@ -120,6 +120,23 @@ TEST_F(DurumDosyasi, BozukVeYabanciDosyalar) {
     EXPECT_EQ(icerik(), "{}");
 }
 
+// Reads come from the record last read while the file is the same one; a change by anyone else,
+// even of the same size within the same clock tick, is seen at the next read.
+TEST_F(DurumDosyasi, BaskasininDegisikligiHemenGorulur) {
+    for (int i = 0; i < 200; ++i) {
+        // Another process's write: a new file renamed into place, the same size every time.
+        ASSERT_FALSE(dosyaDegistir(dosya(), bicim("{\"port\": %d}", 1000 + i)));
+        ASSERT_EQ(durumOku().Port, 1000 + i);
+        ASSERT_EQ(durumOku().Port, 1000 + i);
+    }
+    // Written over in place (an editor) with another size; then gone.
+    yaz("{\"port\": 7, \"kiosk\": true}");
+    EXPECT_EQ(durumOku().Port, 7);
+    EXPECT_EQ(durumOku().Kiosk, true);
+    ASSERT_FALSE(dosyaSil(dosya()));
+    EXPECT_TRUE(ayni(durumOku(), Durum{}));
+}
+
 TEST_F(DurumDosyasi, YazilamazsaEskiDosyaKalir) {
     Durum d;
     d.Port = 1;
