@@ -21,13 +21,17 @@ constexpr size_t enFazlaKuyruk = 4u << 20;
 
 // From the state record that the dispatch read: one read of "durum.json" per call.
 json bilgi(const json&, const IslemBaglami& b) {
-    Urun u = urun();
+    // Facts of the process, the same for every call (the page polls this).
+    struct Sabitler {
+        std::string urunAdi = urun().Ad, cihaz = bilgisayarAdi(), isletim = isletimAdi();
+    };
+    static const auto* sabit = new Sabitler;
     HazirlikDurumu h = hazirlik.oku();
     return json{{"ok", true},
-                {"urun", u.Ad},
+                {"urun", sabit->urunAdi},
                 {"surum", std::string(programSurumu)},
-                {"cihaz", bilgisayarAdi()},
-                {"isletim", isletimAdi()},
+                {"cihaz", sabit->cihaz},
+                {"isletim", sabit->isletim},
                 {"kurulu", varMi(configDosyasi())},
                 {"sunucu", sunucuAdresi},
                 {"bilesen_hazir", bilesenHazirMi()},

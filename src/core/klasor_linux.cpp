@@ -29,10 +29,16 @@ std::string phpYoldaki() {
     static auto* b = new Bulunan;
     auto yollar = ortamDegeri("PATH");
     auto simdi = std::chrono::steady_clock::now();
+    auto gecerli = [&] {
+        return b->var && b->yollar == yollar &&
+               (b->yol.empty() ? simdi - b->zaman < std::chrono::seconds(3) : varMi(b->yol));
+    };
+    {
+        std::shared_lock k(b->kilit);
+        if (gecerli()) return b->yol;
+    }
     std::lock_guard k(b->kilit);
-    bool gecerli =
-        b->var && b->yollar == yollar && (b->yol.empty() ? simdi - b->zaman < std::chrono::seconds(3) : varMi(b->yol));
-    if (!gecerli) {
+    if (!gecerli()) {
         b->yol = yolundaBul("php");
         b->yollar = std::move(yollar);
         b->zaman = simdi;
