@@ -1,8 +1,8 @@
 #include <openssl/evp.h>
-#include <openssl/rand.h>
+#include <sys/random.h>
 
 #include <algorithm>
-#include <climits>
+#include <cerrno>
 
 #include "core/ozet.hpp"
 
@@ -29,13 +29,15 @@ std::string Sha256::bitir() {
     return std::string(reinterpret_cast<const char*>(ozet), n);
 }
 
+// Straight from the kernel: the window's key at start would otherwise set up the crypto
+// library's own generator (and its memory) in every process.
 Sonuc<std::string> guvenliRastgele(size_t n) {
     std::string o(n, '\0');
     for (size_t i = 0; i < n;) {
-        int parca = static_cast<int>(std::min<size_t>(n - i, INT_MAX));
-        if (RAND_bytes(reinterpret_cast<unsigned char*>(o.data() + i), parca) != 1)
-            return hataDon("güvenli rastgele sayı üretilemedi");
-        i += static_cast<size_t>(parca);
+        ssize_t r = ::getrandom(o.data() + i, n - i, 0);
+        if (r < 0 && errno == EINTR) continue;
+        if (r <= 0) return hataDon("güvenli rastgele sayı üretilemedi");
+        i += static_cast<size_t>(r);
     }
     return o;
 }
