@@ -26,8 +26,14 @@ std::string dosyaAdi(std::string_view yol);
 // contents.
 struct DosyaKimligi {
     unsigned long long Aygit = 0, Dugum = 0, Boyut = 0;
-    long long DegismeNs = 0;  // last change of the contents
-    bool operator==(const DosyaKimligi&) const = default;
+    unsigned long long Degisme = 0;  // last change of the contents, in the system's steps
+    // The last change lies seconds back. A file number is used again soon after its file goes,
+    // and file times move in coarse steps, so two files written in a row can look alike; a
+    // file written later than this one cannot share its time.
+    bool Oturmus = false;
+    bool operator==(const DosyaKimligi& o) const {
+        return Aygit == o.Aygit && Dugum == o.Dugum && Boyut == o.Boyut && Degisme == o.Degisme;
+    }
 };
 
 // kimlik, when given, receives the identity of the very file that was read.

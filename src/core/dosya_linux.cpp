@@ -3,6 +3,7 @@
 #include <limits.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -80,9 +81,13 @@ HataVar sistemIc::tekKlasorYap(std::string_view yol, unsigned mod) {
 
 namespace {
 DosyaKimligi kimlikYap(const struct stat& st) {
+    timespec simdi{};
+    ::clock_gettime(CLOCK_REALTIME, &simdi);
     return {static_cast<unsigned long long>(st.st_dev), static_cast<unsigned long long>(st.st_ino),
             static_cast<unsigned long long>(st.st_size),
-            static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec};
+            static_cast<unsigned long long>(st.st_mtim.tv_sec) * 1000000000ULL +
+                static_cast<unsigned long long>(st.st_mtim.tv_nsec),
+            simdi.tv_sec - st.st_mtim.tv_sec > 2};
 }
 }  // namespace
 

@@ -108,8 +108,12 @@ DosyaKimligi kimlikAl(HANDLE h) {
     BY_HANDLE_FILE_INFORMATION b;
     if (!GetFileInformationByHandle(h, &b)) return {};
     auto ikili = [](DWORD yuksek, DWORD alcak) { return (static_cast<unsigned long long>(yuksek) << 32) | alcak; };
+    FILETIME s;
+    GetSystemTimeAsFileTime(&s);
+    auto degisme = ikili(b.ftLastWriteTime.dwHighDateTime, b.ftLastWriteTime.dwLowDateTime);
+    constexpr unsigned long long ikiSaniye = 2 * 10000000ULL;  // in 100 ns steps
     return {b.dwVolumeSerialNumber, ikili(b.nFileIndexHigh, b.nFileIndexLow), ikili(b.nFileSizeHigh, b.nFileSizeLow),
-            static_cast<long long>(ikili(b.ftLastWriteTime.dwHighDateTime, b.ftLastWriteTime.dwLowDateTime)) * 100};
+            degisme, ikili(s.dwHighDateTime, s.dwLowDateTime) > degisme + ikiSaniye};
 }
 }  // namespace
 

@@ -33,12 +33,12 @@ Durum okuKilitsiz() {
     DosyaKimligi kimlik;
     auto metin = dosyaOku(yol, &kimlik);
     std::lock_guard k(sonOkunanKilidi);
-    if (metin && kimlik.Dugum != 0) {
+    if (metin && kimlik.Dugum != 0 && kimlik.Oturmus) {
         sonOkunan = OkunanDurum{yol, kimlik, durumCoz(*metin)};
     } else if (!metin && !varMi(yol)) {
         sonOkunan = OkunanDurum{yol, std::nullopt, {}};
     } else {
-        // Read without an identity, or there but unreadable: not kept.
+        // Just written, read without an identity, or there but unreadable: not kept.
         sonOkunan.reset();
         return metin ? durumCoz(*metin) : Durum{};
     }
