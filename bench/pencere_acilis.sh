@@ -24,7 +24,7 @@ bitir() {
 }
 trap bitir EXIT
 
-g++ -O2 -std=c++17 bench/yalin_webkit.cpp -o "$tmp/yalin_webkit" $(pkg-config --cflags --libs webkit2gtk-4.1)
+cmake --build --preset linux --target yalin_webkit >/dev/null
 
 exec 3< <(Xvfb -displayfd 1 -screen 0 1366x820x24 -nolisten tcp 2>/dev/null)
 pidler+=($!)
@@ -122,11 +122,11 @@ ozet() { # name, file of "ms rss pss" lines
 for i in $(seq "$n"); do
   # The bare program and the shell take turns at going first.
   if [ $((i % 2)) = 1 ]; then
-    olc "$tmp/yalin_webkit" "$adres" >>"$tmp/yalin"
+    olc "$B/testler/yalin_webkit" "$adres" >>"$tmp/yalin"
     QUORVIN_VERI="$tmp/veri-bulut" QUORVIN_BULUT_ADRES="$adres" olc "$B/ravik" >>"$tmp/kabuk"
   else
     QUORVIN_VERI="$tmp/veri-bulut" QUORVIN_BULUT_ADRES="$adres" olc "$B/ravik" >>"$tmp/kabuk"
-    olc "$tmp/yalin_webkit" "$adres" >>"$tmp/yalin"
+    olc "$B/testler/yalin_webkit" "$adres" >>"$tmp/yalin"
   fi
   QUORVIN_VERI="$tmp/veri" olc "$B/nakro" >>"$tmp/yerel"
 done
@@ -227,9 +227,9 @@ for i in $(seq "$kopruTur"); do
   # The shell and the native echo take turns at going first.
   if [ $((i % 2)) = 1 ]; then
     QUORVIN_VERI="$tmp/veri-kopru" QUORVIN_BULUT_ADRES="http://127.0.0.1:$kport/" kopruOlc "kabuk-$i" "$B/ravik"
-    kopruOlc "yanki-$i" "$tmp/yalin_webkit" "http://127.0.0.1:$kport/" yanki
+    kopruOlc "yanki-$i" "$B/testler/yalin_webkit" "http://127.0.0.1:$kport/" yanki
   else
-    kopruOlc "yanki-$i" "$tmp/yalin_webkit" "http://127.0.0.1:$kport/" yanki
+    kopruOlc "yanki-$i" "$B/testler/yalin_webkit" "http://127.0.0.1:$kport/" yanki
     QUORVIN_VERI="$tmp/veri-kopru" QUORVIN_BULUT_ADRES="http://127.0.0.1:$kport/" kopruOlc "kabuk-$i" "$B/ravik"
   fi
 done

@@ -9,5 +9,6 @@ if(WIN32 AND CMAKE_BUILD_TYPE STREQUAL "Release")
     ${CMAKE_SOURCE_DIR}/src/core/ozet.cpp ${CMAKE_SOURCE_DIR}/src/core/ozet_windows.cpp
     ${CMAKE_SOURCE_DIR}/src/server/zip.cpp ${CMAKE_SOURCE_DIR}/src/server/indirme.cpp
     DIRECTORY ${CMAKE_SOURCE_DIR}
-    PROPERTIES COMPILE_OPTIONS -O2)
+    # The shared precompiled header is built for size; these files parse the headers themselves.
+    PROPERTIES COMPILE_OPTIONS -O2 SKIP_PRECOMPILE_HEADERS ON)
 endif()

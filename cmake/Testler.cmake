@@ -133,10 +133,8 @@ foreach(oda IN LISTS TEST_ODALARI)
   endif()
 endforeach()
 
-# Benchmark programs: built with the tests, run only by the bench/ scripts.
-add_executable(konsol_yuk ${CMAKE_SOURCE_DIR}/bench/konsol_yuk.cpp)
-target_link_libraries(konsol_yuk PRIVATE quorvin_console)
-set_target_properties(konsol_yuk PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${TEST_KLASORU})
+# Benchmarks and fuzz targets.
+include(${CMAKE_CURRENT_LIST_DIR}/Olcumler.cmake)
 
 # The real console for the page tests' stepped preparation (tests/sayfa/sayfa_konsolu.cpp).
 if(NOT WIN32)
