@@ -12,6 +12,9 @@
 //   konsol_yuk sunucu                        opens a console, prints "PORT JETON", runs until
 //                                            its standard input ends
 //   konsol_yuk istemci PORT JETON [istemci] [cagri] [islem]
+//   konsol_yuk ikili [islem=yok-islem]       opens a console and the reference, prints
+//                                            "PORT KIYAS_PORT JETON", runs until its standard
+//                                            input ends (wrk drives both from outside)
 //   konsol_yuk tutunma PORT JETON [tutan=1020] [cagri=100]
 //                                            `tutan` connections that send requests and never
 //                                            read, then `cagri` calls each on a new connection:
@@ -254,6 +257,36 @@ private:
 };
 #endif
 
+// The strongest reference at hand for an operation: cpp-httplib making the same checks where it is
+// installed and the operation only reads; else the bare server with the fixed answer.
+class Kiyas {
+public:
+    Kiyas([[maybe_unused]] const std::string& jeton, const std::string& islem, const std::string& beklenen) {
+        [[maybe_unused]] bool yazan = islem == "servis-cikis";  // no reference of its checks for a write
+#ifdef HTTPLIB_KIYASI
+        if (!yazan) {
+            httplibKiyasi.emplace(jeton, nlohmann::json::parse(beklenen));
+            return;
+        }
+#endif
+        yalin.emplace("HTTP/1.1 200 OK\r\nContent-Type: application/json; charset=utf-8\r\nContent-Length: " +
+                      std::to_string(beklenen.size()) + "\r\n\r\n" + beklenen);
+    }
+    int port() const {
+#ifdef HTTPLIB_KIYASI
+        if (httplibKiyasi) return httplibKiyasi->port;
+#endif
+        return yalin->port;
+    }
+    const char* ad() const { return yalin ? "bare server, fixed answer" : "cpp-httplib, the same checks"; }
+
+private:
+#ifdef HTTPLIB_KIYASI
+    std::optional<HttplibKiyasi> httplibKiyasi;
+#endif
+    std::optional<KiyasSunucusu> yalin;
+};
+
 void yaz(const char* ad, const Sonuclar& s) {
     std::printf("%-10s %8.0f istek/s   p50 %7.3f ms   p99 %7.3f ms   en çok %7.3f ms   hata %ld   kayıp %ld\n", ad,
                 static_cast<double>(s.gecikmeMs.size()) / s.saniye, yuzdelik(s.gecikmeMs, 50),
@@ -332,6 +365,31 @@ int sunucuKipi() {
     return 0;
 }
 
+int ikiliKip(const std::string& islem) {
+    auto k = konsolAc();
+    if (!k) return 2;
+    auto& konsol = *k->sunucu;
+    std::string istek = cagriIstegi(konsol.port(), konsol.jeton(), islem);
+    std::string beklenen = islem == "bilgi" ? tekGovde(konsol.port(), istek) : beklenenGovde(islem);
+    {
+        Kiyas kiyas(konsol.jeton(), islem, beklenen);
+        // Both must give the expected answer before anything is measured.
+        if (tekGovde(kiyas.port(), cagriIstegi(kiyas.port(), konsol.jeton(), islem)) != beklenen) {
+            std::fprintf(stderr, "kıyas sunucusu beklenen yanıtı vermedi\n");
+            return 1;
+        }
+        std::printf("%d %d %s\n", konsol.port(), kiyas.port(), konsol.jeton().c_str());
+        std::fprintf(stderr, "kıyas: %s\n", kiyas.ad());
+        std::fflush(stdout);
+        std::string satir;
+        while (std::getline(std::cin, satir)) {
+        }
+    }
+    konsol.durdur();
+    agacSil(k->veri);
+    return 0;
+}
+
 int istemciKipi(int port, const std::string& jeton, int istemci, int cagri, const std::string& islem) {
     std::string istek = cagriIstegi(port, jeton, islem);
     std::string beklenen = islem == "bilgi" ? tekGovde(port, istek) : beklenenGovde(islem);
@@ -387,6 +445,7 @@ int tutunmaKipi(int port, const std::string& jeton, int tutan, int cagri) {
 int main(int argc, char** argv) {
     std::string kip = argc > 1 ? argv[1] : "";
     if (kip == "sunucu") return sunucuKipi();
+    if (kip == "ikili") return ikiliKip(argc > 2 ? argv[2] : "yok-islem");
     if ((kip == "istemci" || kip == "tutunma") && argc > 3) {
         int port = std::atoi(argv[2]);
         std::string jeton = argv[3];
@@ -407,22 +466,10 @@ int main(int argc, char** argv) {
     auto& konsol = *k->sunucu;
     std::string istek = cagriIstegi(konsol.port(), konsol.jeton(), islem);
     std::string beklenen = islem == "bilgi" ? tekGovde(konsol.port(), istek) : beklenenGovde(islem);
-    [[maybe_unused]] bool yazan = islem == "servis-cikis";  // no reference server of its checks for a write
 
-    std::string kiyasCevabi = "HTTP/1.1 200 OK\r\nContent-Type: application/json; charset=utf-8\r\nContent-Length: " +
-                              std::to_string(beklenen.size()) + "\r\n\r\n" + beklenen;
-#ifdef HTTPLIB_KIYASI
-    std::optional<HttplibKiyasi> httplibKiyasi;
-    if (!yazan) httplibKiyasi.emplace(konsol.jeton(), nlohmann::json::parse(beklenen));
-    std::optional<KiyasSunucusu> yalin;
-    if (yazan) yalin.emplace(kiyasCevabi);
-    int kiyasPortu = httplibKiyasi ? httplibKiyasi->port : yalin->port;
-    const char* kiyasAdi = httplibKiyasi ? "cpp-httplib, the same checks" : "bare server, fixed answer";
-#else
-    KiyasSunucusu yalin(kiyasCevabi);
-    int kiyasPortu = yalin.port;
-    const char* kiyasAdi = "bare server, fixed answer";
-#endif
+    Kiyas kiyas(konsol.jeton(), islem, beklenen);
+    int kiyasPortu = kiyas.port();
+    const char* kiyasAdi = kiyas.ad();
     // The reference's requests carry its own port in Host.
     std::string kiyasIstegi = cagriIstegi(kiyasPortu, konsol.jeton(), islem);
 

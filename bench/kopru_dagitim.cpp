@@ -2,7 +2,7 @@
 // the dispatcher until the page-script runner is called with the reply, directly on the calling
 // thread and through sayfaIletisi's pool. Reference in the same run: parsing the message and
 // writing a reply of the same shape with the same JSON library, nothing else.
-//   kopru_dagitim [calls, default 100000] [runs, default 5]
+//   kopru_dagitim [calls, default 100000] [runs, default 5] [goal of the pool's p99 in us, default 50]
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -215,6 +215,13 @@ int main(int argc, char** argv) {
     std::printf("ratio dispatcher / reference: median %.2f, p99 %.2f\n", dm / rm, dp / rp);
     std::printf("ratio pool / reference:       median %.2f, p99 %.2f\n", hm / rm, hp / rp);
     std::printf("ratio pool / bare hand-off:   median %.2f, p99 %.2f\n", hm / ym, hp / yp);
+    // The two hand-offs ran side by side in each run: the spread of their ratio over the runs.
+    std::vector<double> om, op;
+    for (size_t i = 0; i < h.size(); ++i) om.push_back(h[i].medyan / y[i].medyan), op.push_back(h[i].p99 / y[i].p99);
+    std::sort(om.begin(), om.end());
+    std::sort(op.begin(), op.end());
+    std::printf("pool / bare hand-off per run, min / median / max: median %.2f / %.2f / %.2f, p99 %.2f / %.2f / %.2f\n",
+                om.front(), om[om.size() / 2], om.back(), op.front(), op[op.size() / 2], op.back());
     std::printf("goal pool p99 <= %d us: %s\n", hedefUs, hp <= hedefUs ? "met" : "NOT met");
     return 0;
 }
