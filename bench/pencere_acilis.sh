@@ -102,8 +102,9 @@ olc() {
   "$@" >/dev/null 2>&1 &
   local pid=$!
   for _ in $(seq 1500); do [ "$(wc -l <"$tmp/dcl")" -gt "$once" ] && break; sleep 0.01; done
-  local son
-  son=$(tail -1 "$tmp/dcl")
+  local son=""
+  # No beacon in time: the run counts as missed, not as the time of an earlier beacon.
+  [ "$(wc -l <"$tmp/dcl")" -gt "$once" ] && son=$(tail -1 "$tmp/dcl")
   sleep 0.5  # settled
   local rss pss=0 p
   rss=$(awk '/VmRSS/{print $2}' "/proc/$pid/status" 2>/dev/null || echo 0)
@@ -111,11 +112,13 @@ olc() {
     pss=$((pss + $(awk '/^Pss:/{print $2}' "/proc/$p/smaps_rollup" 2>/dev/null || echo 0)))
   done
   kill $pid; wait $pid 2>/dev/null || true
-  awk -v a="$bas" -v b="$son" -v r="$rss" -v q="$pss" 'BEGIN{printf "%.1f %d %d\n", (b-a)*1000, r, q}'
+  awk -v a="$bas" -v b="$son" -v r="$rss" -v q="$pss" 'BEGIN{if (b == "") printf "nan %d %d\n", r, q; else printf "%.1f %d %d\n", (b-a)*1000, r, q}'
 }
 
 ozet() { # name, file of "ms rss pss" lines
-  sort -n "$2" | awk -v ad="$1" '{t[NR]=$1; r[NR]=$2; q[NR]=$3} END{m=int((NR+1)/2); printf "%-26s median %7.1f ms (%.1f–%.1f)  RSS median %6.1f MB  PSS median %6.1f MB\n", ad, t[m], t[1], t[NR], r[m]/1024, q[m]/1024}'
+  local kayip
+  kayip=$(grep -c '^nan' "$2" || true)
+  grep -v '^nan' "$2" | sort -n | awk -v ad="$1" -v k="$kayip" '{t[NR]=$1; r[NR]=$2; q[NR]=$3} END{m=int((NR+1)/2); printf "%-26s median %7.1f ms (%.1f–%.1f)  RSS median %6.1f MB  PSS median %6.1f MB%s\n", ad, t[m], t[1], t[NR], r[m]/1024, q[m]/1024, k > 0 ? "  (" k " runs without a beacon)" : ""}'
 }
 
 : >"$tmp/yalin"; : >"$tmp/kabuk"; : >"$tmp/yerel"
@@ -137,6 +140,8 @@ ozet "shell (local, starts PHP)" "$tmp/yerel"
 python3 - "$tmp/yalin" "$tmp/kabuk" <<'PY'
 import statistics, sys
 y, k = ([list(map(float, l.split())) for l in open(f)] for f in sys.argv[1:3])
+# Only the pairs where both sides saw their beacon.
+y, k = map(list, zip(*[(a, b) for a, b in zip(y, k) if a[0] == a[0] and b[0] == b[0]] or [([1, 0, 0], [1, 0, 0])]))
 # Ratios of the runs made side by side; lowest, median and highest.
 oran = sorted(b[0] / a[0] for a, b in zip(y, k))
 rss = sorted((b[1] - a[1]) / 1024 for a, b in zip(y, k))
