@@ -118,7 +118,7 @@ olc() {
 ozet() { # name, file of "ms rss pss" lines
   local kayip
   kayip=$(grep -c '^nan' "$2" || true)
-  grep -v '^nan' "$2" | sort -n | awk -v ad="$1" -v k="$kayip" '{t[NR]=$1; r[NR]=$2; q[NR]=$3} END{m=int((NR+1)/2); printf "%-26s median %7.1f ms (%.1f–%.1f)  RSS median %6.1f MB  PSS median %6.1f MB%s\n", ad, t[m], t[1], t[NR], r[m]/1024, q[m]/1024, k > 0 ? "  (" k " runs without a beacon)" : ""}'
+  grep -v '^nan' "$2" | sort -n | awk -v ad="$1" -v k="$kayip" '{t[NR]=$1; r[NR]=$2; q[NR]=$3} END{m=int((NR+1)/2); printf "%-26s median %7.1f ms (%.1f–%.1f)  RSS median %6.1f MB  PSS median %6.1f MB%s\n", ad, t[m], t[1], t[NR], r[m]/1024, q[m]/1024, (k > 0 ? "  (" k " runs without a beacon)" : "")}'
 }
 
 : >"$tmp/yalin"; : >"$tmp/kabuk"; : >"$tmp/yerel"
