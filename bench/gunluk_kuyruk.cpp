@@ -43,7 +43,7 @@ int main(int argc, char** argv) {
             } else {
                 auto f = OkumaDosyasi::ac(yol);
                 std::string b(4u << 20, '\0');
-                if (!f || f->konumdanOku(*f->boyut() - b.size(), b.data(), b.size())) return 1;
+                if (!f || !f->oku(f->boyut() - b.size(), b.data(), b.size())) return 1;
                 yalin.push_back(ms(a));
             }
         }

@@ -1,7 +1,8 @@
 // In-process dispatch of a reply-bearing page message ("surum"): the time from handing the text to
 // the dispatcher until the page-script runner is called with the reply, directly on the calling
-// thread and through sayfaIletisi's pool. Reference in the same run: parsing the message and
-// writing a reply of the same shape with the same JSON library, nothing else.
+// thread and through sayfaIletisi's pool. References in the same run: parsing the message and
+// writing a reply of the same shape with the same JSON library, nothing else; and for the pool,
+// the same dispatch handed to one bare thread that sleeps between messages.
 //   kopru_dagitim [calls, default 100000] [runs, default 5] [goal of the pool's p99 in us, default 50]
 #include <algorithm>
 #include <atomic>
@@ -66,6 +67,18 @@ Olcum referans(int adet) {
     return ozet(us, std::chrono::duration<double>(Saat::now() - bas).count());
 }
 
+// The page: only the length of what reached it is kept.
+bool sayfaya(const std::string& b) {
+    sonUzunluk = b.size();
+    return true;
+}
+
+SayfaBaglantisi sayfayaBaglan() {
+    SayfaBaglantisi b;
+    b.betikCalistir = sayfaya;
+    return b;
+}
+
 // The caller's side of a hand-off: the reply's arrival, looked for briefly and then slept on, the
 // same for the pool and for its reference, so the two differ only in how the work is handed over.
 struct Varis {
@@ -86,16 +99,20 @@ struct Varis {
     }
 };
 
+void varisaBaglan(Varis& v) {
+    SayfaBaglantisi b;
+    b.betikCalistir = [&v](const std::string& betik) {
+        sonUzunluk = betik.size();
+        v.bildir();
+        return true;
+    };
+    sayfaBaglantisiKur(std::move(b));
+}
+
 // Through the pool: one message at a time, so the figure is the hand-off's latency, not queueing.
 Olcum havuzdan(int adet) {
     Varis v;
-    {
-        std::lock_guard l(betikKilit);
-        betikCalistir = [&](const std::string& b) {
-            sonUzunluk = b.size();
-            v.bildir();
-        };
-    }
+    varisaBaglan(v);
     std::vector<double> us;
     us.reserve(adet);
     auto bas = Saat::now();
@@ -107,8 +124,7 @@ Olcum havuzdan(int adet) {
         us.push_back(std::chrono::duration<double, std::micro>(Saat::now() - a).count());
     }
     auto o = ozet(us, std::chrono::duration<double>(Saat::now() - bas).count());
-    std::lock_guard l(betikKilit);
-    betikCalistir = nullptr;
+    sayfaBaglantisiKur({});
     return o;
 }
 
@@ -116,14 +132,8 @@ Olcum havuzdan(int adet) {
 // variable between messages (the plain hand-off).
 Olcum yalinDevir(int adet) {
     Varis v;
+    varisaBaglan(v);
     Dagitici d(varsayilanDagiticiAyari(), std::make_shared<PortTablosu>());
-    {
-        std::lock_guard l(betikKilit);
-        betikCalistir = [&](const std::string& b) {
-            sonUzunluk = b.size();
-            v.bildir();
-        };
-    }
     std::mutex m;
     std::condition_variable k;
     std::string bekleyen;
@@ -162,8 +172,7 @@ Olcum yalinDevir(int adet) {
     }
     k.notify_one();
     isci.join();
-    std::lock_guard l(betikKilit);
-    betikCalistir = nullptr;
+    sayfaBaglantisiKur({});
     return o;
 }
 
@@ -174,18 +183,12 @@ int main(int argc, char** argv) {
     int tur = argc > 2 ? std::atoi(argv[2]) : 5;
     // 50 us natively, 100 us for the Windows build under Wine (its thread wake-ups cost more).
     int hedefUs = argc > 3 ? std::atoi(argv[3]) : 50;
-    {
-        std::lock_guard l(betikKilit);
-        betikCalistir = [](const std::string& b) { sonUzunluk = b.size(); };
-    }
+    sayfaBaglantisiKur(sayfayaBaglan());
     dogrudan(adet / 10);  // warm-up
     referans(adet / 10);
     std::vector<Olcum> d, r, h, y;
     for (int i = 0; i < tur; ++i) {
-        {
-            std::lock_guard l(betikKilit);
-            betikCalistir = [](const std::string& b) { sonUzunluk = b.size(); };
-        }
+        sayfaBaglantisiKur(sayfayaBaglan());
         d.push_back(dogrudan(adet));
         r.push_back(referans(adet));
         // Alternate which of the two hand-offs goes first.
@@ -222,6 +225,6 @@ int main(int argc, char** argv) {
     std::sort(op.begin(), op.end());
     std::printf("pool / bare hand-off per run, min / median / max: median %.2f / %.2f / %.2f, p99 %.2f / %.2f / %.2f\n",
                 om.front(), om[om.size() / 2], om.back(), op.front(), op[op.size() / 2], op.back());
-    std::printf("goal pool p99 <= %d us: %s\n", hedefUs, hp <= hedefUs ? "met" : "NOT met");
+    std::printf("goal pool p99 <= %d us: %s (dispatcher p99 %.2f us)\n", hedefUs, hp <= hedefUs ? "met" : "NOT met", dp);
     return 0;
 }

@@ -59,7 +59,7 @@ json kiosk(const json& alanlar, const IslemBaglami&) {
     // Changed under the state lock from a fresh read: writing back the copy read at the start
     // of the call would undo whatever another task stored meanwhile (port, sign-in end).
     if (auto h = durumDegistir([&](Durum& d) { d.Kiosk = acik; })) return konsol::hata(h->metin);
-    return json{{"ok", true}, {"mesaj", acik ? "Tam ekran (kiosk) açıldı." : "Tam ekran kapatıldı."}};
+    return json{{"ok", true}, {"mesaj", acik ? "Kasa kipi (kiosk) açıldı." : "Kasa kipi (kiosk) kapatıldı."}};
 }
 
 json gunlukler(const json&, const IslemBaglami&) {
@@ -94,10 +94,8 @@ std::string kuyruk(std::string_view yol, size_t n) {
     // blocks are joined once at the end (each byte is looked at and copied once).
     auto f = OkumaDosyasi::ac(yol);
     if (!f) return {};
-    auto boy = f->boyut();
-    if (!boy) return {};
     constexpr size_t blok = 64 * 1024;
-    unsigned long long konum = *boy;
+    unsigned long long konum = f->boyut();
     std::vector<std::string> parcalar;  // the last block first
     size_t toplam = 0, sayac = 0;
     bool sondakiAtlandi = false;
@@ -116,7 +114,7 @@ std::string kuyruk(std::string_view yol, size_t n) {
         size_t al = static_cast<size_t>(std::min<unsigned long long>(blok, konum));
         konum -= al;
         std::string parca(al, '\0');
-        if (f->konumdanOku(konum, parca.data(), al)) return {};
+        if (!f->oku(konum, parca.data(), al)) return {};
         if (!sondakiAtlandi) {
             // The line feeds at the very end do not count.
             while (!parca.empty() && parca.back() == '\n') parca.pop_back();

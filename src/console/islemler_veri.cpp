@@ -60,7 +60,7 @@ json veriAktar(const json& alanlar, const IslemBaglami& b) {
         // The core's text ("dosya açılamadı: YOL: NEDEN") begins the sentence.
         if (!f) return konsol::hata("D" + f.error().metin.substr(1));
         char bas[16] = {};
-        if (f->konumdanOku(0, bas, sizeof bas) || std::string_view(bas, 15) != "SQLite format 3")
+        if (!f->oku(0, bas, sizeof bas) || std::string_view(bas, 15) != "SQLite format 3")
             return konsol::hata("Seçilen dosya bir SQLite veritabanı değil.");
     }
 

@@ -83,18 +83,22 @@ private:
     Tutamac<long long, dosyaIc::yazmaKapat, -1LL> tutamac;
 };
 
-// A file opened for reading: in order, or at an offset (tails of logs, archives).
+// A file opened for reading: at given offsets (archives, tails of logs), where reads from several
+// threads at once are safe, or in order from the start (copies).
 class OkumaDosyasi {
 public:
     static Sonuc<OkumaDosyasi> ac(std::string_view yol);
-    // Up to n bytes from the current place; 0 at the end.
+    // The size when it was opened.
+    unsigned long long boyut() const { return boyut_; }
+    // Exactly n bytes at the offset; false past the end or on a read error.
+    bool oku(unsigned long long konum, void* hedef, size_t n) const;
+    // Up to n bytes from where the last of these reads ended; 0 at the end. Not to be mixed with
+    // reads at offsets (on Windows those move the same place).
     Sonuc<size_t> oku(void* hedef, size_t n);
-    // Exactly n bytes at the offset; an error when the file ends before.
-    HataVar konumdanOku(unsigned long long konum, void* hedef, size_t n);
-    Sonuc<unsigned long long> boyut();
 
 private:
     Tutamac<long long, dosyaIc::yazmaKapat, -1LL> tutamac;
+    unsigned long long boyut_ = 0;
 };
 
 // An advisory lock on a lock file that holds across processes (flock on Linux, LockFileEx on

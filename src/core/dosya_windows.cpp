@@ -244,14 +244,6 @@ Sonuc<YazmaDosyasi> YazmaDosyasi::ac(std::string_view yol, unsigned mod, bool ye
     return d;
 }
 
-Sonuc<OkumaDosyasi> OkumaDosyasi::ac(std::string_view yol) {
-    auto h = ::ac(yol, GENERIC_READ, OPEN_EXISTING);
-    if (!h.gecerli()) return hataDon(hata("dosya açılamadı: %s: %s", z(yol), sonNeden()));
-    OkumaDosyasi d;
-    d.tutamac.sifirla(static_cast<long long>(reinterpret_cast<intptr_t>(h.birak())));
-    return d;
-}
-
 Sonuc<size_t> OkumaDosyasi::oku(void* hedef, size_t n) {
     DWORD okunan = 0;
     if (!ReadFile(tut(tutamac.al()), hedef, static_cast<DWORD>(std::min<size_t>(n, 1u << 30)), &okunan, nullptr)) {
@@ -259,31 +251,6 @@ Sonuc<size_t> OkumaDosyasi::oku(void* hedef, size_t n) {
         return hataDon(hata("dosya okunamadı: %s", sonNeden()));
     }
     return static_cast<size_t>(okunan);
-}
-
-HataVar OkumaDosyasi::konumdanOku(unsigned long long konum, void* hedef, size_t n) {
-    auto* p = static_cast<char*>(hedef);
-    while (n > 0) {
-        OVERLAPPED o{};
-        o.Offset = static_cast<DWORD>(konum);
-        o.OffsetHigh = static_cast<DWORD>(konum >> 32);
-        DWORD okunan = 0;
-        if (!ReadFile(tut(tutamac.al()), p, static_cast<DWORD>(std::min<size_t>(n, 1u << 30)), &okunan, &o)) {
-            if (GetLastError() == ERROR_HANDLE_EOF) return Hata("dosya beklenenden kısa");
-            return hata("dosya okunamadı: %s", sonNeden());
-        }
-        if (okunan == 0) return Hata("dosya beklenenden kısa");
-        p += okunan;
-        n -= okunan;
-        konum += okunan;
-    }
-    return std::nullopt;
-}
-
-Sonuc<unsigned long long> OkumaDosyasi::boyut() {
-    LARGE_INTEGER b;
-    if (!GetFileSizeEx(tut(tutamac.al()), &b)) return hataDon(hata("dosya bilgisi alınamadı: %s", sonNeden()));
-    return static_cast<unsigned long long>(b.QuadPart);
 }
 
 HataVar YazmaDosyasi::yaz(const void* veri, size_t n) {
@@ -302,6 +269,34 @@ HataVar YazmaDosyasi::diskeYaz() {
 HataVar YazmaDosyasi::kapat() {
     if (!tutamac.kapat()) return hata("dosya kapatılamadı: %s", sonNeden());
     return std::nullopt;
+}
+
+Sonuc<OkumaDosyasi> OkumaDosyasi::ac(std::string_view yol) {
+    auto h = ::ac(yol, GENERIC_READ, OPEN_EXISTING);
+    if (!h.gecerli()) return hataDon(hata("dosya açılamadı: %s: %s", z(yol), sonNeden()));
+    LARGE_INTEGER boy{};
+    if (!GetFileSizeEx(h.al(), &boy)) return hataDon(hata("dosya bilgisi alınamadı: %s: %s", z(yol), sonNeden()));
+    OkumaDosyasi d;
+    d.boyut_ = static_cast<unsigned long long>(boy.QuadPart);
+    d.tutamac.sifirla(static_cast<long long>(reinterpret_cast<intptr_t>(h.birak())));
+    return d;
+}
+
+bool OkumaDosyasi::oku(unsigned long long konum, void* hedef, size_t n) const {
+    if (konum > boyut_ || n > boyut_ - konum) return false;
+    auto p = static_cast<char*>(hedef);
+    while (n > 0) {
+        // The offset travels with each call, so threads sharing the handle do not disturb each other.
+        OVERLAPPED ov{};
+        ov.Offset = static_cast<DWORD>(konum);
+        ov.OffsetHigh = static_cast<DWORD>(konum >> 32);
+        DWORD parca = static_cast<DWORD>(std::min<size_t>(n, 1u << 30)), okunan = 0;
+        if (!ReadFile(tut(tutamac.al()), p, parca, &okunan, &ov) || okunan == 0) return false;
+        p += okunan;
+        konum += okunan;
+        n -= okunan;
+    }
+    return true;
 }
 
 Sonuc<DosyaKilidi> DosyaKilidi::al(std::string_view yol, bool paylasimli) {
