@@ -8,6 +8,7 @@
 
 #include "console/http_sunucu.hpp"
 #include "core/ag.hpp"
+#include "core/gorev.hpp"
 
 namespace {
 
@@ -103,7 +104,7 @@ struct HttpSunucu::Ic {
                 }
                 // A passing failure (no descriptors left and the like): wait longer each time, up
                 // to a second, instead of spinning on it.
-                std::this_thread::sleep_for(ara);
+                durBekle(gorevDurdurmasi(), ara);
                 ara = std::min<std::chrono::milliseconds>(ara * 2, 1s);
                 continue;
             }
@@ -118,9 +119,12 @@ struct HttpSunucu::Ic {
                 b->sira = ++ic->sonSira;
                 ic->acik.emplace(b->sira, b);
             }
-            try {
-                std::thread([ic, b] { ic->baglantiSur(b); }).detach();
-            } catch (const std::system_error&) {
+            // A stop of the program's tasks cuts the connection; its task then ends at once.
+            bool basladi = arkaPlanda("konsol bağlantısı", [ic, b](std::stop_token dur) {
+                std::stop_callback kes(dur, [&b] { b->soket.kes(); });
+                ic->baglantiSur(b);
+            });
+            if (!basladi) {
                 std::lock_guard k(ic->kilit);
                 ic->acik.erase(b->sira);
             }
@@ -144,9 +148,19 @@ void HttpSunucu::baslat(Dinleyici dinleyici) {
         ic->dinleyici = std::move(dinleyici);
     }
     auto i = ic;
-    try {
-        std::thread([i] { Ic::kabulEt(i); }).detach();
-    } catch (const std::system_error&) {
+    // A stop of the program's tasks ends the accepting as durdur() does, without its wait.
+    bool basladi = arkaPlanda("konsol dinleyicisi", [i](std::stop_token dur) {
+        std::stop_callback kapat(dur, [&i] {
+            {
+                std::lock_guard k(i->kilit);
+                i->durdu = true;
+                for (auto& [sira, b] : i->acik) b->soket.kes();
+            }
+            i->dinleyici.kapat();
+        });
+        Ic::kabulEt(i);
+    });
+    if (!basladi) {
         std::lock_guard k(i->kilit);
         i->kabulBitti = true;
     }
