@@ -317,6 +317,7 @@ inline constinit islev<BOOL(WINAPI*)(HMENU, UINT, int, int, int, HWND, const rec
 inline constinit islev<BOOL(WINAPI*)(HMENU)> DestroyMenu{L"user32.dll", "DestroyMenu"};
 inline constinit islev<BOOL(WINAPI*)(nokta*)> GetCursorPos{L"user32.dll", "GetCursorPos"};
 inline constinit islev<BOOL(WINAPI*)(HWND)> IsWindowVisible{L"user32.dll", "IsWindowVisible"};
+inline constinit islev<BOOL(WINAPI*)(HWND)> IsIconic{L"user32.dll", "IsIconic"};
 
 // advapi32.dll
 inline constinit islev<LSTATUS(WINAPI*)(HKEY, LPCWSTR, DWORD, REGSAM, PHKEY)> RegOpenKeyExW{L"advapi32.dll",
