@@ -16,6 +16,11 @@ namespace {
 void surecBirak(std::shared_ptr<surecIc::SurecDurumu> d) {
     static auto* m = new std::mutex;
     static auto* birakilan = new std::vector<std::shared_ptr<surecIc::SurecDurumu>>;
+    // The pipe tasks outlive the program here: a grandchild may hold the pipes for as long as it
+    // runs, so no join can be bounded. They touch only this record, which is never freed. The
+    // object is gone, so nobody else joins them.
+    for (auto* t : {&d->yazici, &d->ciktiOkuyucu, &d->hataOkuyucu})
+        if (t->joinable()) t->detach();
     std::lock_guard k(*m);
     birakilan->push_back(std::move(d));
 }
