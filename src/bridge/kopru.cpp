@@ -19,17 +19,10 @@
 using nlohmann::json;
 
 namespace {
-KopruEylemleri& eylemlerIc() {
-    static KopruEylemleri e;
-    return e;
-}
-std::mutex& eylemKilit() {
-    static std::mutex m;
-    return m;
-}
+// The default instance's window and system actions: those of the window-bridge record.
 KopruEylemleri eylemler() {
-    std::lock_guard k(eylemKilit());
-    return eylemlerIc();
+    auto b = sayfaBaglantisi();
+    return {b->bildirim, b->okunmamis, b->disAc, b->kip};
 }
 
 // Field rules of a page message: texts only from strings, numbers truncated toward zero (and
@@ -89,11 +82,6 @@ void seriOkuGorevi(std::function<void(const json&)> gonder, std::shared_ptr<Port
     gonder(json{{"olay", "seri.kopma"}, {"k", k}});
 }
 }  // namespace
-
-void kopruEylemleriKur(KopruEylemleri e) {
-    std::lock_guard k(eylemKilit());
-    eylemlerIc() = std::move(e);
-}
 
 std::string kopruBetigiUret() {
     const Urun u = urun();
@@ -220,9 +208,11 @@ void Dagitici::isle(const std::string& ileti, const std::string& kaynak, const s
     } else if (t == "ayar.oku") {
         const Urun u = urun();
         auto secim = durumOku().TamEkrBaslat;
+        auto e = ayar.eylemler();
+        const SayfaKipi kip = e.kip ? e.kip() : SayfaKipi{};
         yanitla(n, json{{"tamEkranBaslat", secim.value_or(u.TamEkran)},
-                        {"tamEkran", sayfaTamEkran.load()},
-                        {"kiosk", sayfaKiosk.load()},
+                        {"tamEkran", kip.tamEkran},
+                        {"kiosk", kip.kiosk},
                         {"ad", u.Ad},
                         {"surum", std::string(programSurumu)},
                         {"veri", veriKlasoru}});
@@ -281,7 +271,8 @@ void sayfaIletisi(const std::string& ileti, const std::string& kaynak, const std
 }
 
 void sayfayaGonder(const nlohmann::json& nesne) {
-    betikCalistirVarsa("window.__quorvinAl && window.__quorvinAl(" + jsonMetni(nesne) + ")");
+    auto bag = sayfaBaglantisi();
+    if (const auto& c = bag->betikCalistir) c("window.__quorvinAl && window.__quorvinAl(" + jsonMetni(nesne) + ")");
 }
 
 void seriHepsiniKapat() { varsayilan().dagitici.seriHepsiniKapat(); }

@@ -16,6 +16,7 @@
 #include "program/suruculer.hpp"
 #include "window/pencere.hpp"
 #include "window/tarayici.hpp"
+#include "window/yerlesik.hpp"
 
 namespace {
 // The first instance's watcher of a second start's "one.istek", until the program ends.
@@ -29,7 +30,8 @@ void istekIzle(const std::string& istek, std::stop_token dur) {
     }
 }
 
-// The window and the page bridge are rooms beside each other; this is where they meet.
+// The window and the page bridge are rooms beside each other; this is where they meet: one
+// record, filled from both, handed down once.
 void odalariBagla() {
     sayfaBaglantisiKur({
         .betik = kopruBetigiUret,
@@ -41,8 +43,12 @@ void odalariBagla() {
         .belgeDegisti = sayfaBelgesiDegisti,
         .bitti = seriHepsiniKapat,
         .gonder = sayfayaGonder,
+        .bildirim = bildirimGoster,
+        .okunmamis = okunmamisGoster,
+        .disAc = disAc,
+        .betikCalistir = betikCalistirVarsa,
+        .kip = sayfaKipi,
     });
-    kopruEylemleriKur({.bildirim = bildirimGoster, .okunmamis = okunmamisGoster, .disAc = disAc});
 }
 
 // The end of every run: the background tasks stop and are joined within kapanisSuresi. One that

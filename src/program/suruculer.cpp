@@ -17,6 +17,7 @@
 #include "core/urun.hpp"
 #include "server/sunucu.hpp"
 #include "window/pencere.hpp"
+#include "window/yerlesik.hpp"
 
 namespace {
 

@@ -92,8 +92,6 @@ protected:
     void SetUp() override {
         veriKlasoru = veri.yol();
         ASSERT_FALSE(klasorOlustur(veri / "gunluk"));
-        sayfaTamEkran = false;
-        sayfaKiosk = false;
         DagiticiAyari a{
             .gonder = [this](const json& j) { sayfa.al(j); },
             .seriPortlar = [this]() -> Sonuc<std::vector<SeriBilgi>> {
@@ -117,6 +115,10 @@ protected:
                                            const std::string& g) { kayit("bildirim " + b + "|" + g); },
                         .okunmamis = [this](int n) { kayit("okunmamis " + std::to_string(n)); },
                         .disAc = [this](const std::string& u) { kayit("dis " + u); },
+                        .kip =
+                            [this] {
+                                return SayfaKipi{tamEkranAcik.load(), kioskAcik.load()};
+                            },
                     };
                 },
             .okumaBaslat =
@@ -177,6 +179,8 @@ protected:
     std::vector<std::shared_ptr<DonguPortVekili>> acilanlar;
     std::vector<std::string> eylemKaydi;
     std::vector<std::thread> okuyucular;
+    // The window's full-screen state as the dispatcher reads it.
+    std::atomic<bool> tamEkranAcik{false}, kioskAcik{false};
 };
 
 json basari(json n, json veri) { return {{"n", n}, {"ok", true}, {"veri", veri}}; }
@@ -279,7 +283,7 @@ TEST_F(Kopru, TamEkranYanitiDegisimdenOnceKapatYanitsiz) {
 }
 
 TEST_F(Kopru, AyarOkuVeYaz) {
-    sayfaKiosk = true;
+    kioskAcik = true;
     auto beklenen = [&](bool baslat) {
         return basari(1, {{"tamEkranBaslat", baslat},
                           {"tamEkran", false},
@@ -302,7 +306,7 @@ TEST_F(Kopru, AyarOkuVeYaz) {
     EXPECT_EQ(yanit(R"({"t":"ayar.yaz","n":6,"tamEkranBaslat":false})"), basari(6, true));
     EXPECT_EQ(gunlukSatirlari(),
               (std::vector<std::string>{"ayar: tam ekranda başlat = true", "ayar: tam ekranda başlat = false"}));
-    sayfaTamEkran = true;
+    tamEkranAcik = true;
     EXPECT_EQ(yanit(R"({"t":"ayar.oku","n":1})")["veri"]["tamEkran"], true);
 }
 
@@ -415,17 +419,14 @@ TEST_F(Kopru, KopanPortTekOlayVerir) {
 class SayfaCalistirici {
 public:
     SayfaCalistirici() {
-        std::lock_guard k(betikKilit);
-        betikCalistir = [this](const std::string& b) {
+        sayfaBaglantisiKur({.betikCalistir = [this](const std::string& b) {
             std::lock_guard k(kilit);
             betikler.push_back(b);
             kosul.notify_all();
-        };
+            return true;
+        }});
     }
-    ~SayfaCalistirici() {
-        std::lock_guard k(betikKilit);
-        betikCalistir = nullptr;
-    }
+    ~SayfaCalistirici() { sayfaBaglantisiKur({}); }
     bool bekle(size_t n) {
         std::unique_lock k(kilit);
         return kosul.wait_for(k, 10s, [&] { return betikler.size() >= n; });
@@ -459,10 +460,7 @@ TEST(KopruSureci, YanitlarHavuzdanKorumaliCagriyla) {
 }
 
 TEST(KopruSureci, CalisticiYokkenSessizceDuser) {
-    {
-        std::lock_guard k(betikKilit);
-        betikCalistir = nullptr;
-    }
+    sayfaBaglantisiKur({});
     sayfayaGonder({{"olay", "ayarlar"}});  // nothing to see, nothing to crash
     seriHepsiniKapat();
     SayfaCalistirici c;
