@@ -88,12 +88,18 @@ void Tikleyici::durdur() {
 }
 
 namespace {
-thread_local std::stop_token buGorevinDurdurmasi;
+// A plain pointer to the token on the task's own stack, set for the length of the task: a
+// thread_local with a destructor corrupted the heap in the statically linked Windows build.
+thread_local const std::stop_token* buGorevinDurdurmasi = nullptr;
 
 // No exception may leave a task: it would end the process.
 void korumali(const std::function<void(std::stop_token)>& is, std::stop_token dur) {
+    buGorevinDurdurmasi = &dur;
+    struct Sifirla {
+        ~Sifirla() { buGorevinDurdurmasi = nullptr; }
+    } sifirla;
     try {
-        is(std::move(dur));
+        is(dur);
     } catch (const std::exception& e) {
         gunluk("arka plan görevi hatayla bitti: %s", e.what());
     } catch (...) {
@@ -102,13 +108,21 @@ void korumali(const std::function<void(std::stop_token)>& is, std::stop_token du
 }
 }  // namespace
 
-std::stop_token gorevDurdurmasi() { return buGorevinDurdurmasi; }
+std::stop_token gorevDurdurmasi() { return buGorevinDurdurmasi ? *buGorevinDurdurmasi : std::stop_token{}; }
 
 bool durBekle(std::stop_token dur, std::chrono::milliseconds sure) {
+    // Not condition_variable_any's wait with a token: under the Windows build its stop was lost
+    // and the wait ran its full length.
     std::mutex m;
-    std::condition_variable_any c;
+    std::condition_variable c;
+    bool istendi = false;
+    std::stop_callback uyandir(dur, [&] {
+        std::lock_guard k(m);
+        istendi = true;
+        c.notify_all();
+    });
     std::unique_lock k(m);
-    c.wait_for(k, dur, sure, [] { return false; });
+    c.wait_for(k, sure, [&] { return istendi; });
     return dur.stop_requested();
 }
 
@@ -152,7 +166,6 @@ bool GorevKumesi::baslat(std::string ad, std::function<void(std::stop_token)> is
     try {
         // The thread waits for the lock until it is listed, so that it cannot end unseen.
         i->iplik = std::jthread([this, i, is = std::move(is)](std::stop_token dur) mutable {
-            buGorevinDurdurmasi = dur;
             korumali(is, dur);
             is = nullptr;  // what it captured goes in its own thread
             std::lock_guard b(kilit);
@@ -203,6 +216,5 @@ Gorev::Gorev(std::function<void()> is)
 
 Gorev::Gorev(std::function<void(std::stop_token)> is)
     : is_([is = std::move(is)](std::stop_token dur) {
-          buGorevinDurdurmasi = dur;
           korumali(is, std::move(dur));
       }) {}
