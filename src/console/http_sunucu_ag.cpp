@@ -119,9 +119,13 @@ struct HttpSunucu::Ic {
                 b->sira = ++ic->sonSira;
                 ic->acik.emplace(b->sira, b);
             }
-            // A stop of the program's tasks cuts the connection; its task then ends at once.
+            // A stop of the program's tasks cuts the connection; its task then ends at once. Only
+            // while it is listed, as durdur does: after that its task closes the socket.
             bool basladi = arkaPlanda("konsol bağlantısı", [ic, b](std::stop_token dur) {
-                std::stop_callback kes(dur, [&b] { b->soket.kes(); });
+                std::stop_callback kes(dur, [&ic, &b] {
+                    std::lock_guard k(ic->kilit);
+                    if (ic->acik.contains(b->sira)) b->soket.kes();
+                });
                 ic->baglantiSur(b);
             });
             if (!basladi) {

@@ -134,8 +134,13 @@ struct GorevKumesi::Is {
 
 GorevKumesi::~GorevKumesi() {
     durdur();
-    std::unique_lock k(kilit);
-    for (auto& i : isler) i->iplik.join();
+    // Joined outside the lock: a late task takes it to mark its end.
+    std::list<std::shared_ptr<Is>> gec;
+    {
+        std::lock_guard k(kilit);
+        gec.swap(isler);
+    }
+    for (auto& i : gec) i->iplik.join();
 }
 
 void GorevKumesi::bitenleriTopla(std::unique_lock<std::mutex>& k) {
