@@ -111,19 +111,17 @@ void korumali(const std::function<void(std::stop_token)>& is, std::stop_token du
 std::stop_token gorevDurdurmasi() { return buGorevinDurdurmasi ? *buGorevinDurdurmasi : std::stop_token{}; }
 
 bool durBekle(std::stop_token dur, std::chrono::milliseconds sure) {
-    // Not condition_variable_any's wait with a token: under the Windows build its stop was lost
-    // and the wait ran its full length.
-    std::mutex m;
-    std::condition_variable c;
-    bool istendi = false;
-    std::stop_callback uyandir(dur, [&] {
-        std::lock_guard k(m);
-        istendi = true;
-        c.notify_all();
-    });
-    std::unique_lock k(m);
-    c.wait_for(k, sure, [&] { return istendi; });
-    return dur.stop_requested();
+    // Looks at the token every few milliseconds instead of registering a std::stop_callback: in
+    // the Windows build's C++ library a callback destroyed while the stopping thread is still
+    // inside it can wait forever (its semaphore misses the wake-up).
+    constexpr auto dilim = std::chrono::milliseconds(20);
+    auto son = std::chrono::steady_clock::now() + sure;
+    while (!dur.stop_requested()) {
+        auto simdi = std::chrono::steady_clock::now();
+        if (simdi >= son) return false;
+        std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(dilim, son - simdi));
+    }
+    return true;
 }
 
 struct GorevKumesi::Is {
