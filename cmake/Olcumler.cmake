@@ -34,8 +34,13 @@ endfunction()
 
 olcum_hedefi(konsol_yuk - ${CMAKE_SOURCE_DIR}/bench/konsol_yuk.cpp LINK quorvin_console)
 olcum_testi(konsol_yuk konsol_yuk 2 200 yok-islem)
+# The listener under a flood of stopped heads and under connections that never read (bench/konsol_sel.sh).
+olcum_hedefi(konsol_sel nakro ${CMAKE_SOURCE_DIR}/bench/konsol_sel.cpp LINK quorvin_console)
+olcum_testi(konsol_sel konsol_sel hizli)
 olcum_hedefi(kopru_dagitim - ${CMAKE_SOURCE_DIR}/bench/kopru_dagitim.cpp LINK quorvin_bridge)
 olcum_testi(kopru_dagitim kopru_dagitim 1000 1)
+olcum_hedefi(gunluk_kuyruk - ${CMAKE_SOURCE_DIR}/bench/gunluk_kuyruk.cpp LINK quorvin_console)
+olcum_testi(gunluk_kuyruk gunluk_kuyruk 8 1)
 
 if(WIN32)
   # The page bridge's burst in the Windows window with the stand-in loader (bench/pencere_patlama.sh).
@@ -49,6 +54,9 @@ if(NOT WIN32)
   # A pseudo-terminal linked under /dev: needs root, like the bench script.
   olcum_hedefi(seri_hiz ravik ${CMAKE_SOURCE_DIR}/bench/seri_hiz.cpp LINK quorvin_bridge)
   olcum_testi(seri_hiz seri_hiz 1 20)
+  # Download + verify and unpacking against curl and bsdtar (bench/indirme_zip.sh).
+  olcum_hedefi(indirme_zip nakro ${CMAKE_SOURCE_DIR}/bench/indirme_zip.cpp LINK quorvin_server)
+  olcum_testi(indirme_zip indirme_zip hizli)
   # The bare engine beside the window (bench/pencere_acilis.sh); built only, it needs a desktop.
   add_executable(yalin_webkit ${CMAKE_SOURCE_DIR}/bench/yalin_webkit.cpp)
   target_link_libraries(yalin_webkit PRIVATE PkgConfig::WEBKITGTK)

@@ -14,13 +14,17 @@
 #include "core/winapi_windows.hpp"
 
 std::vector<std::string> komutSatiri() {
-    std::vector<std::string> o;
-    int n = 0;
-    LPWSTR* v = CommandLineToArgvW(GetCommandLineW(), &n);
-    if (!v) return o;
-    for (int i = 1; i < n; ++i) o.push_back(utf8(reinterpret_cast<const char16_t*>(v[i])));
-    LocalFree(v);
-    return o;
+    // Taken apart once: the arguments do not change, and the console asks for them on every call.
+    static const auto* arguman = new std::vector<std::string>([] {
+        std::vector<std::string> o;
+        int n = 0;
+        LPWSTR* v = CommandLineToArgvW(GetCommandLineW(), &n);
+        if (!v) return o;
+        for (int i = 1; i < n; ++i) o.push_back(utf8(reinterpret_cast<const char16_t*>(v[i])));
+        LocalFree(v);
+        return o;
+    }());
+    return *arguman;
 }
 
 void standartCiktiyaYaz(std::string_view metin) {
@@ -86,9 +90,11 @@ namespace {
 std::atomic<bool> ornekBizde{false};
 }  // namespace
 
+std::string tekOrnekAdi() { return "Local\\Quorvin-" + urun().Kod; }
+
 bool baskaOrnekVar() {
     if (ornekBizde) return false;
-    auto ad = w("Local\\Quorvin-" + urun().Kod);
+    auto ad = w(tekOrnekAdi());
     // The mutex exists while a first instance holds its handle.
     return NesneTutamaci(OpenMutexW(SYNCHRONIZE, FALSE, reinterpret_cast<LPCWSTR>(ad.ptr()))).gecerli();
 }
@@ -96,7 +102,7 @@ bool baskaOrnekVar() {
 void kapanisIstegiIzle(std::function<void(int, std::stop_token)>) {}
 
 bool tekOrnek() {
-    auto ad = w("Local\\Quorvin-" + urun().Kod);
+    auto ad = w(tekOrnekAdi());
     // Bound first, so that the lookup cannot touch the last error of the call itself.
     if (!winapi::CreateMutexW.var()) return true;
     SetLastError(ERROR_SUCCESS);

@@ -16,6 +16,7 @@
 #include "core/urun.hpp"
 #include "core/winapi_windows.hpp"
 #include "window/com_windows.hpp"
+#include "window/kurtarma_windows.hpp"
 #include "window/tepsi_windows.hpp"
 #include "window/webview2_windows.hpp"
 #include "window/yerlesik.hpp"
@@ -95,6 +96,7 @@ public:
     HMENU sistemMenu = nullptr;
     std::unique_ptr<TepsiSimgesi> tepsi;     // while the icon is shown
     Isleyici* betikBittiIsleyici = nullptr;  // one for the window's whole life
+    bool cokme = false;                      // ended because its page could not be kept alive
 
     std::shared_ptr<WebView2Penceresi> ben() { return std::static_pointer_cast<WebView2Penceresi>(shared_from_this()); }
 
@@ -163,7 +165,9 @@ public:
 
     void bekle(std::chrono::milliseconds enCok) override { birMesaj(enCok); }
     bool acik() const override { return hwnd.load() != nullptr && !yokEdildi; }
-    void betikEkle(const std::string& betik) override { wv2::Tarayici{wv.al()}.belgeBetigiEkle(betik); }
+    void betikEkle(const std::string& betik) override {
+        wv2::Tarayici{wv.al()}.belgeBetigiEkle(kendiSayfasiHaricBetik(betik));
+    }
     void olaylariBagla() override;
     void tamEkranKoy(bool acik) override;
     void goster() override {
@@ -185,9 +189,31 @@ public:
         if (acik()) winapi::DestroyWindow(hwnd);
         mesajlariBosalt();
     }
+    void kendiSayfasiniGoster(const CevrimdisiGosterim& g) override {
+        if (wv) wv2::Tarayici{wv.al()}.metinGoster(g.html);
+    }
+    void yenidenYukle() override {
+        if (wv) wv2::Tarayici{wv.al()}.yenidenYukle();
+    }
+    void cokmeyleBitir() override {
+        cokme = true;
+        cikis = true;
+        uiDa([this] {
+            if (acik()) winapi::DestroyWindow(hwnd);
+        });
+    }
+    HataVar sonuc() const override {
+        if (cokme) return yerlesikCokmesi();
+        return std::nullopt;
+    }
     void betikYurut(const std::string& betikler) override {
         if (!wv || !betikBittiIsleyici || basarisiz(wv2::Tarayici{wv.al()}.betikCalistir(betikler, betikBittiIsleyici)))
             betikBitti();
+    }
+    // A refused document never commits here (navigation-starting cancels it); should one all
+    // the same, the application comes back.
+    void geriDon() override {
+        if (wv) git(ayar.Adres);
     }
 
     // ---- operations
@@ -251,6 +277,7 @@ public:
     LRESULT mesaj(UINT m, WPARAM wp, LPARAM lp);
     void kapatmaKuraliniUygula() {
         auto k = kapatmaKarari(*this);
+        if (k.reddet) return;
         if (k.yokEt) {
             winapi::DestroyWindow(hwnd);
             return;
@@ -293,6 +320,7 @@ LRESULT WebView2Penceresi::mesaj(UINT m, WPARAM wp, LPARAM lp) {
             if (ctrl) wv2::Kontrolcu{ctrl.al()}.konumDegisti();
             return varsayilan();
         case WM_SIZE:
+            if (wp == SIZE_MINIMIZED) pencereDurumuDegisti(tamEkran, true);
             boyutla();
             return 0;
         case WM_SETFOCUS:
@@ -353,6 +381,23 @@ void WebView2Penceresi::olaylariBagla() {
                      return 0;
                  }),
                  jeton);
+    // Top-level navigations to anything but http(s) are cancelled (a file dropped on the view
+    // arrives as one); mail and telephone links go to the system.
+    t.gezinmeOlayi(yeniIsleyici([zayif](uintptr_t, uintptr_t b) -> uintptr_t {
+                       auto p = zayif.lock();
+                       if (!p || !b) return 0;
+                       wv2::GezinmeBasliyor g{reinterpret_cast<ComNesne*>(b)};
+                       if (p->gezinmeBasliyor(g.adres()) != Gezinme::git) g.iptal();
+                       return 0;
+                   }),
+                   jeton);
+    // A new top-level document has committed: its address is the view's source now.
+    t.belgeOlayi(yeniIsleyici([zayif](uintptr_t, uintptr_t) -> uintptr_t {
+                     auto p = zayif.lock();
+                     if (p && p->wv) p->belgeGeldi(wv2::Tarayici{p->wv.al()}.adres());
+                     return 0;
+                 }),
+                 jeton);
     t.yeniPencereOlayi(yeniIsleyici([zayif](uintptr_t, uintptr_t b) -> uintptr_t {
                            auto p = zayif.lock();
                            if (!p || !b) return 0;
@@ -377,6 +422,7 @@ void WebView2Penceresi::olaylariBagla() {
                                            return 0;
                                        }),
                                        jeton);
+    kurtarmaOlaylariniBagla(wv.al(), zayif);
     // The end of every evaluation lets the next gathered scripts go.
     betikBittiIsleyici = yeniIsleyici([zayif](uintptr_t, uintptr_t) -> uintptr_t {
         if (auto p = zayif.lock()) p->betikBitti();

@@ -5,12 +5,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <thread>
+
 #include "baslangic/calistirma.hpp"
 #include "core/durum.hpp"
 #include "core/gunluk.hpp"
 #include "core/klasor.hpp"
 #include "core/platform.hpp"
 #include "core/urun.hpp"
+#include "ortak/masaustu_ortami.hpp"
 #include "ortak/ortam_korumasi.hpp"
 
 using namespace std::chrono_literals;
@@ -53,12 +56,30 @@ TEST(LinuxModlar, KlasorlerVeDosyalarYalnizKullanicinin) {
     veriKlasoru = eskiVeri;
 }
 
+// The lock file of a product and data folder, as a program with that folder names it.
+std::string kilitYolu(const GeciciKlasor& tmp, const char* kod, const std::string& veri) {
+    OrtamKorumasi koru({"XDG_RUNTIME_DIR"});
+    ortamAyarla("XDG_RUNTIME_DIR", tmp / "calisma");
+    auto eskiKod = urunKodu;
+    auto eskiVeri = veriKlasoru;
+    urunKodu = kod;
+    veriKlasoru = veri;
+    auto yol = tekOrnekAdi();
+    urunKodu = eskiKod;
+    veriKlasoru = eskiVeri;
+    return yol;
+}
+
 TEST(LinuxTekOrnek, KilitKullanicininCalismaKlasorunde) {
     GeciciKlasor tmp;
     ASSERT_FALSE(klasorOlustur(tmp / "calisma"));
     auto veri = tmp / "veri";
+    ASSERT_FALSE(klasorOlustur(veri));
+    auto yol = kilitYolu(tmp, "lunet", veri);
+    EXPECT_EQ(yol.rfind(tmp / "calisma/quorvin-lunet-", 0), 0u) << yol;
+    EXPECT_EQ(yol, kilitYolu(tmp, "lunet", tmp / "calisma/../veri")) << "the same folder by another path";
     // Holding the product's lock makes the next start a second instance.
-    int fd = ::open((tmp / "calisma/quorvin-lunet.kilit").c_str(), O_RDWR | O_CREAT, 0600);
+    int fd = ::open(yol.c_str(), O_RDWR | O_CREAT, 0600);
     ASSERT_GE(fd, 0);
     ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
     auto c = urunCalistir("lunet", {}, ortam(tmp, veri));
@@ -78,6 +99,13 @@ TEST(LinuxTekOrnek, KilitKullanicininCalismaKlasorunde) {
     };
     c = urunCalistir("nakro", {}, ortam(tmp, veri));
     EXPECT_EQ(baslangiclar(), 1u);
+
+    // A start with another data folder is an instance of its own: its request would land in a
+    // folder that the running copy does not watch.
+    auto ikinci = tmp / "veri2";
+    c = urunCalistir("lunet", {"mailto:a@b.c"}, ortam(tmp, ikinci));
+    EXPECT_FALSE(varMi(yolBirlestir(ikinci, "mailto.istek")));
+    EXPECT_EQ(gunlukSatirlari(ikinci).empty(), false) << "it ran as a first instance";
 
     ::close(fd);
     c = urunCalistir("lunet", {}, ortam(tmp, veri));
@@ -118,6 +146,34 @@ TEST(LinuxMesaj, MasaustuYoksaStandartHatada) {
     EXPECT_EQ(s->cikisKodu, 1);
     EXPECT_EQ(s->cikti, "");
     EXPECT_EQ(s->hataCikti.rfind("RAVIK Kasa: Veri klasörü hazırlanamadı: ", 0), 0u) << s->hataCikti;
+}
+
+// With a display the box is a GTK dialog of the program itself: its title, the product's name,
+// reaches the window manager as proper UTF-8 and Enter closes it.
+TEST(LinuxMesaj, MasaustundeGtkKutusuUrunAdiyla) {
+    std::string neden;
+    if (masaustu::hazirla(&neden) != masaustu::Hazirlik::hazir) GTEST_SKIP() << "masaüstü kurulamadı: " << neden;
+    GeciciKlasor tmp;
+    ASSERT_FALSE(dosyaYaz(tmp / "dosya", "x"));
+    auto a = urunAyari("dovel", {},
+                       urunOrtami({"QUORVIN_VERI=" + tmp / "dosya/veri", "DISPLAY=" + ortamDegeri("DISPLAY"),
+                                   "XDG_RUNTIME_DIR=" + tmp.yol()},
+                                  {"QUORVIN_TEST_MESAJ"}));
+    a.hataYakala = true;
+    auto s = surecBaslat(a);
+    ASSERT_TRUE(s) << s.error().mesaj();
+    std::vector<std::string> l;
+    for (auto son = std::chrono::steady_clock::now() + 10s; l.empty() && std::chrono::steady_clock::now() < son;) {
+        std::this_thread::sleep_for(100ms);
+        l = masaustu::pencereler("^DOVEL Masaüstü$");
+    }
+    ASSERT_EQ(l.size(), 1u) << "no box with the product's name";
+    EXPECT_TRUE((*s)->calisiyorMu()) << "the program waits for the box";
+    masaustu::komut({"xdotool", "windowactivate", "--sync", l[0]});
+    masaustu::komut({"xdotool", "key", "Return"});
+    auto h = (*s)->bekle();
+    EXPECT_EQ((*s)->cikisKodu(), 1);
+    EXPECT_EQ((*s)->hataCikti(), "") << "the box, not the standard error line";
 }
 
 class LinuxOrtam : public ::testing::Test {

@@ -20,6 +20,7 @@
 #include "core/urun.hpp"
 #include "core/winapi_windows.hpp"
 #include "ortak/ortam_korumasi.hpp"
+#include "ortak/test_http_sunucu.hpp"
 #include "ortak/yardimci.hpp"
 #include "window/motor_surucusu.hpp"
 #include "window/pencere.hpp"
@@ -164,6 +165,7 @@ protected:
     std::vector<std::string> iletiler;     // web messages that reached the bridge: "text source"
     std::vector<nlohmann::json> gidenler;  // events sent to the page
     int bitti = 0;
+    int belgeler = 0;  // top-level documents reported to the bridge
 
     void SetUp() override {
         ASSERT_TRUE(vekil().kip) << "stand-in loader missing in " << vekilKlasoru();
@@ -182,6 +184,11 @@ protected:
                        std::function<void()>) {
                     std::lock_guard l(kilit);
                     iletiler.push_back(i + " " + k);
+                },
+            .belgeDegisti =
+                [this] {
+                    std::lock_guard l(kilit);
+                    ++belgeler;
                 },
             .bitti =
                 [this] {
@@ -275,7 +282,7 @@ TEST_F(YerlesikPencereTest, AcilisSirasiAyarlarVeKapanis) {
         "ayar.put_AreBrowserAcceleratorKeysEnabled 0",
         "ayar.get_UserAgent",
         "ayar.put_UserAgent Mozilla/5.0 Vekil QuorvinMasaustu/2.2.0 (ravik)",
-        "tarayici.AddScriptToExecuteOnDocumentCreated /*kopru*/ 0",
+        "tarayici.AddScriptToExecuteOnDocumentCreated if(location.href!=='about:blank'){/*kopru*/",
         "tarayici.add_WebMessageReceived",
         "tarayici.add_NewWindowRequested",
         "tarayici.add_WindowCloseRequested",
@@ -605,8 +612,7 @@ TEST_F(YerlesikPencereTest, IletilerKaynagaGoreVePencereIstekleri) {
         satirBekle("kontrolcu.Close");
     });
     ASSERT_FALSE(sonuc);
-    EXPECT_EQ(iletiler,
-              (std::vector<std::string>{R"({"t":"a"} http://127.0.0.1:9/satis)", R"({"t":"c"} http://localhost:7/x)"}));
+    EXPECT_EQ(iletiler, (std::vector<std::string>{R"({"t":"a"} http://127.0.0.1:9/satis)"}));
     auto k = vekilKaydi();
     EXPECT_EQ(satirSay(k, "ileti.get_Source"), 3);
     EXPECT_EQ(satirSay(k, "yenipencere.get_Uri"), 1);
@@ -686,6 +692,68 @@ TEST_F(YerlesikPencereTest, PencereSecimiIsaretleriGercekCalismada) {
     EXPECT_TRUE(oturumdaGitti);
 }
 
+// Messages of every kind of source through the stand-in; the shared scenario
+// YerlesikSenaryo.YabanciBelgeVeSemaReddedilir plays the navigations on both engines.
+TEST_F(YerlesikPencereTest, HerKaynaktanIletiKuralla) {
+    const char* kaynaklar[] = {
+        "http://127.0.0.1:9/satis",  // the only one of the window's own address
+        "http://127.0.0.1:7/satis",
+        "http://localhost:9/satis",
+        "http://127.0.0.2:9/satis",
+        "https://127.0.0.1:9/",
+        "https://baska.example/",
+        "blob:http://127.0.0.1:9/0b0c8f7e",
+        "data:text/html,x",
+        "file:///C:/fis.html",
+        "about:blank",
+        "",
+    };
+    bool disaGitmedi = false, iceGitti = false;
+    auto sonuc = calistir(ayar("Kaynak denemesi"), [&] {
+        if (!satirBekle("tarayici.Navigate")) return;
+        for (const char* k : kaynaklar) vekil().olay("ileti", k, R"({"t":"surum"})");
+        satirBekle("olay.ileti bitti", static_cast<int>(std::size(kaynaklar)));
+        // Once the view shows another site, nothing the shell sends goes there.
+        vekil().olay("basla", "https://baska.example/sayfa", nullptr);
+        satirBekle("olay.basla bitti");
+        betikCalistirVarsa("disa");
+        vekil().olay("basla", "http://127.0.0.1:9/giris", nullptr);
+        satirBekle("olay.basla bitti", 2);
+        betikCalistirVarsa("ice");
+        iceGitti = satirBekle("tarayici.ExecuteScript try{ice");
+        disaGitmedi = satirBul(vekilKaydi(), "tarayici.ExecuteScript try{disa") < 0;
+    });
+    ASSERT_FALSE(sonuc);
+    EXPECT_EQ(iletiler, (std::vector<std::string>{R"({"t":"surum"} http://127.0.0.1:9/satis)"}));
+    EXPECT_TRUE(disaGitmedi);
+    EXPECT_TRUE(iceGitti);
+    EXPECT_EQ(belgeler, 3) << "each committed document is reported (its ports close): the first and two more";
+}
+
+TEST_F(YerlesikPencereTest, GezinmeBaslarkenYabanciSemalarIptal) {
+    // A file dropped on the view arrives as a navigation to it.
+    const char* reddedilen[] = {"file:///C:/Users/kasa/fis.html", "data:text/html,<p>x</p>",
+                                "blob:http://127.0.0.1:9/0b0c8f7e", "javascript:alert(1)", "about:blank"};
+    bool sonraIletiGecti = false;
+    auto sonuc = calistir(ayar("Gezinme denemesi"), [&] {
+        if (!satirBekle("tarayici.Navigate")) return;
+        for (const char* h : reddedilen) vekil().olay("basla", h, nullptr);
+        vekil().olay("basla", "http://127.0.0.2:9/dis", nullptr);
+        vekil().olay("basla", "http://127.0.0.1:9/giris", nullptr);
+        satirBekle("olay.basla bitti", static_cast<int>(std::size(reddedilen)) + 2);
+        vekil().olay("ileti", "http://127.0.0.1:9/giris", R"({"t":"surum"})");
+        sonraIletiGecti = satirBekle("olay.ileti bitti");
+    });
+    ASSERT_FALSE(sonuc);
+    auto k = vekilKaydi();
+    for (const char* h : reddedilen) EXPECT_GE(satirBul(k, std::string("gezinme iptal ") + h), 0) << h;
+    EXPECT_GE(satirBul(k, "gezinme belge http://127.0.0.2:9/dis"), 0) << "web pages load, other sites too";
+    EXPECT_EQ(satirSay(k, "gezinme.put_Cancel 1"), static_cast<int>(std::size(reddedilen)));
+    EXPECT_TRUE(sonraIletiGecti);
+    EXPECT_EQ(iletiler.size(), 1u) << "the application is still there";
+    EXPECT_EQ(belgeler, 3) << "the first document and the two web pages";
+}
+
 // ---- the scenarios' engine: the real window procedure with the stand-in loader
 class WebView2Surucusu final : public MotorSurucusu {
 public:
@@ -721,6 +789,23 @@ public:
     }
     void kucult() override { ShowWindow(pencereBul(baslik), SW_MINIMIZE); }
     void tamEkranTusu() override { PostMessageW(pencereBul(baslik), WM_KEYDOWN, VK_F11, 0); }
+    void kullaniciKapatir() override {
+        HWND h = pencereBul(baslik);
+        PostMessageW(h, WM_SYSCOMMAND, SC_CLOSE, 0);
+        PostMessageW(h, WM_CLOSE, 0, 0);
+    }
+    void tamEkrandanCikar() override { PostMessageW(pencereBul(baslik), WM_SYSCOMMAND, SC_RESTORE, 0); }
+    void gezinmeDene(const std::string& hedef) override {
+        vekil().olay("basla", hedef.c_str(), nullptr);
+        satirBekle("olay.basla bitti", ++gezinmeler);
+    }
+    std::string yabanciSayfa() override { return "http://127.0.0.2:9/dis"; }
+    // The stand-in plays the page's message from its source.
+    bool yabanciYuklendi() override {
+        if (satirBul(vekilKaydi(), "gezinme belge " + yabanciSayfa()) < 0) return false;
+        vekil().olay("ileti", yabanciSayfa().c_str(), R"({"yabanci":1})");
+        return satirBekle("olay.ileti bitti");
+    }
     void isaretBirak(const std::string& i) override { betikCalistirVarsa("/*isaret:" + i + "*/"); }
     // The marks in the order the scripts reached ExecuteScript.
     std::vector<std::string> isaretler() override {
@@ -735,7 +820,110 @@ public:
 
 private:
     std::string baslik;
+    int gezinmeler = 0;
 };
+
+// ---- the shell's offline page and the page process's end, with the runtime played by the stand-in
+
+// A port that nothing listens on now.
+int bosPort() {
+    TestHttpSunucu s;
+    return s.port();
+}
+std::vector<std::string> cevrimdisiSayfalari() {
+    std::vector<std::string> o;
+    for (auto& s : vekilKaydi())
+        if (basliyor(s, "tarayici.NavigateToString ")) o.push_back(s);
+    return o;
+}
+
+TEST_F(YerlesikPencereTest, KapaliSunucudaBaglantiSayfasiAcilincaUygulamayaDoner) {
+    vekil().kip("baglan");  // each navigation ends as a real connection to its address does
+    int port = bosPort();
+    PencereAyar a = ayar("");
+    a.Adres = "http://127.0.0.1:" + std::to_string(port) + "/giris";
+    std::string satis = "http://127.0.0.1:" + std::to_string(port) + "/satis";
+    std::unique_ptr<TestHttpSunucu> sunucu;
+    auto sonuc = calistir(a, [&] {
+        ASSERT_TRUE(satirBekle("tarayici.NavigateToString"));
+        auto l = cevrimdisiSayfalari();
+        ASSERT_EQ(l.size(), 1u);
+        for (const std::string& m : std::vector<std::string>{"Bağlantı kurulamadı", "Yeniden dene",
+                                                             "127.0.0.1:" + std::to_string(port) + "</b>",
+                                                             "var kalan = 5;", "var hedef = \"" + a.Adres + "\";"})
+            EXPECT_NE(l[0].find(m), std::string::npos) << m;
+        // The page's countdown ends and it goes back itself: the server is there now.
+        sunucu = std::make_unique<TestHttpSunucu>(port);
+        ASSERT_EQ(vekil().olay("git", a.Adres.c_str(), nullptr), 1);
+        ASSERT_TRUE(satirBekle("olay.git bitti"));
+        // The server drops while the application is in use; the next navigation fails.
+        sunucu->durdur();
+        ASSERT_EQ(vekil().olay("git", satis.c_str(), nullptr), 1);
+        ASSERT_TRUE(satirBekle("tarayici.NavigateToString", 2));
+        l = cevrimdisiSayfalari();
+        EXPECT_NE(l[1].find("var kalan = 5;"), std::string::npos) << "a new outage starts from 5 s";
+        EXPECT_NE(l[1].find("var hedef = \"" + satis + "\";"), std::string::npos) << "back to the failed address";
+        ASSERT_EQ(vekil().olay("git", satis.c_str(), nullptr), 1);  // still down: the next wait is longer
+        ASSERT_TRUE(satirBekle("tarayici.NavigateToString", 3));
+        EXPECT_NE(cevrimdisiSayfalari()[2].find("var kalan = 10;"), std::string::npos);
+        sunucu = std::make_unique<TestHttpSunucu>(port);
+        ASSERT_EQ(vekil().olay("git", satis.c_str(), nullptr), 1);
+        ASSERT_TRUE(satirBekle("olay.git bitti", 4));
+        std::this_thread::sleep_for(200ms);
+        EXPECT_EQ(cevrimdisiSayfalari().size(), 3u) << "the application is back: no page";
+    });
+    EXPECT_FALSE(sonuc) << sonuc->metin;
+}
+
+TEST_F(YerlesikPencereTest, IptalEdilenGezinmeSayfaGostermezCiftOlayBirSayfa) {
+    auto sonuc = calistir(ayar(""), [&] {
+        ASSERT_TRUE(satirBekle("tarayici.Navigate "));
+        ASSERT_EQ(vekil().olay("gezinme", "0", "14"), 1);  // cancelled (replaced, a download)
+        ASSERT_TRUE(satirBekle("olay.gezinme bitti"));
+        std::this_thread::sleep_for(200ms);
+        EXPECT_TRUE(cevrimdisiSayfalari().empty());
+        // One failure reported twice before the page is on its way: one page.
+        ASSERT_EQ(vekil().olay("gezinme", "0", "12"), 1);
+        ASSERT_EQ(vekil().olay("gezinme", "0", "12"), 1);
+        ASSERT_TRUE(satirBekle("olay.gezinme bitti", 4));  // the two, and the page's own completion
+        std::this_thread::sleep_for(200ms);
+        EXPECT_EQ(cevrimdisiSayfalari().size(), 1u);
+    });
+    EXPECT_FALSE(sonuc) << sonuc->metin;
+}
+
+TEST_F(YerlesikPencereTest, SayfaSureciBirKezYenidenYuklenirIkincisiPencereyiBitirir) {
+    auto gunlukMetni = [&] {
+        std::string m;
+        for (const auto& g : desenBul(veri / "gunluk", "*.log")) m += dosyaOku(g).value_or("");
+        return m;
+    };
+    auto sonuc = calistir(ayar(""), [&] {
+        ASSERT_TRUE(satirBekle("tarayici.Navigate "));
+        ASSERT_EQ(vekil().olay("surec", "2", nullptr), 1);  // unresponsive: left to the runtime
+        ASSERT_TRUE(satirBekle("olay.surec bitti"));
+        ASSERT_EQ(vekil().olay("surec", "1", nullptr), 1);  // the page's process exited
+        ASSERT_TRUE(satirBekle("tarayici.Reload"));
+        EXPECT_EQ(satirSay(vekilKaydi(), "tarayici.Reload"), 1);
+        EXPECT_NE(gunlukMetni().find("sayfa süreci kapandı, yeniden yükleniyor"), std::string::npos);
+        ASSERT_EQ(vekil().olay("surec", "1", nullptr), 1);  // again within the minute
+        EXPECT_TRUE(bekle([] { return etkinPencere() == nullptr; }));
+    });
+    ASSERT_TRUE(sonuc);
+    EXPECT_TRUE(sonuc->ayni(yerlesikCokmesi())) << sonuc->metin;
+    EXPECT_EQ(satirSay(vekilKaydi(), "tarayici.Reload"), 1);
+
+    // The runtime's own process ending ends the window at once.
+    vekil().sifirla();
+    sonuc = calistir(ayar(""), [&] {
+        ASSERT_TRUE(satirBekle("tarayici.Navigate "));
+        ASSERT_EQ(vekil().olay("surec", "0", nullptr), 1);
+        EXPECT_TRUE(bekle([] { return etkinPencere() == nullptr; }));
+    });
+    ASSERT_TRUE(sonuc);
+    EXPECT_TRUE(sonuc->ayni(yerlesikCokmesi()));
+    EXPECT_EQ(satirSay(vekilKaydi(), "tarayici.Reload"), 0);
+}
 
 }  // namespace
 
