@@ -62,6 +62,9 @@ calistir "testler windows" ctest --preset windows -j "$jobs"
 calistir "ölçümler (kısa)" bash bench/hizli.sh
 calistir "derleme linux-asan" derle linux-asan
 calistir "testler linux-asan" ctest --preset linux-asan -j "$jobs" -LE uctan
+# Data races: the test executables of the rooms below the window only (the preset's filter).
+calistir "derleme linux-tsan" derle linux-tsan
+calistir "testler linux-tsan" ctest --preset linux-tsan -j "$jobs"
 
 if [ -d tests/sayfa/node_modules ]; then
   calistir "sayfa testleri" env QUORVIN_BUILD_KLASORU="$PWD/build/linux" node --test tests/sayfa/
