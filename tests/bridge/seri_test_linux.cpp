@@ -65,7 +65,7 @@ public:
 
 std::string oku(SeriPort& p) {
     std::vector<uint8_t> b(512);
-    auto n = p.Read(b);
+    auto n = p.oku(b);
     if (!n) return "!" + n.error().metin;
     return std::string(b.begin(), b.begin() + static_cast<long>(*n));
 }
@@ -119,14 +119,14 @@ TEST_F(SeriLinux, ListeBulurAyarlarUygulanirBaytlarIkiYondeGecer) {
     }
     EXPECT_EQ(gelen, hepsi);
     std::vector<uint8_t> giden(hepsi.rbegin(), hepsi.rend());
-    auto n = (*p)->Write(giden);
+    auto n = (*p)->yaz(giden);
     ASSERT_TRUE(n);
     EXPECT_EQ(*n, 256u);
     EXPECT_EQ(hat.oku(256), std::string(hepsi.rbegin(), hepsi.rend()));
-    EXPECT_FALSE((*p)->Close());
-    EXPECT_FALSE((*p)->Close());
+    EXPECT_FALSE((*p)->kapat());
+    EXPECT_FALSE((*p)->kapat());
     EXPECT_EQ(oku(**p), "!kapalı");
-    auto y = (*p)->Write(giden);
+    auto y = (*p)->yaz(giden);
     ASSERT_FALSE(y);
     EXPECT_EQ(y.error().metin, "kapalı");
 }
@@ -158,7 +158,7 @@ TEST_F(SeriLinux, IkinciAcmaBasarisizOlurKapatinceYenidenAcilir) {
     auto q = seriAc(hat.ad, 9600, 8, 1, "none");
     ASSERT_FALSE(q);
     EXPECT_EQ(q.error().metin, "port kullanımda (başka bir bağlantı açık)");
-    EXPECT_FALSE((*p)->Close());
+    EXPECT_FALSE((*p)->kapat());
     auto r = seriAc(hat.ad, 9600, 8, 1, "none");
     EXPECT_TRUE(r);
 }
@@ -174,7 +174,7 @@ TEST_F(SeriLinux, KapatBekleyenOkumayiBitirirUcKapanincaTekHata) {
     });
     std::this_thread::sleep_for(300ms);  // the read is waiting
     auto bas = std::chrono::steady_clock::now();
-    EXPECT_FALSE((*p)->Close());
+    EXPECT_FALSE((*p)->kapat());
     okuyan.join();
     EXPECT_EQ(sonuc, "!kapalı");
     EXPECT_LT(bitti - bas, 250ms);
@@ -187,7 +187,7 @@ TEST_F(SeriLinux, KapatBekleyenOkumayiBitirirUcKapanincaTekHata) {
     hat.ustayiKapat();
     okuyan2.join();
     EXPECT_EQ(sonuc, "!aygıtın bağlantısı kesildi");
-    EXPECT_FALSE((*q)->Close());
+    EXPECT_FALSE((*q)->kapat());
 }
 
 TEST_F(SeriLinux, BinAcKapatDongusuIzlekVeTanimlayicilariGeriVerir) {
@@ -203,10 +203,10 @@ TEST_F(SeriLinux, BinAcKapatDongusuIzlekVeTanimlayicilariGeriVerir) {
             // Now and then with a read waiting on another thread while the port closes.
             std::thread t([&] { oku(**p); });
             std::this_thread::sleep_for(5ms);
-            (*p)->Close();
+            (*p)->kapat();
             t.join();
         } else {
-            (*p)->Close();
+            (*p)->kapat();
         }
     }
     EXPECT_EQ(izlekSayisiSonunda(izlek), izlek);

@@ -24,7 +24,7 @@ namespace {
 
 std::string oku(SeriPort& p) {
     std::vector<uint8_t> b(512);
-    auto n = p.Read(b);
+    auto n = p.oku(b);
     if (!n) return "!" + n.error().metin;
     return std::string(b.begin(), b.begin() + static_cast<long>(*n));
 }
@@ -136,7 +136,7 @@ TEST_F(SeriWine, ListeAyarlarBaytlarVeKapatma) {
     }
     EXPECT_EQ(gelen, hepsi);
     std::string geri(hepsi.rbegin(), hepsi.rend());
-    auto n = (*p)->Write(std::span(reinterpret_cast<const uint8_t*>(geri.data()), geri.size()));
+    auto n = (*p)->yaz(std::span(reinterpret_cast<const uint8_t*>(geri.data()), geri.size()));
     ASSERT_TRUE(n) << n.error().metin;
     EXPECT_EQ(*n, 256u);
     EXPECT_EQ(al(256), geri);
@@ -150,7 +150,7 @@ TEST_F(SeriWine, ListeAyarlarBaytlarVeKapatma) {
     });
     std::this_thread::sleep_for(300ms);
     auto bas = std::chrono::steady_clock::now();
-    EXPECT_FALSE((*p)->Close());
+    EXPECT_FALSE((*p)->kapat());
     okuyan.join();
     EXPECT_EQ(sonuc, "!kapalı");
     EXPECT_LE(bitti - bas, 300ms);  // Wine ends a timed-out read after the whole 250 ms
@@ -165,7 +165,7 @@ TEST_F(SeriWine, BinAcKapatDongusuTutamacVeIzlekleriGeriVerir) {
     for (int i = 0; i < 1000; ++i) {
         auto p = seriAc(ad, 9600, 8, 1, "none");
         ASSERT_TRUE(p) << i << ": " << p.error().metin;
-        (*p)->Close();
+        (*p)->kapat();
     }
     EXPECT_EQ(izlekSayisiSonunda(izlek), izlek);
     EXPECT_EQ(acikTutamacSayisi(), tutamac);

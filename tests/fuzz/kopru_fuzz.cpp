@@ -50,20 +50,19 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* veri, size_t boyut) {
     std::string_view girdi(reinterpret_cast<const char*>(veri), boyut);
     std::vector<std::shared_ptr<DonguPortVekili>> portlar;
-    std::vector<std::function<void()>> okuyucular;
     DagiticiAyari ayar{
         .gonder = denetle,
         .seriPortlar = []() -> Sonuc<std::vector<SeriBilgi>> {
             return std::vector<SeriBilgi>{{"COM1", "a\xff"}};
         },
-        .seriAc = [&](const std::string& ad, int, int, int, const std::string&) -> Sonuc<std::shared_ptr<SeriPort>> {
+        .seriAc = [&](const std::string& ad, int64_t, int, int,
+                      const std::string&) -> Sonuc<std::shared_ptr<SeriPort>> {
             if (ad.empty()) return hataDon("geçersiz port");
             auto p = std::make_shared<DonguPortVekili>();
             portlar.push_back(p);
             return p;
         },
         .eylemler = [] { return KopruEylemleri{}; },
-        .okumaBaslat = [&](std::function<void()> is) { okuyucular.push_back(std::move(is)); },
     };
     auto tablo = std::make_shared<PortTablosu>();
     Dagitici d(ayar, tablo);
@@ -77,12 +76,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* veri, size_t boyut) {
             [&] { ++kapat; });
         bas = son + 1;
     }
-    bool kopar = boyut > 0 && (veri[boyut - 1] & 1);
-    if (kopar)
+    // Pulled out or not, the close-all leaves every port closed once.
+    if (boyut > 0 && (veri[boyut - 1] & 1))
         for (auto& p : portlar) p->kopar("koptu");
-    else
-        d.seriHepsiniKapat();
-    for (auto& o : okuyucular) o();
+    d.seriHepsiniKapat();
     if (!tablo->acikPortlar.empty()) __builtin_trap();
     for (auto& p : portlar)
         if (p->kapatmaSayisi() == 0) __builtin_trap();
