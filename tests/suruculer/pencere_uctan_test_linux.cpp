@@ -1,8 +1,13 @@
 // The real product executables in their own embedded window (WebKitGTK) on a desktop of the
 // test's own: an X server with openbox, a private session bus with the stand-in tray host and
 // notification daemon, xdg-open replaced by a recorder, loopback pages that report what they saw.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
 #include <signal.h>
+#include <termios.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -278,6 +283,99 @@ TEST_F(PencereUctanTest, BildirimVeOkunmamisSayisi) {
         5s));
     masaustu::dbusCagir(servis, "/MenuBar", "com.canonical.dbusmenu.Event", {"2", "clicked", "<0>", "0"});
     EXPECT_EQ(bitisBekle(10s), 0);
+}
+
+// A device on a pseudo-terminal, its other end linked where a USB converter would be; the test
+// reads what the port wrote, or stops reading, as a stalled device does.
+struct PtyAygit {
+    PtyAygit() {
+        int s = -1;
+        if (openpty(&usta, &s, nullptr, nullptr, nullptr) != 0) return;
+        std::string alt = ttyname(s);
+        ::close(s);
+        termios t{};
+        tcgetattr(usta, &t);
+        cfmakeraw(&t);
+        tcsetattr(usta, TCSANOW, &t);
+        ad = "/dev/ttyUSB8" + std::to_string(getpid() % 100000);
+        unlink(ad.c_str());
+        if (symlink(alt.c_str(), ad.c_str()) != 0) ad.clear();
+    }
+    ~PtyAygit() {
+        if (!ad.empty()) unlink(ad.c_str());
+        if (usta >= 0) ::close(usta);
+    }
+    std::string oku(size_t n, std::chrono::milliseconds sure = 10s) {
+        std::string o;
+        auto son = std::chrono::steady_clock::now() + sure;
+        while (o.size() < n && std::chrono::steady_clock::now() < son) {
+            pollfd p{usta, POLLIN, 0};
+            if (poll(&p, 1, 50) <= 0) continue;
+            char b[4096];
+            ssize_t k = read(usta, b, sizeof b);
+            if (k > 0) o.append(b, static_cast<size_t>(k));
+        }
+        return o;
+    }
+    std::string ad;
+    int usta = -1;
+};
+
+// The bridge's ports in the real window: a port open when the page reloads is free for the next
+// document; a device that stops reading fails its write after the stall time while the page's
+// other requests answer at once.
+TEST_F(PencereUctanTest, YenilenenSayfaPortuYenidenAcarDurganAygitBeklet) {
+    PtyAygit aygit;
+    if (aygit.ad.empty()) GTEST_SKIP() << "/dev altında bağlantı kurulamadı (root gerekir)";
+    sayfa("/posta", std::string("<!doctype html><title>Gelen</title>") + raporBetigi + R"js(<script>
+addEventListener('DOMContentLoaded', async function () {
+  localStorage.setItem('quorvinSeriPort', JSON.stringify([)js" + json(aygit.ad).dump() + R"js(]));
+  var tur = Number(sessionStorage.getItem('tur') || '1');
+  sessionStorage.setItem('tur', String(tur + 1));
+  var p = (await navigator.serial.getPorts())[0];
+  var r = {tur: tur};
+  try { await p.open({baudRate: 9600}); r.acildi = true; } catch (e) { r.acildi = e.message; }
+  var w = r.acildi === true && p.writable.getWriter();
+  if (w) await w.write(new TextEncoder().encode(tur === 1 ? 'ILK' : 'IKINCI'));
+  await rapor(r);
+  if (tur === 1) { location.reload(); return; }
+  // The test has stopped reading: a large write stalls, a version request must not wait for it.
+  var bas = performance.now();
+  var yazma = w.write(new Uint8Array(4 << 20).fill(0x55)).then(function () { return 'tamam'; },
+    function (e) { return e.name + ': ' + e.message; });
+  // More writes than the message pool has workers (handle 2: the second open of this run).
+  var b64 = btoa(String.fromCharCode.apply(null, new Uint8Array(30000).fill(0x56)));
+  for (var i = 0; i < 10; i++) window.__quorvin.cagir('seri.yaz', {k: 2, b64: b64}).catch(function () {});
+  await new Promise(function (c) { setTimeout(c, 100); });
+  var s0 = performance.now();
+  await window.__quorvin.cagir('surum');
+  rapor({surumMs: performance.now() - s0});
+  rapor({yazma: await yazma, yazmaMs: performance.now() - bas});
+});
+</script>)js");
+    baslat("lunet", {"QUORVIN_BULUT_ADRES=" + sunucu.adres("/")});
+    ASSERT_TRUE(rapor("tur")) << dosyaOku(tmp / "mesaj.txt").value_or("");
+    EXPECT_EQ(aygit.oku(3), "ILK");
+    auto ikinci = rapor("surumMs", 20s);
+    ASSERT_TRUE(ikinci) << json(raporlar) << json(gunlukSatirlari(veri));
+    {
+        std::lock_guard k(kilit);
+        std::vector<json> turlar;
+        for (auto& r : raporlar)
+            if (r.contains("tur")) turlar.push_back(r);
+        EXPECT_EQ(turlar, (std::vector<json>{{{"tur", 1}, {"acildi", true}}, {{"tur", 2}, {"acildi", true}}}));
+    }
+    EXPECT_LT((*ikinci)["surumMs"].get<double>(), 500) << "a version request waited for the stalled device";
+    auto yazma = rapor("yazma", 20s);
+    ASSERT_TRUE(yazma);
+    EXPECT_EQ((*yazma)["yazma"], "NetworkError: veri gönderilemedi: aygıt yanıt vermiyor");
+    EXPECT_GT((*yazma)["yazmaMs"].get<double>(), 900);
+    bool sayili = false;
+    for (auto& s : gunlukSatirlari(veri))
+        sayili = sayili || (s.find("veri gönderilemedi: aygıt yanıt vermiyor (") != std::string::npos &&
+                            s.ends_with(" / 4194304 bayt yazıldı)"));
+    EXPECT_TRUE(sayili) << "the count written is in the log";
+    EXPECT_EQ(aygit.oku(6, 2s).substr(0, 6), "IKINCI");
 }
 
 // The console's listening port: the only loopback listener of the program besides PHP's.
