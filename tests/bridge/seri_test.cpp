@@ -86,7 +86,8 @@ TEST(SeriAc, KurulamayanHizSayfaninSayisiyla) {
         EXPECT_EQ(seriAc("COM3", baud, 8, 1, "none").error().metin,
                   "baud hızı " + std::to_string(baud) + " bu sistemde kurulamaz");
     // A scale takes no line settings.
-    EXPECT_EQ(seriAc("USB-TERAZI-77", -1, 8, 1, "none").error().metin, "terazi bulunamadı — USB kablosunu çıkarıp takın");
+    EXPECT_EQ(seriAc("USB-TERAZI-77", -1, 8, 1, "none").error().metin,
+              "terazi bulunamadı — USB kablosunu çıkarıp takın");
 }
 
 TEST(SeriAc, TeraziAdiHidTarafinaGider) {

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdlib>
+#include <map>
 #include <thread>
 
 #include "bridge/dagitici.hpp"
@@ -169,6 +170,53 @@ TEST_F(SeriWine, BinAcKapatDongusuTutamacVeIzlekleriGeriVerir) {
     }
     EXPECT_EQ(izlekSayisiSonunda(izlek), izlek);
     EXPECT_EQ(acikTutamacSayisi(), tutamac);
+}
+
+// The other end stops reading (the test leaves the socket alone until socat's buffers and the
+// terminal's are full): a large write fails after the stall time with the count in the log, and
+// neither a version request nor the lane's further writes hold up the dispatcher meanwhile.
+TEST_F(SeriWine, DurganAygitaYazmaHataVerirDigerleriBeklemez) {
+    std::mutex m;
+    std::condition_variable cv;
+    std::map<int, std::pair<nlohmann::json, std::chrono::steady_clock::time_point>> yanitlar;
+    auto a = varsayilanDagiticiAyari();
+    a.gonder = [&](const nlohmann::json& j) {
+        std::lock_guard k(m);
+        if (j.contains("n")) yanitlar[j["n"].get<int>()] = {j, std::chrono::steady_clock::now()};
+        cv.notify_all();
+    };
+    Dagitici d(std::move(a), std::make_shared<PortTablosu>());
+    auto isle = [&](const nlohmann::json& j) { d.isle(j.dump(), "", "", nullptr, nullptr); };
+    auto yanit = [&](int n, std::chrono::seconds sure = 5s) {
+        std::unique_lock k(m);
+        cv.wait_for(k, sure, [&] { return yanitlar.count(n) > 0; });
+        return yanitlar.count(n) ? yanitlar[n] : std::pair<nlohmann::json, std::chrono::steady_clock::time_point>{};
+    };
+    isle({{"t", "seri.ac"}, {"n", 1}, {"port", ad}});
+    auto k = yanit(1).first["veri"];
+    ASSERT_TRUE(k.is_number()) << yanit(1).first.dump();
+
+    const size_t boy = 24u << 20;
+    // The messages are performed on this thread one after the other: none may wait for the device.
+    isle({{"t", "seri.yaz"}, {"n", 2}, {"k", k}, {"b64", base64(std::string(boy, 'U'))}});
+    auto bas = std::chrono::steady_clock::now();
+    for (int n = 3; n < 13; ++n) isle({{"t", "seri.yaz"}, {"n", n}, {"k", k}, {"b64", base64(std::string(1000, 'V'))}});
+    isle({{"t", "surum"}, {"n", 20}});
+    EXPECT_LT(yanit(20).second - bas, 300ms) << "a version request waited for the device";
+
+    auto [y, zaman] = yanit(2, 60s);
+    EXPECT_EQ(y, nlohmann::json({{"n", 2}, {"ok", false}, {"hata", "veri gönderilemedi: aygıt yanıt vermiyor"}}));
+    EXPECT_GE(zaman - bas, 700ms) << "given up after the stall time, not at once";
+    // Drained, the device takes the lane's next writes; the rest of the suite reads a quiet line.
+    std::string gelen;
+    DWORD sure = 1500;
+    setsockopt(s, SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&sure), sizeof sure);
+    std::vector<char> b(1 << 16);
+    for (int r; (r = recv(s, b.data(), static_cast<int>(b.size()), 0)) > 0;) gelen.append(b.data(), r);
+    EXPECT_GT(gelen.size(), 0u);
+    EXPECT_LT(gelen.size(), boy + 10 * 1000);
+    isle({{"t", "seri.kapat"}, {"n", 30}, {"k", k}});
+    EXPECT_TRUE(yanit(30).first.value("ok", false));
 }
 
 // Last, since the terminal side then goes away for good: the page's cycle through the

@@ -329,7 +329,8 @@ TEST_F(PencereUctanTest, YenilenenSayfaPortuYenidenAcarDurganAygitBeklet) {
     if (aygit.ad.empty()) GTEST_SKIP() << "/dev altında bağlantı kurulamadı (root gerekir)";
     sayfa("/posta", std::string("<!doctype html><title>Gelen</title>") + raporBetigi + R"js(<script>
 addEventListener('DOMContentLoaded', async function () {
-  localStorage.setItem('quorvinSeriPort', JSON.stringify([)js" + json(aygit.ad).dump() + R"js(]));
+  localStorage.setItem('quorvinSeriPort', JSON.stringify([)js" +
+                        json(aygit.ad).dump() + R"js(]));
   var tur = Number(sessionStorage.getItem('tur') || '1');
   sessionStorage.setItem('tur', String(tur + 1));
   var p = (await navigator.serial.getPorts())[0];
