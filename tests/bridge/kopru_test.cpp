@@ -452,10 +452,13 @@ TEST_F(Kopru, DurgunAygitYalnizcaKendiSeridiniBekletir) {
     EXPECT_EQ(yanit(R"({"t":"seri.ac","port":"COM3","n":2})"), basari(2, 2));
     const std::string b64 = base64(std::string(5000, 'x'));
     auto zaman = std::chrono::steady_clock::now();
-    for (int n = 10; n < 10 + 1 + int(seritYazmaSiniri); ++n)
+    auto yaz = [&](int n) {
         dagitici->isle(R"({"t":"seri.yaz","k":1,"n":)" + std::to_string(n) + R"(,"b64":")" + b64 + "\"}", ADRES, ADRES,
                        {}, {});
+    };
+    yaz(10);
     ASSERT_TRUE(durgun->basladi(1));
+    for (int n = 11; n < 11 + int(seritYazmaSiniri); ++n) yaz(n);
     // One running and the lane's bound waiting: the next is refused at once.
     EXPECT_EQ(yanit(R"({"t":"seri.yaz","k":1,"b64":"AA==","n":40})"),
               hata(40, "veri gönderilemedi: yazma sırası dolu"));

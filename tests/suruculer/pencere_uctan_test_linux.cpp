@@ -358,7 +358,7 @@ addEventListener('DOMContentLoaded', async function () {
     ASSERT_TRUE(rapor("tur")) << dosyaOku(tmp / "mesaj.txt").value_or("");
     EXPECT_EQ(aygit.oku(3), "ILK");
     auto ikinci = rapor("surumMs", 20s);
-    ASSERT_TRUE(ikinci) << json(raporlar) << json(gunlukSatirlari(veri));
+    ASSERT_TRUE(ikinci) << json(raporlar);
     {
         std::lock_guard k(kilit);
         std::vector<json> turlar;
