@@ -59,6 +59,8 @@ calistir "testler linux" ctest --preset linux -j "$jobs"
 calistir "testler windows" ctest --preset windows -j "$jobs"
 calistir "derleme linux-asan" derle linux-asan
 calistir "testler linux-asan" ctest --preset linux-asan -j "$jobs" -LE uctan
+# The real window's scenarios once under the sanitizers: the product executables with WebKitGTK.
+calistir "gerçek pencere linux-asan" ctest --preset linux-asan -j "$jobs" -L uctan -R '^suruculer\.PencereUctanTest\.'
 
 if [ -d tests/sayfa/node_modules ]; then
   calistir "sayfa testleri" env QUORVIN_BUILD_KLASORU="$PWD/build/linux" node --test tests/sayfa/

@@ -1,13 +1,8 @@
 // The real product executables in their own embedded window (WebKitGTK) on a desktop of the
 // test's own: an X server with openbox, a private session bus with the stand-in tray host and
 // notification daemon, xdg-open replaced by a recorder, loopback pages that report what they saw.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <pty.h>
 #include <signal.h>
-#include <termios.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -17,6 +12,7 @@
 #include "core/http.hpp"
 #include "core/json.hpp"
 #include "ortak/masaustu_ortami.hpp"
+#include "ortak/pty_hatti_linux.hpp"
 #include "ortak/tarayici_vekil.hpp"
 #include "ortak/test_http_sunucu.hpp"
 
@@ -285,48 +281,13 @@ TEST_F(PencereUctanTest, BildirimVeOkunmamisSayisi) {
     EXPECT_EQ(bitisBekle(10s), 0);
 }
 
-// A device on a pseudo-terminal, its other end linked where a USB converter would be; the test
-// reads what the port wrote, or stops reading, as a stalled device does.
-struct PtyAygit {
-    PtyAygit() {
-        int s = -1;
-        if (openpty(&usta, &s, nullptr, nullptr, nullptr) != 0) return;
-        std::string alt = ttyname(s);
-        ::close(s);
-        termios t{};
-        tcgetattr(usta, &t);
-        cfmakeraw(&t);
-        tcsetattr(usta, TCSANOW, &t);
-        ad = "/dev/ttyUSB8" + std::to_string(getpid() % 100000);
-        unlink(ad.c_str());
-        if (symlink(alt.c_str(), ad.c_str()) != 0) ad.clear();
-    }
-    ~PtyAygit() {
-        if (!ad.empty()) unlink(ad.c_str());
-        if (usta >= 0) ::close(usta);
-    }
-    std::string oku(size_t n, std::chrono::milliseconds sure = 10s) {
-        std::string o;
-        auto son = std::chrono::steady_clock::now() + sure;
-        while (o.size() < n && std::chrono::steady_clock::now() < son) {
-            pollfd p{usta, POLLIN, 0};
-            if (poll(&p, 1, 50) <= 0) continue;
-            char b[4096];
-            ssize_t k = read(usta, b, sizeof b);
-            if (k > 0) o.append(b, static_cast<size_t>(k));
-        }
-        return o;
-    }
-    std::string ad;
-    int usta = -1;
-};
-
 // The bridge's ports in the real window: a port open when the page reloads is free for the next
 // document; a device that stops reading fails its write after the stall time while the page's
 // other requests answer at once.
 TEST_F(PencereUctanTest, YenilenenSayfaPortuYenidenAcarDurganAygitBeklet) {
-    PtyAygit aygit;
-    if (aygit.ad.empty()) GTEST_SKIP() << "/dev altında bağlantı kurulamadı (root gerekir)";
+    // The test reads what the port wrote, or stops reading, as a stalled device does.
+    PtyHatti aygit("/dev/ttyUSB8");
+    if (!aygit.hazir()) GTEST_SKIP() << "/dev altında bağlantı kurulamadı (root gerekir)";
     sayfa("/posta", std::string("<!doctype html><title>Gelen</title>") + raporBetigi + R"js(<script>
 addEventListener('DOMContentLoaded', async function () {
   localStorage.setItem('quorvinSeriPort', JSON.stringify([)js" +
@@ -338,8 +299,14 @@ addEventListener('DOMContentLoaded', async function () {
   try { await p.open({baudRate: 9600}); r.acildi = true; } catch (e) { r.acildi = e.message; }
   var w = r.acildi === true && p.writable.getWriter();
   if (w) await w.write(new TextEncoder().encode(tur === 1 ? 'ILK' : 'IKINCI'));
+  if (tur === 1) {
+    // A burst of requests: values of the engine's own made and released in the shell's process.
+    await Promise.all(Array.from({length: 3000}, function () { return window.__quorvin.cagir('surum'); }));
+    await rapor(r);
+    location.reload();
+    return;
+  }
   await rapor(r);
-  if (tur === 1) { location.reload(); return; }
   // The test has stopped reading: a large write stalls, a version request must not wait for it.
   var bas = performance.now();
   var yazma = w.write(new Uint8Array(4 << 20).fill(0x55)).then(function () { return 'tamam'; },
@@ -356,7 +323,7 @@ addEventListener('DOMContentLoaded', async function () {
 </script>)js");
     baslat("lunet", {"QUORVIN_BULUT_ADRES=" + sunucu.adres("/")});
     ASSERT_TRUE(rapor("tur")) << dosyaOku(tmp / "mesaj.txt").value_or("");
-    EXPECT_EQ(aygit.oku(3), "ILK");
+    EXPECT_EQ(aygit.oku(3, 10s), "ILK");
     auto ikinci = rapor("surumMs", 20s);
     ASSERT_TRUE(ikinci) << json(raporlar);
     {
@@ -377,6 +344,11 @@ addEventListener('DOMContentLoaded', async function () {
                             s.ends_with(" / 4194304 bayt yazıldı)"));
     EXPECT_TRUE(sayili) << "the count written is in the log";
     EXPECT_EQ(aygit.oku(6, 2s).substr(0, 6), "IKINCI");
+    // An orderly end from the tray, also under the sanitizers.
+    auto servis = sniServisi(program->kimlik());
+    ASSERT_FALSE(servis.empty());
+    masaustu::dbusCagir(servis, "/MenuBar", "com.canonical.dbusmenu.Event", {"2", "clicked", "<0>", "0"});
+    EXPECT_EQ(bitisBekle(15s), 0);
 }
 
 // The console's listening port: the only loopback listener of the program besides PHP's.
