@@ -120,41 +120,56 @@ public:
     KiyasSunucusu(std::string yanit) : cevap(std::move(yanit)) {
         auto d = Dinleyici::dinle("127.0.0.1", 0);
         if (!d) std::abort();
-        dinleyici = std::make_shared<Dinleyici>(std::move(*d));
-        port = dinleyici->port();
-        std::thread([this] {
+        dinleyici = std::move(*d);
+        port = dinleyici.port();
+        kabulcu = std::thread([this] {
             for (;;) {
-                auto s = dinleyici->kabul();
+                auto s = dinleyici.kabul();
                 if (!s) return;
-                std::thread([this, so = std::make_shared<Soket>(std::move(*s))] {
-                    std::string t;
-                    char b[16384];
-                    for (;;) {
-                        size_t bas;
-                        while ((bas = t.find("\r\n\r\n")) == std::string::npos) {
-                            auto r = so->oku(b, sizeof b);
-                            if (!r || *r == 0) return;
-                            t.append(b, *r);
-                        }
-                        size_t u = t.find("Content-Length: ");
-                        size_t n = u != std::string::npos && u < bas ? std::stoul(t.substr(u + 16)) : 0;
-                        while (t.size() < bas + 4 + n) {
-                            auto r = so->oku(b, sizeof b);
-                            if (!r || *r == 0) return;
-                            t.append(b, *r);
-                        }
-                        t.erase(0, bas + 4 + n);
-                        if (so->hepsiniYaz(cevap)) return;
-                    }
-                }).detach();
+                auto so = std::make_shared<Soket>(std::move(*s));
+                soketler.push_back(so);
+                baglantilar.emplace_back([this, so] { hizmet(*so); });
             }
-        }).detach();
+        });
+    }
+    // Owned threads: the listener and every connection end before the members they read.
+    ~KiyasSunucusu() {
+        dinleyici.kapat();
+        kabulcu.join();
+        for (auto& s : soketler) s->kes();
+        baglantilar.clear();
     }
     int port = 0;
 
 private:
+    void hizmet(Soket& so) {
+        std::string t;
+        char b[16384];
+        for (;;) {
+            size_t bas;
+            while ((bas = t.find("\r\n\r\n")) == std::string::npos) {
+                auto r = so.oku(b, sizeof b);
+                if (!r || *r == 0) return;
+                t.append(b, *r);
+            }
+            size_t u = t.find("Content-Length: ");
+            size_t n = u != std::string::npos && u < bas ? std::stoul(t.substr(u + 16)) : 0;
+            while (t.size() < bas + 4 + n) {
+                auto r = so.oku(b, sizeof b);
+                if (!r || *r == 0) return;
+                t.append(b, *r);
+            }
+            t.erase(0, bas + 4 + n);
+            if (so.hepsiniYaz(cevap)) return;
+        }
+    }
+
     std::string cevap;
-    std::shared_ptr<Dinleyici> dinleyici;
+    Dinleyici dinleyici;
+    // Written by the listening thread only, read by the destructor after it joined.
+    std::vector<std::shared_ptr<Soket>> soketler;
+    std::vector<std::jthread> baglantilar;
+    std::thread kabulcu;
 };
 
 void yaz(const char* ad, const Sonuclar& s) {

@@ -22,7 +22,7 @@ bitir() {
 }
 trap bitir EXIT
 
-g++ -O2 -std=c++17 bench/yalin_webkit.cpp -o "$tmp/yalin_webkit" $(pkg-config --cflags --libs webkit2gtk-4.1)
+cmake --build --preset linux --target yalin_webkit >/dev/null
 
 exec 3< <(Xvfb -displayfd 1 -screen 0 1366x820x24 -nolisten tcp 2>/dev/null)
 pidler+=($!)
@@ -107,7 +107,7 @@ ozet() { # name, file of "ms rss" lines
 
 : >"$tmp/yalin"; : >"$tmp/kabuk"; : >"$tmp/yerel"
 for i in $(seq "$n"); do
-  olc "$tmp/yalin_webkit" "$adres" >>"$tmp/yalin"
+  olc "$B/testler/yalin_webkit" "$adres" >>"$tmp/yalin"
   QUORVIN_VERI="$tmp/veri-bulut" QUORVIN_BULUT_ADRES="$adres" olc "$B/ravik" >>"$tmp/kabuk"
   QUORVIN_VERI="$tmp/veri" olc "$B/nakro" >>"$tmp/yerel"
 done

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Serial throughput and latency: builds bench/seri_hiz.cpp against the built rooms and runs it
+# Serial throughput and latency: builds the target seri_hiz (bench/seri_hiz.cpp) and runs it
 # (Linux build, as root: the pseudo-terminal is linked under /dev like a USB converter).
 #   bash bench/seri_hiz.sh [MiB] [latency samples] [runs]
 set -euo pipefail
@@ -7,11 +7,8 @@ cd "$(dirname "$0")/.."
 mib=${1:-64}
 ornek=${2:-2000}
 tekrar=${3:-3}
-mkdir -p build/bench
-cmake --build --preset linux --target quorvin_bridge >/dev/null
-g++ -std=c++23 -O2 -I src bench/seri_hiz.cpp build/linux/libquorvin_bridge.a build/linux/libquorvin_kaynaklar.a \
-  build/linux/libquorvin_core.a -lcurl -lssl -lcrypto -lz -lutil -ldl -pthread -o build/bench/seri_hiz
+cmake --build --preset linux --target seri_hiz >/dev/null
 for i in $(seq "$tekrar"); do
   echo "== çalıştırma $i"
-  build/bench/seri_hiz "$mib" "$ornek"
+  build/linux/testler/seri_hiz "$mib" "$ornek"
 done

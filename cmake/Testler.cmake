@@ -133,10 +133,15 @@ foreach(oda IN LISTS TEST_ODALARI)
   endif()
 endforeach()
 
-# Benchmark programs: built with the tests, run only by the bench/ scripts.
-add_executable(konsol_yuk ${CMAKE_SOURCE_DIR}/bench/konsol_yuk.cpp)
-target_link_libraries(konsol_yuk PRIVATE quorvin_console)
-set_target_properties(konsol_yuk PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${TEST_KLASORU})
+# Benchmarks and fuzz targets.
+include(${CMAKE_CURRENT_LIST_DIR}/Olcumler.cmake)
+# The page bridge's burst in the Windows window with the stand-in loader (bench/pencere_patlama.sh).
+if(WIN32)
+  add_executable(pencere_patlama ${CMAKE_SOURCE_DIR}/bench/pencere_patlama_windows.cpp)
+  target_link_libraries(pencere_patlama PRIVATE quorvin_window quorvin_bridge)
+  set_target_properties(pencere_patlama PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${TEST_KLASORU})
+  add_dependencies(pencere_patlama webview2_vekil)
+endif()
 
 # The real console for the page tests' stepped preparation (tests/sayfa/sayfa_konsolu.cpp).
 if(NOT WIN32)

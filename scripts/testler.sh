@@ -57,6 +57,8 @@ calistir "derleme windows" derle windows
 wine_hazirla
 calistir "testler linux" ctest --preset linux -j "$jobs"
 calistir "testler windows" ctest --preset windows -j "$jobs"
+# Every benchmark script once with small figures (the programs and fuzz targets are ctest tests).
+calistir "ölçümler (kısa)" bash bench/hizli.sh
 calistir "derleme linux-asan" derle linux-asan
 calistir "testler linux-asan" ctest --preset linux-asan -j "$jobs" -LE uctan
 # The real window's scenarios once under the sanitizers: the product executables with WebKitGTK.

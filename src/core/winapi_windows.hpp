@@ -60,8 +60,11 @@ public:
     }
     // Binds on first use; null when the DLL or the export is missing.
     Imza adres() const noexcept {
-        std::call_once(bir,
-                       [this] { fn.store(reinterpret_cast<Imza>(islevBul(dll_, ad_)), std::memory_order_release); });
+        // Through void(*)(): the one cast between function types that GCC does not warn about.
+        std::call_once(bir, [this] {
+            fn.store(reinterpret_cast<Imza>(reinterpret_cast<void (*)()>(islevBul(dll_, ad_))),
+                     std::memory_order_release);
+        });
         return fn.load(std::memory_order_acquire);
     }
     bool var() const noexcept { return adres() != nullptr; }
@@ -314,6 +317,7 @@ inline constinit islev<BOOL(WINAPI*)(HMENU, UINT, int, int, int, HWND, const rec
 inline constinit islev<BOOL(WINAPI*)(HMENU)> DestroyMenu{L"user32.dll", "DestroyMenu"};
 inline constinit islev<BOOL(WINAPI*)(nokta*)> GetCursorPos{L"user32.dll", "GetCursorPos"};
 inline constinit islev<BOOL(WINAPI*)(HWND)> IsWindowVisible{L"user32.dll", "IsWindowVisible"};
+inline constinit islev<BOOL(WINAPI*)(HWND)> IsIconic{L"user32.dll", "IsIconic"};
 
 // advapi32.dll
 inline constinit islev<LSTATUS(WINAPI*)(HKEY, LPCWSTR, DWORD, REGSAM, PHKEY)> RegOpenKeyExW{L"advapi32.dll",

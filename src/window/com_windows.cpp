@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "core/metin.hpp"
-#include "window/tarayici.hpp"
+#include "window/yerlesik.hpp"
 
 std::mutex isleyiciKilit;
 std::vector<std::unique_ptr<isleyici>> isleyiciler;
@@ -65,7 +65,19 @@ std::string comMetin(uintptr_t p) {
     return sonuc;
 }
 
+bool comIc::birak(comNesne* n) noexcept {
+    if (n) n->cagir(2);
+    return true;
+}
+
 HataVar hrHata(uintptr_t hr) {
     if (basarisiz(hr)) return yerlesikYok();
     return std::nullopt;
+}
+
+HataVar hrHata(uintptr_t hr, std::string_view adim) {
+    if (!basarisiz(hr)) return std::nullopt;
+    char t[16];
+    std::snprintf(t, sizeof t, "0x%08X", static_cast<unsigned>(static_cast<uint32_t>(hr)));
+    return Hata(std::string(adim) + ": HRESULT " + t);
 }

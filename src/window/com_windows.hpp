@@ -16,6 +16,7 @@
 
 #include "core/hata.hpp"
 #include "core/metin.hpp"
+#include "core/tutamac.hpp"
 #include "core/urun.hpp"
 #include "core/winapi_windows.hpp"
 
@@ -68,6 +69,13 @@ private:
     }
 };
 
+namespace comIc {
+// IUnknown::Release (slot 2) of a kept interface pointer.
+bool birak(comNesne* n) noexcept;
+}  // namespace comIc
+// A kept interface pointer of the runtime: its one reference is released by the owner.
+using ComTutamaci = Tutamac<comNesne*, comIc::birak, nullptr>;
+
 // A callback object of the shell. The runtime calls through vtbl, so it comes first.
 struct isleyici {
     void* const* vtbl;
@@ -88,4 +96,7 @@ std::string comMetin(uintptr_t p);
 
 // No error when the low 32 bits, read signed, are 0 or more; yerlesikYok otherwise.
 HataVar hrHata(uintptr_t hr);
+// The same for a step of the bring-up, whose error names the step and the HRESULT for the log
+// ("denetleyici: HRESULT 0x80004005"); the sequence reports it as yerlesikYok.
+HataVar hrHata(uintptr_t hr, std::string_view adim);
 inline bool basarisiz(uintptr_t hr) { return static_cast<int32_t>(static_cast<uint32_t>(hr)) < 0; }

@@ -56,14 +56,16 @@ void cokmeDenetle() {
 
 // The embedded window unless it crashed twice in a row or the browser is asked for; the browser
 // window when the embedded one cannot come up.
-HataVar uygulamaPenceresi(const PencereAyar& ayar) {
+HataVar uygulamaPenceresi(const PencereAyar& ayar) { return uygulamaPenceresi(ayar, yerlesikAyariVarsayilan()); }
+
+HataVar uygulamaPenceresi(const PencereAyar& ayar, const YerlesikAyari& ic) {
     // The mark tells of the last window only: a window that cannot come up now was not closed by
     // the shell, whatever happened to the one before.
     tarayiciKapatmaIsaretiSil();
     cokmeDenetle();
     if (!varMi(isaretci("yerlesik.kapali")) && ortamDegeri("QUORVIN_TARAYICI") != "1") {
         dosyaYaz(isaretci("yerlesik.calisiyor"), rfc3339(), 0600);
-        HataVar s = yerlesikCalistir(ayar);
+        HataVar s = yerlesikCalistir(ayar, ic);
         // An abnormal end keeps the running marker, so the next start counts it as a crash.
         if (s && s->ayni(yerlesikCokmesi())) return s;
         dosyaSil(isaretci("yerlesik.calisiyor"));

@@ -11,8 +11,11 @@
 #include "core/pencere_ayar.hpp"
 #include "core/sayfa.hpp"
 
-// Shows the window and blocks until it closes; an error when it cannot be shown.
+struct YerlesikAyari;
+// Shows the window and blocks until it closes; an error when it cannot be shown. The embedded
+// window's settings are the real ones unless a test gives its own.
 HataVar uygulamaPenceresi(const PencereAyar& ayar);
+HataVar uygulamaPenceresi(const PencereAyar& ayar, const YerlesikAyari& ic);
 // Closes the open application window from any task; uygulamaPenceresi then returns.
 void pencereKapat();
 // Whether the last window ended because pencereKapat asked for it (a normal end).

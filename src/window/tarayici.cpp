@@ -21,16 +21,6 @@ std::atomic<bool> kapatildi{false};
 
 }  // namespace
 
-const Hata& yerlesikYok() {
-    static const Hata h("yerleşik pencere bileşeni yok", &h);
-    return h;
-}
-
-const Hata& yerlesikCokmesi() {
-    static const Hata h("Uygulama penceresi beklenmedik biçimde kapandı.", &h);
-    return h;
-}
-
 std::vector<std::string> tarayiciArgumanlari(const std::string& adres, const std::string& profil, bool tamEkranla) {
     std::vector<std::string> a = {
         "--app=" + adres,

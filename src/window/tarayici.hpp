@@ -1,5 +1,5 @@
 #pragma once
-// Window choice between the embedded window and a browser in application mode.
+// The browser fallback: a browser in application mode, and the system's handler for addresses.
 #include <memory>
 #include <string>
 #include <vector>
@@ -7,17 +7,6 @@
 #include "core/hata.hpp"
 #include "core/pencere_ayar.hpp"
 #include "core/surec.hpp"
-
-// The one error for every failure to bring the embedded window up; compared by identity.
-const Hata& yerlesikYok();
-
-// The embedded window ended without being asked to (its page process died): counted like a crash
-// of the program at the next start.
-const Hata& yerlesikCokmesi();
-
-// Runs the embedded window to its end (no error after a normal close, yerlesikYok when it
-// cannot come up).
-HataVar yerlesikCalistir(const PencereAyar& ayar);
 
 // The browser path alone: starts the browser and waits for its process.
 HataVar tarayiciPenceresi(const PencereAyar& ayar);

@@ -13,7 +13,7 @@ std::vector<TepsiOgesi> tepsiMenusu() {
     };
 }
 
-void tepsiSecildi(yerlesikTemel& p, int kimlik) {
+void tepsiSecildi(YerlesikTemel& p, int kimlik) {
     if (kimlik == tepsiAc) {
         p.one();
     } else if (kimlik == tepsiCikis) {

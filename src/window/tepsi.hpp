@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-class yerlesikTemel;
+class YerlesikTemel;
 
 // Tray menu identifiers; 0 is a separator (and a dismissed menu).
 inline constexpr int tepsiAc = 1;
@@ -20,7 +20,7 @@ struct TepsiOgesi {
 // The menu in its order: open, settings, separator, exit.
 std::vector<TepsiOgesi> tepsiMenusu();
 // What a chosen item does; UI thread.
-void tepsiSecildi(yerlesikTemel& p, int kimlik);
+void tepsiSecildi(YerlesikTemel& p, int kimlik);
 
 // The tip with the unread count ("RAVIK Kasa — 12 okunmamış ileti"; the name alone for 0 or less).
 std::string okunmamisIpucu(int sayi);

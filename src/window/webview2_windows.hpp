@@ -54,11 +54,11 @@ inline constexpr unsigned get_VirtualKey = 4;
 inline constexpr unsigned put_Handled = 8;
 }  // namespace tusYuva
 
-// A kept interface pointer gets its one AddRef here.
-inline comNesne* tut(uintptr_t p) {
+// A kept interface pointer gets its one AddRef here; its owner releases it.
+inline ComTutamaci tut(uintptr_t p) {
     auto* n = reinterpret_cast<comNesne*>(p);
     if (n) n->cagir(yuvaAddRef);
-    return n;
+    return ComTutamaci(n);
 }
 
 struct Ortam {
@@ -86,17 +86,20 @@ struct Kontrolcu {
 
 struct Tarayici {
     comNesne* n;
-    // The settings object, or null.
-    comNesne* ayarlar() {
+    // The settings object (its reference came with it), or an empty owner.
+    ComTutamaci ayarlar() {
         uintptr_t p = 0;
         n->cagir(tarayiciYuva::get_Settings, &p);
-        return reinterpret_cast<comNesne*>(p);
+        return ComTutamaci(reinterpret_cast<comNesne*>(p));
     }
     void git(const std::string& adres) { n->cagir(tarayiciYuva::Navigate, adres); }
     void belgeBetigiEkle(const std::string& betik) {
         n->cagir(tarayiciYuva::AddScriptToExecuteOnDocumentCreated, betik, uintptr_t{0});
     }
-    void betikCalistir(const std::string& betik) { n->cagir(tarayiciYuva::ExecuteScript, betik, uintptr_t{0}); }
+    // The handler is told when the evaluation has ended.
+    uintptr_t betikCalistir(const std::string& betik, isleyici* bitti) {
+        return n->cagir(tarayiciYuva::ExecuteScript, betik, bitti);
+    }
     void iletiOlayi(isleyici* h, int64_t& jeton) { n->cagir(tarayiciYuva::add_WebMessageReceived, h, &jeton); }
     void yeniPencereOlayi(isleyici* h, int64_t& jeton) { n->cagir(tarayiciYuva::add_NewWindowRequested, h, &jeton); }
     void kapanmaOlayi(isleyici* h, int64_t& jeton) { n->cagir(tarayiciYuva::add_WindowCloseRequested, h, &jeton); }

@@ -1,8 +1,11 @@
 #include "window/yerlesik.hpp"
 
+#include <algorithm>
 #include <mutex>
 
 #include "core/dosya.hpp"
+#include "core/durum.hpp"
+#include "core/gunluk.hpp"
 #include "core/klasor.hpp"
 #include "core/sayfa.hpp"
 #include "core/url.hpp"
@@ -10,31 +13,183 @@
 #include "window/pencere.hpp"
 #include "window/tarayici.hpp"
 
+using namespace std::chrono_literals;
+
 namespace {
 
 std::mutex etkinKilit;
-std::shared_ptr<yerlesikTemel> etkin;
+std::shared_ptr<YerlesikTemel> etkin;
+
+// Clears etkinPencere on every way out, and the runner (then the page's ports) first once it
+// was published.
+struct Cikis {
+    bool betikVar = false;
+    ~Cikis() {
+        if (betikVar) betikKaldir();
+        etkinPencereKoy(nullptr);
+    }
+};
+
+// A way out of the bring-up: the step that failed goes to the log, the window goes.
+HataVar kurulamadi(YerlesikTemel& p, const char* adim, const Hata& h) {
+    gunluk("yerleşik pencere kurulamadı (%s, %s): %s", p.motorAdi(), adim, h.metin);
+    p.kapat();
+    return yerlesikYok();
+}
+
+// Waits for readiness while the window exists and nobody asked it to close. None when it ended
+// without an answer: closed, or out of time.
+std::optional<HataVar> hazirligiBekle(YerlesikTemel& p, std::chrono::milliseconds sure) {
+    auto son = std::chrono::steady_clock::now() + sure;
+    while (true) {
+        if (auto s = p.hazir.dene()) return s;
+        if (p.cikis || !p.acik()) return std::nullopt;
+        auto kalan = std::chrono::duration_cast<std::chrono::milliseconds>(son - std::chrono::steady_clock::now());
+        if (kalan <= 0ms) return std::nullopt;
+        p.bekle(std::min<std::chrono::milliseconds>(kalan, 50ms));
+    }
+}
 
 }  // namespace
 
+const std::string_view menuTamEkranMetni = "Tam ekran\tF11";
+const std::string_view menuAyarlarMetni = "Uygulama ayarları…\tCtrl+,";
+
 YerlesikAyari yerlesikAyariVarsayilan() { return {}; }
+
+const Hata& yerlesikYok() {
+    static const Hata h("yerleşik pencere bileşeni yok", &h);
+    return h;
+}
+
+const Hata& yerlesikCokmesi() {
+    static const Hata h("Uygulama penceresi beklenmedik biçimde kapandı.", &h);
+    return h;
+}
 
 HataVar yerlesikCalistir(const PencereAyar& ayar) { return yerlesikCalistir(ayar, yerlesikAyariVarsayilan()); }
 
-std::shared_ptr<yerlesikTemel> etkinPencere() {
+// The one start-up sequence of both engines.
+HataVar yerlesikCalistir(const PencereAyar& ayar, const YerlesikAyari& ic) {
+    auto motor = yerlesikMotoru(ayar);
+    if (!motor) {
+        gunluk("yerleşik pencere kurulamadı (motor): %s", motor.error().metin);
+        return yerlesikYok();
+    }
+    std::shared_ptr<YerlesikTemel> p = std::move(*motor);
+    etkinPencereKoy(p);
+    Cikis cikis;
+
+    PencereKurulumu k;
+    k.Baslik = ayar.Baslik.empty() ? urun().Ad : ayar.Baslik;
+    k.Genislik = ayar.Genislik == 0 ? 1366 : ayar.Genislik;
+    k.Yukseklik = ayar.Genislik == 0 ? 820 : ayar.Yukseklik;
+    // The data folder keeps the same layout on both platforms.
+    k.Profil = yolBirlestir(veriKlasoru, "WebView2-" + ayar.Profil);
+    klasorOlustur(k.Profil, 0700);
+    if (auto h = p->olustur(k)) return kurulamadi(*p, "pencere", *h);
+    if (auto h = p->motoruBaslat(k, ic)) return kurulamadi(*p, "motor başlatma", *h);
+
+    auto hazir = hazirligiBekle(*p, ic.hazirlikSuresi);
+    if (!hazir && (p->cikis || !p->acik())) {
+        // Closed while it came up (pencereKapat, a signal): a normal close, not a missing engine.
+        gunluk("yerleşik pencere açılırken kapatıldı (%s)", p->motorAdi());
+        p->kapat();
+        return std::nullopt;
+    }
+    if (!hazir) return kurulamadi(*p, "hazırlık", Hata("süre doldu"));
+    if (*hazir) return kurulamadi(*p, "hazırlık", **hazir);
+
+    // Ready: the page's script runner only queues the script for the UI thread.
+    std::weak_ptr<YerlesikTemel> zayif = p;
+    betikYayinla([zayif](const std::string& betik) {
+        if (auto q = zayif.lock()) q->betikSirala(betik);
+    });
+    cikis.betikVar = true;
+
+    if (const auto& b = sayfaBaglantisi().betik) p->betikEkle(b());
+    p->olaylariBagla();
+    p->tamEkranUygula(tamEkranTercihi(ayar));
+    p->goster();
+    if (urun().Tepside && ayar.Profil == "uygulama") p->tepsiEkle();
+    p->git(ayar.Adres);
+    gunluk("yerleşik pencere açıldı (%s)", p->motorAdi());
+
+    p->dongu();
+    p->kapat();
+    return p->sonuc();
+}
+
+// ---- the record's portable steps
+
+void YerlesikTemel::tamEkranUygula(bool acik) {
+    tamEkran = acik;
+    if (!this->acik()) return;
+    tamEkranKoy(acik);
+    if (ayar.Profil == "uygulama") tamEkranBildir(acik, ayar.Kiosk);
+}
+
+void YerlesikTemel::tamEkranDegistir() {
+    if (!ayar.Kiosk) tamEkranUygula(!tamEkran);
+}
+
+void YerlesikTemel::iletiGeldi(const std::string& ileti, const std::string& kaynak) {
+    webIletisi(shared_from_this(), ileti, kaynak);
+}
+
+bool YerlesikTemel::yeniPencere(const std::string& hedef) { return yeniPencereIstegi(ayar, hedef); }
+
+void YerlesikTemel::sayfaKapatmakIstedi() { pencereKapat(); }
+
+void YerlesikTemel::betikSirala(const std::string& betik) {
+    bool ilk;
+    {
+        std::lock_guard k(betikKilidi);
+        ilk = bekleyenBetik.empty() && !betikYolda;
+        // Each on its own: one script that throws must not stop the others.
+        bekleyenBetik += "try{";
+        bekleyenBetik += betik;
+        bekleyenBetik += "\n}catch(e){}\n";
+    }
+    // The first of a burst schedules the run of all; an action only runs while the record lives.
+    if (ilk) uiDa([this] { betikleriCalistir(); });
+}
+
+void YerlesikTemel::betikleriCalistir() {
+    std::string hepsi;
+    {
+        std::lock_guard k(betikKilidi);
+        if (betikYolda || bekleyenBetik.empty()) return;
+        hepsi.swap(bekleyenBetik);
+        betikYolda = true;
+    }
+    betikYurut(hepsi);
+}
+
+void YerlesikTemel::betikBitti() {
+    {
+        std::lock_guard k(betikKilidi);
+        betikYolda = false;
+    }
+    betikleriCalistir();
+}
+
+// ---- the window open now
+
+std::shared_ptr<YerlesikTemel> etkinPencere() {
     std::lock_guard k(etkinKilit);
     return etkin;
 }
 
-void etkinPencereKoy(std::shared_ptr<yerlesikTemel> p) {
-    std::shared_ptr<yerlesikTemel> eski;
+void etkinPencereKoy(std::shared_ptr<YerlesikTemel> p) {
+    std::shared_ptr<YerlesikTemel> eski;
     {
         std::lock_guard k(etkinKilit);
         eski = std::exchange(etkin, std::move(p));
     }
 }
 
-KapatmaKarari kapatmaKarari(yerlesikTemel& p) {
+KapatmaKarari kapatmaKarari(YerlesikTemel& p) {
     KapatmaKarari k;
     if (!urun().Tepside || p.cikis || p.ayar.Profil != "uygulama") {
         k.yokEt = true;
@@ -53,12 +208,12 @@ const std::string_view ipucuBalonMetni =
     "Yeni iletiler geldiğinde bildirim alırsınız. Kapatmak için saat yanındaki simgeye sağ tıklayıp Çıkış'ı "
     "seçin.";
 
-void webIletisi(const std::shared_ptr<yerlesikTemel>& p, const std::string& ileti, const std::string& kaynak) {
+void webIletisi(const std::shared_ptr<YerlesikTemel>& p, const std::string& ileti, const std::string& kaynak) {
     // A document of another site that the window reached must not get the bridge.
     if (disAdresMi(p->ayar.Adres, kaynak)) return;
     const auto& b = sayfaBaglantisi();
     if (!b.ileti) return;
-    std::weak_ptr<yerlesikTemel> zayif = p;
+    std::weak_ptr<YerlesikTemel> zayif = p;
     auto degistir = [zayif] {
         if (auto q = zayif.lock()) q->uiDa([r = q.get()] { r->tamEkranDegistir(); });
     };

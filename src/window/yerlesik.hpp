@@ -1,12 +1,14 @@
 #pragma once
-// The embedded window's portable half, shared by the Windows and the Linux window: the record's
-// portable fields, the close rule, the page events, the origin rule for web messages, the user
-// agent and the running marker. The platform record derives from yerlesikTemel and adds its
-// handles and the operations that touch the real window.
+// The embedded window: one start-up sequence for both engines (yerlesikCalistir, in yerlesik.cpp)
+// over a record whose engine steps each platform implements (yerlesik_windows.cpp: WebView2,
+// yerlesik_linux.cpp: WebKitGTK). The portable half holds the record's state, the order of the
+// steps, the readiness wait, the script batching, the close rule, the page events, the origin
+// rule for web messages, the user agent and the running marker.
 #include <atomic>
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 
@@ -19,25 +21,48 @@
 struct YerlesikAyari {
     // How long the bring-up waits for the runtime's control to be ready.
     std::chrono::milliseconds hazirlikSuresi{25000};
+    // The document that the Linux engine loads to be ready, before the first navigation; empty:
+    // an empty document. Tests hold readiness back with a slow one.
+    std::string hazirlikBelgesi;
 };
 YerlesikAyari yerlesikAyariVarsayilan();
 
-// Runs the embedded window to its end with these settings (tests pass a short give-up).
+// The one error for every failure to bring the embedded window up; compared by identity.
+const Hata& yerlesikYok();
+// The embedded window ended without being asked to (its page process died): counted like a crash
+// of the program at the next start.
+const Hata& yerlesikCokmesi();
+
+// Runs the embedded window to its end: no error after a normal close (also a close or a signal
+// during the bring-up), yerlesikYok when it cannot come up, yerlesikCokmesi when its page died.
+HataVar yerlesikCalistir(const PencereAyar& ayar);
 HataVar yerlesikCalistir(const PencereAyar& ayar, const YerlesikAyari& ic);
 
-class yerlesikTemel {
+// What the create step makes: the window with its title and size, the view's profile folder.
+struct PencereKurulumu {
+    std::string Baslik;
+    int Genislik = 0, Yukseklik = 0;
+    std::string Profil;  // the engine's data folder, created already
+};
+
+// The items of the window's own menu (Windows: the system menu; Linux: the context menu).
+extern const std::string_view menuTamEkranMetni;
+extern const std::string_view menuAyarlarMetni;
+
+class YerlesikTemel : public std::enable_shared_from_this<YerlesikTemel> {
 public:
-    explicit yerlesikTemel(PencereAyar a) : ayar(std::move(a)), kuyruk([this] { uyandir(); }) {}
-    virtual ~yerlesikTemel() = default;
-    yerlesikTemel(const yerlesikTemel&) = delete;
-    yerlesikTemel& operator=(const yerlesikTemel&) = delete;
+    explicit YerlesikTemel(PencereAyar a) : ayar(std::move(a)), kuyruk([this] { uyandir(); }) {}
+    virtual ~YerlesikTemel() = default;
+    YerlesikTemel(const YerlesikTemel&) = delete;
+    YerlesikTemel& operator=(const YerlesikTemel&) = delete;
 
     const PencereAyar ayar;
     // UI thread only.
     bool tamEkran = false;  // full screen is applied now
     bool tepside = false;   // the tray icon is shown
     bool ipucu = false;     // the hint balloon was shown during this window's life
-    // Set by other threads before they post the close: the next close destroys the window.
+    // Set by other threads before they post the close: the next close destroys the window. A
+    // close asked for during the bring-up ends it as a normal close.
     std::atomic<bool> cikis{false};
     // Readiness of the bring-up: no error means ready. Room for one; later values are dropped.
     Kuyruk<HataVar> hazir{1};
@@ -45,30 +70,87 @@ public:
 
     // From any thread: the action runs on the UI thread at the next drain, in queue order.
     void uiDa(UiKuyrugu::Eylem is) { kuyruk.ekle(std::move(is)); }
+    // From any thread: a script for the page. Scripts are gathered in order and one evaluation is
+    // in flight at a time, so a burst of replies leaves in a few evaluations and a lone one at once.
+    void betikSirala(const std::string& betik);
 
-    // Platform operations. kapatIste may run on any thread; the others on the UI thread.
-    // Marks the close as final and posts it to the window; nothing before the window exists.
+    // ---- engine steps, in the order of the start-up sequence (UI thread unless said otherwise)
+    // The engine's name in the log line of an opened window.
+    virtual const char* motorAdi() const = 0;
+    // Makes the window (not shown yet) and the view, with the window's own menu.
+    virtual HataVar olustur(const PencereKurulumu& k) = 0;
+    // Starts the engine; readiness (or its failure) arrives later through bildir.
+    virtual HataVar motoruBaslat(const PencereKurulumu& k, const YerlesikAyari& ic) = 0;
+    // One turn of the UI loop during the readiness wait, at most this long.
+    virtual void bekle(std::chrono::milliseconds enCok) = 0;
+    // Whether the window still exists (a close destroys it).
+    virtual bool acik() const = 0;
+    // The script added at the start of every document.
+    virtual void betikEkle(const std::string& betik) = 0;
+    // Connects the engine's events to the portable handlers below.
+    virtual void olaylariBagla() = 0;
+    // Applies full screen (true) or a maximised window (false); the portable tamEkranUygula tells.
+    virtual void tamEkranKoy(bool acik) = 0;
+    // Shows the window (full screen when applied, else maximised) in front and focused.
+    virtual void goster() = 0;
+    virtual void git(const std::string& adres) = 0;
+    // Runs the window's loop until the window is destroyed.
+    virtual void dongu() = 0;
+    // Destroys the window if it still exists and runs what is left of its events, so that a later
+    // window starts clean.
+    virtual void kapat() = 0;
+    // Evaluates gathered scripts; betikBitti follows once the evaluation has ended (or at once
+    // when it could not start).
+    virtual void betikYurut(const std::string& betikler) = 0;
+
+    // ---- the window's operations. kapatIste may run on any thread; the others on the UI thread.
+    // Marks the close as final and asks the window to close (as soon as it exists).
     virtual void kapatIste() = 0;
+    // Brings the window back and to the front (a second start, the tray).
     virtual void one() = 0;
-    virtual void tamEkranDegistir() = 0;
+    virtual void tepsiEkle() = 0;
     virtual void balon(const std::string& baslik, const std::string& metin) = 0;
     // Only called while the tray icon is shown.
     virtual void ipucuYaz(const std::string& ipucu) = 0;
+    // The end of a window that did come up: no error, or yerlesikCokmesi after its page died.
+    virtual HataVar sonuc() const { return std::nullopt; }
+
+    // ---- events: the engines call these from their own callbacks (UI thread). A new engine event
+    // (a navigation starting or completed, a failed process) gets a portable handler here that
+    // both engines call, so that its rule is written once.
+    void tamEkranUygula(bool acik);
+    void tamEkranDegistir();
+    // One web message with the address of the document that posted it.
+    void iletiGeldi(const std::string& ileti, const std::string& kaynak);
+    // A request of the page for a new window: true when it was handled (the system opened it).
+    bool yeniPencere(const std::string& hedef);
+    // The page asked to close itself.
+    void sayfaKapatmakIstedi();
 
 protected:
     // The platform's wake-up of its UI thread (one per queued action).
     virtual void uyandir() = 0;
     // Runs the queued actions; the platform calls it on its wake-up.
     void kuyruguBosalt() { kuyruk.bosalt(); }
+    // The end of an evaluation that betikYurut started. UI thread.
+    void betikBitti();
 
 private:
+    void betikleriCalistir();
     UiKuyrugu kuyruk;
+    std::mutex betikKilidi;
+    std::string bekleyenBetik;  // gathered, each in its own try block
+    bool betikYolda = false;    // an evaluation has not ended yet
 };
+
+// The engine of this platform for one window; an error when its runtime is not there (no loader,
+// no display), which the sequence reports as yerlesikYok.
+Sonuc<std::shared_ptr<YerlesikTemel>> yerlesikMotoru(const PencereAyar& ayar);
 
 // The embedded window open now, or none; read and written under a lock from any thread. The
 // shared owner keeps a record alive while another thread queues work on it.
-std::shared_ptr<yerlesikTemel> etkinPencere();
-void etkinPencereKoy(std::shared_ptr<yerlesikTemel> p);
+std::shared_ptr<YerlesikTemel> etkinPencere();
+void etkinPencereKoy(std::shared_ptr<YerlesikTemel> p);
 
 // The close rule of the window's close box.
 struct KapatmaKarari {
@@ -77,14 +159,14 @@ struct KapatmaKarari {
     bool balon = false;      // the hint balloon, once per window
 };
 // Decides and marks the balloon as shown; UI thread.
-KapatmaKarari kapatmaKarari(yerlesikTemel& p);
+KapatmaKarari kapatmaKarari(YerlesikTemel& p);
 // The hint balloon's title and text.
 std::string ipucuBalonBasligi();
 extern const std::string_view ipucuBalonMetni;
 
 // One web message with the address of the document that posted it: dropped without a word when
 // that document is external to the window's address, else handed to the page bridge. UI thread.
-void webIletisi(const std::shared_ptr<yerlesikTemel>& p, const std::string& ileti, const std::string& kaynak);
+void webIletisi(const std::shared_ptr<YerlesikTemel>& p, const std::string& ileti, const std::string& kaynak);
 // A request to open a new window: true when the target is external and the system opened it.
 bool yeniPencereIstegi(const PencereAyar& ayar, const std::string& hedef);
 // The runtime's user agent with the shell's suffix: " QuorvinMasaustu/2.2.0 (ravik)".

@@ -1,4 +1,5 @@
-// The embedded window on Linux: a GTK 3 window with a WebKitGTK view, run on the main thread.
+// The embedded window's WebKitGTK engine: the steps of the start-up sequence for a GTK 3 window
+// with a WebKitGTK 4.1 view, run on the main thread.
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
@@ -22,20 +23,22 @@
 
 namespace {
 
-std::string base64Url(std::string_view b) {
+// The window's key as text: one character of 64 per random byte (6 of its bits), so 18 bytes give
+// 108 bits. Not an encoding of the bytes: nothing decodes it.
+std::string anahtarMetni(std::string_view b) {
     static constexpr char harf[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
     std::string o;
     for (unsigned char c : b) o.push_back(harf[c & 63]);
     return o;
 }
 
-struct YerlesikPencere final : yerlesikTemel, std::enable_shared_from_this<YerlesikPencere> {
-    explicit YerlesikPencere(PencereAyar a) : yerlesikTemel(std::move(a)) {}
+struct YerlesikPencere final : YerlesikTemel {
+    explicit YerlesikPencere(PencereAyar a) : YerlesikTemel(std::move(a)) {}
 
     GtkWidget* pencere = nullptr;  // null once destroyed
     WebKitWebView* wv = nullptr;
     WebKitUserContentManager* icerik = nullptr;
-    GMainLoop* dongu = nullptr;
+    GMainLoop* dongu_ = nullptr;
     std::vector<GtkWidget*> acilirlar;  // windows of the page's pop-ups
     GSimpleAction* tamEkranEylemi = nullptr;
     GSimpleAction* ayarlarEylemi = nullptr;
@@ -47,21 +50,20 @@ struct YerlesikPencere final : yerlesikTemel, std::enable_shared_from_this<Yerle
     std::string anahtar;
     std::unique_ptr<SniTepsi> tepsi;
     std::unique_ptr<BildirimIzleyici> bildirim;
-    // Scripts for the page waiting for the UI thread, run together (see betikYayinla below).
-    std::mutex betikKilidi;
-    std::string bekleyenBetik;
-    bool betikYolda = false;
 
     ~YerlesikPencere() override {
         for (auto* e : {tamEkranEylemi, ayarlarEylemi})
             if (e) g_object_unref(e);
-        if (dongu) g_main_loop_unref(dongu);
+        if (dongu_) g_main_loop_unref(dongu_);
     }
+
+    std::shared_ptr<YerlesikPencere> ben() { return std::static_pointer_cast<YerlesikPencere>(shared_from_this()); }
+    std::weak_ptr<YerlesikPencere> zayif() { return ben(); }
 
     // One wake-up per action; each holds the record until it has run, on whatever loop the main
     // context runs then.
     void uyandir() override {
-        auto* p = new std::shared_ptr<YerlesikPencere>(shared_from_this());
+        auto* p = new std::shared_ptr<YerlesikPencere>(ben());
         g_idle_add_full(
             G_PRIORITY_DEFAULT,
             [](gpointer v) -> gboolean {
@@ -71,39 +73,38 @@ struct YerlesikPencere final : yerlesikTemel, std::enable_shared_from_this<Yerle
             p, [](gpointer v) { delete static_cast<std::shared_ptr<YerlesikPencere>*>(v); });
     }
 
-    // One evaluation in flight at a time: what arrives meanwhile goes in the next one, so a
-    // burst of replies leaves in a few evaluations and a single reply at once.
-    void betikleriCalistir() {
-        std::string hepsi;
-        {
-            std::lock_guard kl(betikKilidi);
-            if (betikYolda || bekleyenBetik.empty()) return;
-            hepsi.swap(bekleyenBetik);
-            betikYolda = true;
-        }
-        if (!wv) return;
-        webkit_web_view_evaluate_javascript(
-            wv, hepsi.c_str(), static_cast<gssize>(hepsi.size()), nullptr, nullptr, nullptr,
-            [](GObject* o, GAsyncResult* r, gpointer v) {
-                std::unique_ptr<std::weak_ptr<YerlesikPencere>> z(static_cast<std::weak_ptr<YerlesikPencere>*>(v));
-                if (JSCValue* d = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(o), r, nullptr))
-                    g_object_unref(d);
-                auto k = z->lock();
-                if (!k) return;
-                {
-                    std::lock_guard kl(k->betikKilidi);
-                    k->betikYolda = false;
-                }
-                k->betikleriCalistir();
-            },
-            new std::weak_ptr<YerlesikPencere>(weak_from_this()));
+    // ---- engine steps
+    const char* motorAdi() const override { return "WebKitGTK"; }
+    HataVar olustur(const PencereKurulumu& k) override;
+    HataVar motoruBaslat(const PencereKurulumu&, const YerlesikAyari& ic) override {
+        // Ready once the page's process has loaded the first document, before the first navigation.
+        if (ic.hazirlikBelgesi.empty())
+            webkit_web_view_load_html(wv, "", "about:blank");
+        else
+            webkit_web_view_load_uri(wv, ic.hazirlikBelgesi.c_str());
+        return std::nullopt;
     }
-
-    GtkWindow* gtkPencere() const { return GTK_WINDOW(pencere); }
-
-    void tamEkranUygula(bool acik) {
-        tamEkran = acik;
-        if (!pencere) return;
+    void bekle(std::chrono::milliseconds enCok) override {
+        bool doldu = false;
+        guint saat = g_timeout_add(
+            static_cast<guint>(std::max<long long>(enCok.count(), 1)),
+            [](gpointer v) -> gboolean {
+                *static_cast<bool*>(v) = true;
+                return G_SOURCE_REMOVE;
+            },
+            &doldu);
+        g_main_context_iteration(nullptr, TRUE);
+        if (!doldu) g_source_remove(saat);
+    }
+    bool acik() const override { return pencere != nullptr; }
+    void betikEkle(const std::string& betik) override {
+        WebKitUserScript* us = webkit_user_script_new(betik.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+        webkit_user_content_manager_add_script(icerik, us);
+        webkit_user_script_unref(us);
+    }
+    void olaylariBagla() override;
+    void tamEkranKoy(bool acik) override {
         if (acik) {
             gtk_window_fullscreen(gtkPencere());
         } else {
@@ -111,12 +112,41 @@ struct YerlesikPencere final : yerlesikTemel, std::enable_shared_from_this<Yerle
             gtk_window_unfullscreen(gtkPencere());
             gtk_window_maximize(gtkPencere());
         }
-        if (ayar.Profil == "uygulama") tamEkranBildir(acik, ayar.Kiosk);
+    }
+    void goster() override {
+        if (!tamEkran) gtk_window_maximize(gtkPencere());
+        gtk_widget_show_all(pencere);
+        gtk_window_present(gtkPencere());
+    }
+    void git(const std::string& adres) override { webkit_web_view_load_uri(wv, adres.c_str()); }
+    void dongu() override {
+        if (pencere) g_main_loop_run(dongu_);
+    }
+    void kapat() override;
+    HataVar sonuc() const override {
+        if (cokme) return yerlesikCokmesi();
+        return std::nullopt;
     }
 
-    void tamEkranDegistir() override {
-        if (!ayar.Kiosk) tamEkranUygula(!tamEkran);
+    // One evaluation of the gathered scripts; its end lets the next ones go. Nothing once the view
+    // is gone.
+    void betikYurut(const std::string& hepsi) override {
+        if (!wv) return;
+        webkit_web_view_evaluate_javascript(
+            wv, hepsi.c_str(), static_cast<gssize>(hepsi.size()), nullptr, nullptr, nullptr,
+            [](GObject* o, GAsyncResult* r, gpointer v) {
+                std::unique_ptr<std::weak_ptr<YerlesikPencere>> z(static_cast<std::weak_ptr<YerlesikPencere>*>(v));
+                GError* hata = nullptr;
+                if (JSCValue* d = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(o), r, &hata))
+                    g_object_unref(d);
+                // The scripts catch their own errors; what is left is a view that went away.
+                if (hata) g_error_free(hata);
+                if (auto k = z->lock()) k->betikBitti();
+            },
+            new std::weak_ptr<YerlesikPencere>(zayif()));
     }
+
+    GtkWindow* gtkPencere() const { return GTK_WINDOW(pencere); }
 
     void one() override {
         if (!pencere) return;
@@ -126,17 +156,17 @@ struct YerlesikPencere final : yerlesikTemel, std::enable_shared_from_this<Yerle
         gtk_window_present(gtkPencere());
     }
 
-    // Any thread. Final: also from the tray, where the window is hidden.
+    // Any thread. Final: also from the tray, where the window is hidden, and during the bring-up.
     void kapatIste() override {
         cikis = true;
-        uiDa([k = shared_from_this()] {
+        uiDa([k = ben()] {
             if (k->pencere) gtk_widget_destroy(k->pencere);
         });
     }
 
-    void tepsiEkle() {
+    void tepsiEkle() override {
         if (tepsi) return;
-        std::weak_ptr<YerlesikPencere> z = weak_from_this();
+        std::weak_ptr<YerlesikPencere> z = zayif();
         TepsiOlaylari o;
         o.ac = [z] {
             if (auto p = z.lock()) p->one();
@@ -150,7 +180,7 @@ struct YerlesikPencere final : yerlesikTemel, std::enable_shared_from_this<Yerle
 
     void balon(const std::string& baslik, const std::string& metin) override {
         if (!bildirim) {
-            std::weak_ptr<YerlesikPencere> z = weak_from_this();
+            std::weak_ptr<YerlesikPencere> z = zayif();
             bildirim = std::make_unique<BildirimIzleyici>([z] {
                 if (auto p = z.lock()) p->one();
             });
@@ -185,7 +215,7 @@ struct YerlesikPencere final : yerlesikTemel, std::enable_shared_from_this<Yerle
         tepside = false;
         for (auto* a : std::vector<GtkWidget*>(acilirlar)) gtk_widget_destroy(a);
         acilirlar.clear();
-        if (dongu) g_main_loop_quit(dongu);
+        if (dongu_) g_main_loop_quit(dongu_);
     }
 };
 
@@ -247,7 +277,7 @@ void sayfaIletisiGeldi(WebKitUserContentManager*, WebKitJavascriptResult* r, gpo
     metin.erase(0, p->anahtar.size());
     // The view's address is the document that posted: only the top document has the key.
     const gchar* adres = webkit_web_view_get_uri(p->wv);
-    webIletisi(p->shared_from_this(), metin, adres ? adres : "");
+    p->iletiGeldi(metin, adres ? adres : "");
 }
 
 void yuklemeDegisti(WebKitWebView*, WebKitLoadEvent olay, gpointer v) {
@@ -262,20 +292,20 @@ void sayfaSureciBitti(WebKitWebView*, WebKitWebProcessTerminationReason neden, g
     auto* p = kayit(v);
     if (neden == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;
     if (!p->hazirOldu) {
-        p->bildir(yerlesikYok());
+        p->bildir(Hata("sayfa süreci bitti (" + std::to_string(static_cast<int>(neden)) + ")"));
         return;
     }
     // The page is gone; an empty window would only look alive.
     p->cokme = true;
     gunluk("yerleşik pencerenin sayfa süreci beklenmedik biçimde sonlandı");
     // Not inside the engine's own signal: it still uses the view after this returns.
-    auto k = p->shared_from_this();
+    auto k = p->ben();
     p->uiDa([k] {
         if (k->pencere) gtk_widget_destroy(k->pencere);
     });
 }
 
-void sayfaKapatmakIstedi(WebKitWebView*, gpointer) { pencereKapat(); }
+void sayfaKapatmaIstegi(WebKitWebView*, gpointer v) { kayit(v)->sayfaKapatmakIstedi(); }
 
 GtkWidget* yeniPencereIstendi(WebKitWebView* wv, WebKitNavigationAction* e, gpointer v);
 
@@ -307,7 +337,7 @@ GtkWidget* yeniPencereIstendi(WebKitWebView* wv, WebKitNavigationAction* e, gpoi
     auto* p = kayit(v);
     const gchar* hedef = webkit_uri_request_get_uri(webkit_navigation_action_get_request(e));
     std::string h = hedef ? hedef : "";
-    if (yeniPencereIstegi(p->ayar, h)) return nullptr;
+    if (p->yeniPencere(h)) return nullptr;
     // A related view shares the page's process and session, but no bridge: only the
     // application window talks to the shell.
     WebKitUserContentManager* bos = webkit_user_content_manager_new();
@@ -406,11 +436,7 @@ void bekleyenleriBosalt() {
     if (GdkDisplay* d = gdk_display_get_default()) gdk_display_sync(d);
 }
 
-WebKitWebView* gorunumKur(YerlesikPencere& p) {
-    Urun u = urun();
-    // The data folder keeps the same layout on both platforms.
-    std::string profil = yolBirlestir(veriKlasoru, "WebView2-" + p.ayar.Profil);
-    klasorOlustur(profil, 0700);
+WebKitWebView* gorunumKur(YerlesikPencere& p, const std::string& profil) {
     WebKitWebsiteDataManager* veri =
         webkit_website_data_manager_new("base-data-directory", yolBirlestir(profil, "veri").c_str(),
                                         "base-cache-directory", yolBirlestir(profil, "onbellek").c_str(), nullptr);
@@ -424,111 +450,55 @@ WebKitWebView* gorunumKur(YerlesikPencere& p) {
     const gchar* ua = webkit_settings_get_user_agent(ayar);
     if (ua && *ua) webkit_settings_set_user_agent(ayar, kullaniciAjani(ua).c_str());
 
+    // The key's script comes first, so that the bridge's script (added when ready) posts with it.
     p.icerik = webkit_user_content_manager_new();
-    std::string betik = anahtarBetigi(p.anahtar);
-    if (const auto& b = sayfaBaglantisi(); b.betik) betik += b.betik();
-    WebKitUserScript* us = webkit_user_script_new(betik.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                                  WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
-    webkit_user_content_manager_add_script(p.icerik, us);
-    webkit_user_script_unref(us);
-    g_signal_connect(p.icerik, "script-message-received::quorvin", G_CALLBACK(sayfaIletisiGeldi), &p);
-    webkit_user_content_manager_register_script_message_handler(p.icerik, "quorvin");
-
     auto* wv = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", baglam, "settings", ayar,
                                             "user-content-manager", p.icerik, nullptr));
     g_object_unref(baglam);
     g_object_unref(ayar);
     g_object_unref(p.icerik);  // the view holds it
+    p.wv = wv;
+    p.betikEkle(anahtarBetigi(p.anahtar));
     g_signal_connect(wv, "load-changed", G_CALLBACK(yuklemeDegisti), &p);
     g_signal_connect(wv, "web-process-terminated", G_CALLBACK(sayfaSureciBitti), &p);
-    g_signal_connect(wv, "create", G_CALLBACK(yeniPencereIstendi), &p);
-    g_signal_connect(wv, "close", G_CALLBACK(sayfaKapatmakIstedi), &p);
-    g_signal_connect(wv, "context-menu", G_CALLBACK(baglamMenusu), &p);
-    g_signal_connect(wv, "scroll-event", G_CALLBACK(kaydirildi), &p);
     return wv;
+}
+
+HataVar YerlesikPencere::olustur(const PencereKurulumu& k) {
+    dongu_ = g_main_loop_new(nullptr, FALSE);
+    pencere = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    gtk_window_set_title(gtkPencere(), k.Baslik.c_str());
+    gtk_window_set_icon_name(gtkPencere(), "applications-office");
+    gtk_window_set_default_size(gtkPencere(), k.Genislik, k.Yukseklik);
+    g_signal_connect(pencere, "destroy", G_CALLBACK(yokOldu), this);
+    g_signal_connect(pencere, "delete-event", G_CALLBACK(silinecek), this);
+    g_signal_connect(pencere, "key-press-event", G_CALLBACK(tusBasildi), this);
+    menuKur(*this);
+    gtk_container_add(GTK_CONTAINER(pencere), GTK_WIDGET(gorunumKur(*this, k.Profil)));
+    return std::nullopt;
+}
+
+void YerlesikPencere::olaylariBagla() {
+    g_signal_connect(icerik, "script-message-received::quorvin", G_CALLBACK(sayfaIletisiGeldi), this);
+    webkit_user_content_manager_register_script_message_handler(icerik, "quorvin");
+    g_signal_connect(wv, "create", G_CALLBACK(yeniPencereIstendi), this);
+    g_signal_connect(wv, "close", G_CALLBACK(sayfaKapatmaIstegi), this);
+    g_signal_connect(wv, "context-menu", G_CALLBACK(baglamMenusu), this);
+    g_signal_connect(wv, "scroll-event", G_CALLBACK(kaydirildi), this);
+}
+
+void YerlesikPencere::kapat() {
+    if (pencere) gtk_widget_destroy(pencere);
+    bekleyenleriBosalt();
 }
 
 }  // namespace
 
-HataVar yerlesikCalistir(const PencereAyar& ayar, const YerlesikAyari& ic) {
-    if (!gtkHazir()) return yerlesikYok();
+Sonuc<std::shared_ptr<YerlesikTemel>> yerlesikMotoru(const PencereAyar& ayar) {
+    if (!gtkHazir()) return hataDon("ekran yok ya da GTK başlatılamadı");
     auto anahtar = guvenliRastgele(18);
-    if (!anahtar) return yerlesikYok();
-
+    if (!anahtar) return hataDon("pencere anahtarı üretilemedi: " + anahtar.error().metin);
     auto p = std::make_shared<YerlesikPencere>(ayar);
-    p->anahtar = base64Url(*anahtar);
-    p->dongu = g_main_loop_new(nullptr, FALSE);
-    etkinPencereKoy(p);
-    struct Temizle {
-        ~Temizle() { etkinPencereKoy(nullptr); }
-    } temizle;
-
-    Urun u = urun();
-    p->pencere = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-    gtk_window_set_title(p->gtkPencere(), (ayar.Baslik.empty() ? u.Ad : ayar.Baslik).c_str());
-    gtk_window_set_icon_name(p->gtkPencere(), "applications-office");
-    gtk_window_set_default_size(p->gtkPencere(), ayar.Genislik == 0 ? 1366 : ayar.Genislik,
-                                ayar.Genislik == 0 ? 820 : ayar.Yukseklik);
-    g_signal_connect(p->pencere, "destroy", G_CALLBACK(yokOldu), p.get());
-    g_signal_connect(p->pencere, "delete-event", G_CALLBACK(silinecek), p.get());
-    g_signal_connect(p->pencere, "key-press-event", G_CALLBACK(tusBasildi), p.get());
-    menuKur(*p);
-
-    p->wv = gorunumKur(*p);
-    gtk_container_add(GTK_CONTAINER(p->pencere), GTK_WIDGET(p->wv));
-    // Ready once the page's process has loaded an empty document, before the first navigation.
-    webkit_web_view_load_html(p->wv, "", "about:blank");
-
-    bool zamanDoldu = false;
-    guint saat = g_timeout_add(
-        static_cast<guint>(std::max<long long>(ic.hazirlikSuresi.count(), 1)),
-        [](gpointer v) -> gboolean {
-            *static_cast<bool*>(v) = true;
-            return G_SOURCE_REMOVE;
-        },
-        &zamanDoldu);
-    std::optional<HataVar> sonuc;
-    while (!(sonuc = p->hazir.dene()) && !zamanDoldu && p->pencere) g_main_context_iteration(nullptr, TRUE);
-    if (!zamanDoldu) g_source_remove(saat);
-    if (!sonuc || *sonuc || !p->pencere) {
-        if (p->pencere) gtk_widget_destroy(p->pencere);
-        bekleyenleriBosalt();
-        return yerlesikYok();
-    }
-
-    std::weak_ptr<YerlesikPencere> z = p;
-    betikYayinla([z](const std::string& betik) {
-        auto k = z.lock();
-        if (!k) return;
-        // The page's process pays a cost per evaluation that grows with the evaluations still
-        // waiting, so a burst of replies is carried in one evaluation: scripts are gathered
-        // in order and the first of them schedules the run of all.
-        bool ilk;
-        {
-            std::lock_guard kl(k->betikKilidi);
-            ilk = k->bekleyenBetik.empty() && !k->betikYolda;
-            // Each on its own: one script that throws must not stop the others.
-            k->bekleyenBetik += "try{";
-            k->bekleyenBetik += betik;
-            k->bekleyenBetik += "\n}catch(e){}\n";
-        }
-        if (!ilk) return;
-        k->uiDa([k] { k->betikleriCalistir(); });
-    });
-    struct Kapat {
-        ~Kapat() { betikKaldir(); }
-    } kapat;
-
-    p->tamEkranUygula(tamEkranTercihi(ayar));
-    if (!p->tamEkran) gtk_window_maximize(p->gtkPencere());
-    gtk_widget_show_all(p->pencere);
-    gtk_window_present(p->gtkPencere());
-    if (u.Tepside && ayar.Profil == "uygulama") p->tepsiEkle();
-    webkit_web_view_load_uri(p->wv, ayar.Adres.c_str());
-    gunluk("yerleşik pencere açıldı (WebKitGTK)");
-
-    if (p->pencere) g_main_loop_run(p->dongu);
-    bekleyenleriBosalt();
-    if (p->cokme) return yerlesikCokmesi();
-    return std::nullopt;
+    p->anahtar = anahtarMetni(*anahtar);
+    return p;
 }

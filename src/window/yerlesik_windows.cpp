@@ -1,5 +1,5 @@
-// The embedded window on Windows: bring-up of the WebView2 runtime, the window procedure with
-// its UI queue, full screen and the system menu, and the tray.
+// The embedded window's WebView2 engine: the steps of the start-up sequence over raw COM, the
+// window procedure with its UI queue, full screen and the system menu, and the tray.
 #include "window/yerlesik_windows.hpp"
 
 #include <windows.h>
@@ -38,7 +38,7 @@ constexpr UINT nifMesaj = 0x01, nifIkon = 0x02, nifIpucu = 0x04, nifBilgi = 0x10
 constexpr DWORD nimEkle = 0, nimDegistir = 1, nimSil = 2, nimSurum = 4;
 constexpr DWORD niifKullanici = 0x04, niifBuyukIkon = 0x20;
 constexpr UINT ninBalonTiklandi = 0x0405;
-constexpr DWORD coinitTekIplik = 2;  // coinitTekIplik
+constexpr DWORD coinitTekIplik = 2;  // COINIT_APARTMENTTHREADED
 
 constexpr LONG_PTR tamEkranStili = 0x90000000;  // WS_POPUP | WS_VISIBLE
 constexpr LONG_PTR pencereStili = 0x10CF0000;   // WS_OVERLAPPEDWINDOW | WS_VISIBLE
@@ -56,77 +56,191 @@ const wchar_t* genis(const GenisMetin& g) { return reinterpret_cast<const wchar_
 
 HINSTANCE programModulu() { return winapi::GetModuleHandleW(nullptr).value_or(nullptr); }
 
-class yerlesikPencere final : public yerlesikTemel {
+// One waiting message of the thread, or a fifth of the slice asleep.
+void birMesaj(std::chrono::milliseconds dilim) {
+    winapi::winMsg msg{};
+    if (winapi::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE).value_or(FALSE)) {
+        winapi::TranslateMessage(&msg);
+        winapi::DispatchMessageW(&msg);
+    } else {
+        std::this_thread::sleep_for(dilim / 5);
+    }
+}
+
+// What is left after a window has gone: the destroyed window's clean-up runs here and its quit
+// message is taken out, so that it cannot end the next window's loop.
+void mesajlariBosalt() {
+    winapi::winMsg msg{};
+    for (int i = 0; i < 200; ++i) {
+        if (!winapi::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE).value_or(FALSE)) return;
+        if (msg.Message == WM_QUIT) return;
+        winapi::DispatchMessageW(&msg);
+    }
+}
+
+bool sinifKayitli = false;  // UI thread only
+
+void sinifKaydet(HINSTANCE modul) {
+    if (sinifKayitli) return;
+    sinifKayitli = true;
+    auto ikon = winapi::LoadIconW(modul, MAKEINTRESOURCEW(1)).value_or(nullptr);
+    winapi::wndClassEx s{};
+    s.Boyut = sizeof s;
+    s.Stil = CS_HREDRAW | CS_VREDRAW;
+    s.WndProc = &wndProc;
+    s.Ornek = modul;
+    s.Ikon = ikon;
+    s.Imlec = winapi::LoadCursorW(nullptr, IDC_ARROW).value_or(nullptr);
+    s.Ad = reinterpret_cast<LPCWSTR>(pencereSinifi.data());
+    s.KucukIkon = ikon;
+    winapi::RegisterClassExW(&s);
+}
+
+class WebView2Penceresi final : public YerlesikTemel {
 public:
-    using yerlesikTemel::yerlesikTemel;
+    WebView2Penceresi(PencereAyar a, OrtamOlustur o) : YerlesikTemel(std::move(a)), ortamOlustur(o) {}
 
     std::atomic<HWND> hwnd{nullptr};  // read by other threads to post to it
-    comNesne* ctrl = nullptr;
-    comNesne* wv = nullptr;
+    bool yokEdildi = false;           // the window was made and has been destroyed
+    OrtamOlustur ortamOlustur;
+    ComTutamaci ortam, ctrl, wv;
     HMENU sistemMenu = nullptr;
-    winapi::rect eskiKonum{};  // kept for the record's layout; nothing reads or writes it
+    isleyici* betikBittiIsleyici = nullptr;  // one for the window's whole life
 
-    void kapatIste() override {
+    std::shared_ptr<WebView2Penceresi> ben() { return std::static_pointer_cast<WebView2Penceresi>(shared_from_this()); }
+
+    // ---- engine steps
+    const char* motorAdi() const override { return "WebView2"; }
+
+    HataVar olustur(const PencereKurulumu& k) override {
+        HINSTANCE modul = programModulu();
+        sinifKaydet(modul);
+        auto bw = w(k.Baslik);
+        HWND h = winapi::CreateWindowExW(0, reinterpret_cast<LPCWSTR>(pencereSinifi.data()), genis(bw),
+                                         WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT, k.Genislik, k.Yukseklik,
+                                         nullptr, nullptr, modul, nullptr)
+                     .value_or(nullptr);
+        if (!h) return Hata("CreateWindowExW: " + std::to_string(GetLastError()));
+        hwnd = h;
+        const DWORD koyu = 1;
+        winapi::DwmSetWindowAttribute(h, 20, &koyu, sizeof koyu);  // DWMWA_USE_IMMERSIVE_DARK_MODE
+        sistemMenusuKur();
+        return std::nullopt;
+    }
+
+    HataVar motoruBaslat(const PencereKurulumu& k, const YerlesikAyari&) override {
+        std::weak_ptr<WebView2Penceresi> zayif = ben();
         HWND h = hwnd;
-        if (!h) return;
+        isleyici* kontrolcuHazir = yeniIsleyici([zayif](uintptr_t hr, uintptr_t nesne) -> uintptr_t {
+            if (auto q = zayif.lock()) q->bildir(q->kontrolcuGeldi(hr, nesne));
+            return 0;
+        });
+        isleyici* ortamHazir = yeniIsleyici([zayif, h, kontrolcuHazir](uintptr_t hr, uintptr_t nesne) -> uintptr_t {
+            if (auto q = zayif.lock())
+                if (auto e = q->ortamGeldi(hr, nesne, h, kontrolcuHazir)) q->bildir(std::move(e));
+            return 0;
+        });
+        auto vw = w(k.Profil);
+        return hrHata(static_cast<uint32_t>(ortamOlustur(nullptr, vw.ptr(), nullptr, ortamHazir)), "ortam oluşturma");
+    }
+
+    // The environment's answer: the controller is asked for.
+    HataVar ortamGeldi(uintptr_t hr, uintptr_t nesne, HWND h, isleyici* kontrolcuHazir) {
+        if (auto e = hrHata(hr, "ortam")) return e;
+        if (!nesne) return Hata("ortam: boş nesne");
+        ortam = wv2::tut(nesne);
+        return hrHata(wv2::Ortam{ortam.al()}.kontrolcuOlustur(h, kontrolcuHazir), "denetleyici oluşturma");
+    }
+    // The controller's answer: the browser control and its settings.
+    HataVar kontrolcuGeldi(uintptr_t hr, uintptr_t nesne) {
+        if (auto e = hrHata(hr, "denetleyici")) return e;
+        if (!nesne) return Hata("denetleyici: boş nesne");
+        ctrl = wv2::tut(nesne);
+        uintptr_t t = wv2::Kontrolcu{ctrl.al()}.tarayici();
+        if (!t) return Hata("denetleyici: tarayıcı denetimi yok");
+        wv = wv2::tut(t);
+        if (ComTutamaci a = wv2::Tarayici{wv.al()}.ayarlar()) {
+            wv2::Ayarlar s{a.al()};
+            s.gelistiriciAraclari(false);
+            s.durumCubugu(false);
+            s.yakinlastirma(true);
+            s.tarayiciTuslari(false);
+            if (auto ua = s.kullaniciAjani()) s.kullaniciAjaniYaz(kullaniciAjani(*ua));
+        }
+        return std::nullopt;
+    }
+
+    void bekle(std::chrono::milliseconds enCok) override { birMesaj(enCok); }
+    bool acik() const override { return hwnd.load() != nullptr && !yokEdildi; }
+    void betikEkle(const std::string& betik) override { wv2::Tarayici{wv.al()}.belgeBetigiEkle(betik); }
+    void olaylariBagla() override;
+    void tamEkranKoy(bool acik) override;
+    void goster() override {
+        if (!tamEkran) winapi::ShowWindow(hwnd, SW_MAXIMIZE);
+        winapi::SetForegroundWindow(hwnd);
+        wv2::Kontrolcu{ctrl.al()}.gorunur(true);
+    }
+    void git(const std::string& adres) override { wv2::Tarayici{wv.al()}.git(adres); }
+    void dongu() override {
+        winapi::winMsg msg{};
+        while (true) {
+            BOOL r = winapi::GetMessageW(&msg, nullptr, 0, 0).value_or(-1);
+            if (r == 0 || r == -1) break;
+            winapi::TranslateMessage(&msg);
+            winapi::DispatchMessageW(&msg);
+        }
+    }
+    void kapat() override {
+        if (acik()) winapi::DestroyWindow(hwnd);
+        mesajlariBosalt();
+    }
+    void betikYurut(const std::string& betikler) override {
+        if (!wv || !betikBittiIsleyici || basarisiz(wv2::Tarayici{wv.al()}.betikCalistir(betikler, betikBittiIsleyici)))
+            betikBitti();
+    }
+
+    // ---- operations
+    void kapatIste() override {
         cikis = true;
-        winapi::PostMessageW(h, WM_CLOSE, 0, 0);
+        // Before the window exists the bring-up sees the flag; after it, the close is posted.
+        if (HWND h = hwnd) winapi::PostMessageW(h, WM_CLOSE, 0, 0);
     }
     void uyandir() override {
         // Before the window exists the wake-up is lost; the action waits for a later drain.
         if (HWND h = hwnd) winapi::PostMessageW(h, kuyrukMesaji, 0, 0);
     }
-    void bosalt() { kuyruguBosalt(); }
+    // Only a hidden or minimised window is brought back; a maximised or full-screen one stays as
+    // it is (a restore would give it its normal size).
+    void one() override {
+        HWND h = hwnd;
+        if (!winapi::IsWindowVisible(h).value_or(TRUE)) winapi::ShowWindow(h, SW_SHOW);
+        if (winapi::IsIconic(h).value_or(FALSE)) winapi::ShowWindow(h, SW_RESTORE);
+        if (tamEkran) tamEkranUygula(true);
+        winapi::SetForegroundWindow(h);
+    }
 
     void boyutla() {
         if (!ctrl) return;
         winapi::rect r{};
         winapi::GetClientRect(hwnd, &r);
-        wv2::Kontrolcu{ctrl}.sinirlar(r);
+        wv2::Kontrolcu{ctrl.al()}.sinirlar(r);
     }
-
-    // ---- full screen, kiosk, system menu
     winapi::rect ekranAlani() {
         winapi::monitorBilgi m{};
         m.Boyut = sizeof m;
         if (auto mon = winapi::MonitorFromWindow(hwnd, MONITOR_DEFAULTTONEAREST)) winapi::GetMonitorInfoW(*mon, &m);
         return m.Ekran;
     }
-    void tamEkranUygula(bool acik) {
-        tamEkran = acik;
-        HWND h = hwnd;
-        if (acik) {
-            auto r = ekranAlani();
-            winapi::SetWindowLongPtrW(h, GWL_STYLE, tamEkranStili);
-            // The full monitor rectangle, not the work area: the taskbar is covered too.
-            winapi::SetWindowPos(h, HWND_TOP, r.Sol, r.Ust, r.Sag - r.Sol, r.Alt - r.Ust,
-                                 SWP_FRAMECHANGED | SWP_SHOWWINDOW);
-        } else {
-            winapi::SetWindowLongPtrW(h, GWL_STYLE, pencereStili);
-            winapi::SetWindowPos(h, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_FRAMECHANGED);
-            winapi::ShowWindow(h, SW_MAXIMIZE);
-        }
-        boyutla();
-        if (sistemMenu) winapi::CheckMenuItem(sistemMenu, menuTamEkran, acik ? MF_CHECKED : MF_UNCHECKED);
-        if (ayar.Profil == "uygulama") tamEkranBildir(acik, ayar.Kiosk);
-    }
-    void tamEkranDegistir() override {
-        if (!ayar.Kiosk) tamEkranUygula(!tamEkran);
-    }
     void sistemMenusuKur() {
         if (ayar.Profil != "uygulama") return;
         auto m = winapi::GetSystemMenu(hwnd, FALSE);
         if (!m || !*m) return;
         sistemMenu = *m;
+        auto tam = w(menuTamEkranMetni), ayarlar = w(menuAyarlarMetni);
         winapi::AppendMenuW(sistemMenu, MF_SEPARATOR, 0, nullptr);
-        winapi::AppendMenuW(sistemMenu, MF_STRING, menuTamEkran, L"Tam ekran\tF11");
-        winapi::AppendMenuW(sistemMenu, MF_STRING, menuAyarlar, L"Uygulama ayarları…\tCtrl+,");
+        winapi::AppendMenuW(sistemMenu, MF_STRING, menuTamEkran, genis(tam));
+        winapi::AppendMenuW(sistemMenu, MF_STRING, menuAyarlar, genis(ayarlar));
         if (ayar.Kiosk) winapi::EnableMenuItem(sistemMenu, menuTamEkran, MF_GRAYED);
-    }
-    void one() override {
-        winapi::ShowWindow(hwnd, SW_RESTORE);
-        if (tamEkran) tamEkranUygula(true);
-        winapi::SetForegroundWindow(hwnd);
     }
 
     // ---- tray
@@ -139,7 +253,7 @@ public:
         d.Ikon = winapi::LoadIconW(programModulu(), MAKEINTRESOURCEW(1)).value_or(nullptr);
         return d;
     }
-    void tepsiEkle() {
+    void tepsiEkle() override {
         auto d = tepsiVeri();
         d.Bayrak = nifMesaj | nifIkon | nifIpucu;
         utf16Kopyala(d.Ipucu, urun().Ad);
@@ -204,54 +318,7 @@ public:
     }
 
     // ---- window procedure
-    LRESULT mesaj(UINT m, WPARAM wp, LPARAM lp) {
-        HWND h = hwnd;
-        auto varsayilan = [&] { return winapi::DefWindowProcW(h, m, wp, lp).value_or(0); };
-        switch (m) {
-            case WM_DESTROY:
-                tepsiKaldir();
-                if (ctrl) wv2::Kontrolcu{ctrl}.kapat();
-                winapi::PostQuitMessage(0);
-                return 0;
-            case WM_MOVE:
-                if (ctrl) wv2::Kontrolcu{ctrl}.konumDegisti();
-                return varsayilan();
-            case WM_SIZE:
-                boyutla();
-                return 0;
-            case WM_SETFOCUS:
-                if (ctrl) wv2::Kontrolcu{ctrl}.odakla();
-                return varsayilan();
-            case WM_CLOSE:
-                kapatmaKuraliniUygula();
-                return 0;
-            case WM_ENDSESSION:
-                if (wp) oturumBitiyor();
-                return varsayilan();
-            case WM_KEYDOWN:
-                if (wp != VK_F11) return varsayilan();
-                tamEkranDegistir();
-                return 0;
-            case WM_SYSCOMMAND:
-                if ((wp & 0xFFF0) == menuTamEkran) {
-                    tamEkranDegistir();
-                    return 0;
-                }
-                if ((wp & 0xFFF0) == menuAyarlar) {
-                    ayarlarIste();
-                    return 0;
-                }
-                return varsayilan();
-            case kuyrukMesaji:
-                bosalt();
-                return 0;
-            case tepsiMesaji:
-                tepsiOlayi(lp);
-                return 0;
-            default:
-                return varsayilan();
-        }
-    }
+    LRESULT mesaj(UINT m, WPARAM wp, LPARAM lp);
     void kapatmaKuraliniUygula() {
         auto k = kapatmaKarari(*this);
         if (k.yokEt) {
@@ -262,12 +329,76 @@ public:
         winapi::ShowWindow(hwnd, SW_HIDE);
         if (k.balon) balon(ipucuBalonBasligi(), std::string(ipucuBalonMetni));
     }
-
-    // ---- set-up of the control (controller ready)
-    void kur(const std::shared_ptr<yerlesikPencere>& ben);
 };
 
-std::shared_ptr<yerlesikPencere> etkin() { return std::static_pointer_cast<yerlesikPencere>(etkinPencere()); }
+void WebView2Penceresi::tamEkranKoy(bool acik) {
+    HWND h = hwnd;
+    if (acik) {
+        auto r = ekranAlani();
+        winapi::SetWindowLongPtrW(h, GWL_STYLE, tamEkranStili);
+        // The full monitor rectangle, not the work area: the taskbar is covered too.
+        winapi::SetWindowPos(h, HWND_TOP, r.Sol, r.Ust, r.Sag - r.Sol, r.Alt - r.Ust,
+                             SWP_FRAMECHANGED | SWP_SHOWWINDOW);
+    } else {
+        winapi::SetWindowLongPtrW(h, GWL_STYLE, pencereStili);
+        winapi::SetWindowPos(h, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_FRAMECHANGED);
+        winapi::ShowWindow(h, SW_MAXIMIZE);
+    }
+    boyutla();
+    if (sistemMenu) winapi::CheckMenuItem(sistemMenu, menuTamEkran, acik ? MF_CHECKED : MF_UNCHECKED);
+}
+
+LRESULT WebView2Penceresi::mesaj(UINT m, WPARAM wp, LPARAM lp) {
+    HWND h = hwnd;
+    auto varsayilan = [&] { return winapi::DefWindowProcW(h, m, wp, lp).value_or(0); };
+    switch (m) {
+        case WM_DESTROY:
+            yokEdildi = true;
+            tepsiKaldir();
+            if (ctrl) wv2::Kontrolcu{ctrl.al()}.kapat();
+            winapi::PostQuitMessage(0);
+            return 0;
+        case WM_MOVE:
+            if (ctrl) wv2::Kontrolcu{ctrl.al()}.konumDegisti();
+            return varsayilan();
+        case WM_SIZE:
+            boyutla();
+            return 0;
+        case WM_SETFOCUS:
+            if (ctrl) wv2::Kontrolcu{ctrl.al()}.odakla();
+            return varsayilan();
+        case WM_CLOSE:
+            kapatmaKuraliniUygula();
+            return 0;
+        case WM_ENDSESSION:
+            if (wp) oturumBitiyor();
+            return varsayilan();
+        case WM_KEYDOWN:
+            if (wp != VK_F11) return varsayilan();
+            tamEkranDegistir();
+            return 0;
+        case WM_SYSCOMMAND:
+            if ((wp & 0xFFF0) == menuTamEkran) {
+                tamEkranDegistir();
+                return 0;
+            }
+            if ((wp & 0xFFF0) == menuAyarlar) {
+                ayarlarIste();
+                return 0;
+            }
+            return varsayilan();
+        case kuyrukMesaji:
+            kuyruguBosalt();
+            return 0;
+        case tepsiMesaji:
+            tepsiOlayi(lp);
+            return 0;
+        default:
+            return varsayilan();
+    }
+}
+
+std::shared_ptr<WebView2Penceresi> etkin() { return std::static_pointer_cast<WebView2Penceresi>(etkinPencere()); }
 
 LRESULT CALLBACK wndProc(HWND hwnd, UINT mesaj, WPARAM wp, LPARAM lp) {
     auto p = etkin();
@@ -277,27 +408,17 @@ LRESULT CALLBACK wndProc(HWND hwnd, UINT mesaj, WPARAM wp, LPARAM lp) {
     return p->mesaj(mesaj, wp, lp);
 }
 
-void yerlesikPencere::kur(const std::shared_ptr<yerlesikPencere>& ben) {
-    wv2::Tarayici t{wv};
-    if (comNesne* a = t.ayarlar()) {
-        wv2::Ayarlar s{a};
-        s.gelistiriciAraclari(false);
-        s.durumCubugu(false);
-        s.yakinlastirma(true);
-        s.tarayiciTuslari(false);
-        if (auto ua = s.kullaniciAjani()) s.kullaniciAjaniYaz(kullaniciAjani(*ua));
-    }
-    if (const auto& b = sayfaBaglantisi().betik) t.belgeBetigiEkle(b());
-
+void WebView2Penceresi::olaylariBagla() {
+    wv2::Tarayici t{wv.al()};
     // Handlers live for ever; they reach the record only while it exists.
-    std::weak_ptr<yerlesikPencere> zayif = ben;
+    std::weak_ptr<WebView2Penceresi> zayif = ben();
     static int64_t jeton = 0;  // tokens are never used: the handlers are never removed
     t.iletiOlayi(yeniIsleyici([zayif](uintptr_t, uintptr_t b) -> uintptr_t {
                      auto p = zayif.lock();
                      if (!p || !b) return 0;
                      wv2::WebIletisi i{reinterpret_cast<comNesne*>(b)};
                      std::string kaynak = i.kaynak();
-                     webIletisi(p, i.json(), kaynak);
+                     p->iletiGeldi(i.json(), kaynak);
                      return 0;
                  }),
                  jeton);
@@ -305,77 +426,33 @@ void yerlesikPencere::kur(const std::shared_ptr<yerlesikPencere>& ben) {
                            auto p = zayif.lock();
                            if (!p || !b) return 0;
                            wv2::YeniPencere y{reinterpret_cast<comNesne*>(b)};
-                           if (yeniPencereIstegi(p->ayar, y.adres())) y.islendi();
+                           if (p->yeniPencere(y.adres())) y.islendi();
                            return 0;
                        }),
                        jeton);
-    t.kapanmaOlayi(yeniIsleyici([](uintptr_t, uintptr_t) -> uintptr_t {
-                       pencereKapat();
+    t.kapanmaOlayi(yeniIsleyici([zayif](uintptr_t, uintptr_t) -> uintptr_t {
+                       if (auto p = zayif.lock()) p->sayfaKapatmakIstedi();
                        return 0;
                    }),
                    jeton);
-    wv2::Kontrolcu{ctrl}.tusOlayi(yeniIsleyici([zayif](uintptr_t, uintptr_t b) -> uintptr_t {
-                                      auto p = zayif.lock();
-                                      if (!p || !b) return 0;
-                                      wv2::TusOlayi k{reinterpret_cast<comNesne*>(b)};
-                                      if (k.tur() == 0 && k.tus() == VK_F11) {
-                                          k.islendi();
-                                          p->uiDa([r = p.get()] { r->tamEkranDegistir(); });
-                                      }
-                                      return 0;
-                                  }),
-                                  jeton);
+    wv2::Kontrolcu{ctrl.al()}.tusOlayi(yeniIsleyici([zayif](uintptr_t, uintptr_t b) -> uintptr_t {
+                                           auto p = zayif.lock();
+                                           if (!p || !b) return 0;
+                                           wv2::TusOlayi k{reinterpret_cast<comNesne*>(b)};
+                                           if (k.tur() == 0 && k.tus() == VK_F11) {
+                                               k.islendi();
+                                               p->uiDa([r = p.get()] { r->tamEkranDegistir(); });
+                                           }
+                                           return 0;
+                                       }),
+                                       jeton);
+    // The end of every evaluation lets the next gathered scripts go.
+    betikBittiIsleyici = yeniIsleyici([zayif](uintptr_t, uintptr_t) -> uintptr_t {
+        if (auto p = zayif.lock()) p->betikBitti();
+        return 0;
+    });
     boyutla();
 }
-
-// One waiting message of the thread, or a fifth of the slice asleep.
-void birMesaj(winapi::winMsg& msg, std::chrono::milliseconds dilim) {
-    if (winapi::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE).value_or(FALSE)) {
-        winapi::TranslateMessage(&msg);
-        winapi::DispatchMessageW(&msg);
-    } else {
-        std::this_thread::sleep_for(dilim / 5);
-    }
-}
-
-// What is left after a failed bring-up: the destroyed window's clean-up runs here and its quit
-// message is taken out, so that it cannot end the next window's loop.
-void mesajlariBosalt() {
-    winapi::winMsg msg{};
-    for (int i = 0; i < 200; ++i) {
-        if (!winapi::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE).value_or(FALSE)) return;
-        if (msg.Message == WM_QUIT) return;
-        winapi::DispatchMessageW(&msg);
-    }
-}
-
-bool sinifKayitli = false;  // UI thread only
-
-void sinifKaydet(HINSTANCE modul) {
-    if (sinifKayitli) return;
-    sinifKayitli = true;
-    auto ikon = winapi::LoadIconW(modul, MAKEINTRESOURCEW(1)).value_or(nullptr);
-    winapi::wndClassEx s{};
-    s.Boyut = sizeof s;
-    s.Stil = CS_HREDRAW | CS_VREDRAW;
-    s.WndProc = &wndProc;
-    s.Ornek = modul;
-    s.Ikon = ikon;
-    s.Imlec = winapi::LoadCursorW(nullptr, IDC_ARROW).value_or(nullptr);
-    s.Ad = reinterpret_cast<LPCWSTR>(pencereSinifi.data());
-    s.KucukIkon = ikon;
-    winapi::RegisterClassExW(&s);
-}
-
-// Clears etkinPencere on every way out, and the runner (then the page's ports) first once it
-// was published.
-struct Cikis {
-    bool betikVar = false;
-    ~Cikis() {
-        if (betikVar) betikKaldir();
-        etkinPencereKoy(nullptr);
-    }
-};
 
 }  // namespace
 
@@ -386,124 +463,21 @@ void utf16KopyalaIc(wchar_t* hedef, size_t birim, std::string_view metin) {
     hedef[u->size()] = 0;
 }
 
-HataVar yerlesikCalistir(const PencereAyar& ayar, const YerlesikAyari& ic) {
-    // 1. The loader and its export must be there before anything is created. The module stays
+Sonuc<std::shared_ptr<YerlesikTemel>> yerlesikMotoru(const PencereAyar& ayar) {
+    // The loader and its export must be there before anything is created. The module stays
     // loaded: the runtime's objects and our handlers outlive this call.
     auto yol = yolBirlestir(programKlasoru, "WebView2Loader.dll");
-    if (!varMi(yol)) return yerlesikYok();
+    if (!varMi(yol)) return hataDon("WebView2Loader.dll yok: " + yol);
     auto g = w(yol);
     ModulTutamaci dll(LoadLibraryW(genis(g)));
-    if (!dll) return yerlesikYok();
-    auto ortamOlustur =
-        reinterpret_cast<OrtamOlustur>(GetProcAddress(dll.al(), "CreateCoreWebView2EnvironmentWithOptions"));
-    if (!ortamOlustur) return yerlesikYok();
+    if (!dll) return hataDon("WebView2Loader.dll yüklenemedi: " + std::to_string(GetLastError()));
+    auto ortamOlustur = reinterpret_cast<OrtamOlustur>(
+        reinterpret_cast<void (*)()>(GetProcAddress(dll.al(), "CreateCoreWebView2EnvironmentWithOptions")));
+    if (!ortamOlustur) return hataDon("CreateCoreWebView2EnvironmentWithOptions yok");
     dll.birak();  // kept for the life of the process
 
     winapi::SetProcessDpiAwarenessContext(reinterpret_cast<DPI_AWARENESS_CONTEXT>(-4));  // per monitor v2
     winapi::CoInitializeEx(nullptr, coinitTekIplik);                                     // never uninitialised
     ortamAyarla("WEBVIEW2_ADDITIONAL_BROWSER_ARGUMENTS", ekTarayiciArgumanlari);
-    HINSTANCE modul = programModulu();
-    sinifKaydet(modul);
-
-    auto p = std::make_shared<yerlesikPencere>(ayar);
-    etkinPencereKoy(p);
-    Cikis cikis;
-
-    std::string baslik = ayar.Baslik.empty() ? urun().Ad : ayar.Baslik;
-    int gen = ayar.Genislik == 0 ? 1366 : ayar.Genislik;
-    int yuk = ayar.Genislik == 0 ? 820 : ayar.Yukseklik;
-    auto bw = w(baslik);
-    HWND h = winapi::CreateWindowExW(0, reinterpret_cast<LPCWSTR>(pencereSinifi.data()), genis(bw), WS_OVERLAPPEDWINDOW,
-                                     CW_USEDEFAULT, CW_USEDEFAULT, gen, yuk, nullptr, nullptr, modul, nullptr)
-                 .value_or(nullptr);
-    if (!h) return yerlesikYok();
-    p->hwnd = h;
-    const DWORD koyu = 1;
-    winapi::DwmSetWindowAttribute(h, 20, &koyu, sizeof koyu);  // DWMWA_USE_IMMERSIVE_DARK_MODE
-
-    auto veri = yolBirlestir(veriKlasoru, "WebView2-" + ayar.Profil);
-    klasorOlustur(veri, 0700);
-
-    std::weak_ptr<yerlesikPencere> zayif = p;
-    isleyici* kontrolcuHazir = yeniIsleyici([zayif](uintptr_t hr, uintptr_t nesne) -> uintptr_t {
-        auto q = zayif.lock();
-        if (!q) return 0;
-        if (basarisiz(hr) || !nesne) {
-            q->bildir(yerlesikYok());
-            return 0;
-        }
-        q->ctrl = wv2::tut(nesne);
-        uintptr_t t = wv2::Kontrolcu{q->ctrl}.tarayici();
-        if (!t) {
-            q->bildir(yerlesikYok());
-            return 0;
-        }
-        q->wv = wv2::tut(t);
-        q->kur(q);
-        q->bildir(std::nullopt);
-        return 0;
-    });
-    isleyici* ortamHazir = yeniIsleyici([zayif, h, kontrolcuHazir](uintptr_t hr, uintptr_t nesne) -> uintptr_t {
-        auto q = zayif.lock();
-        if (!q) return 0;
-        if (basarisiz(hr) || !nesne) {
-            q->bildir(yerlesikYok());
-            return 0;
-        }
-        comNesne* ortam = wv2::tut(nesne);
-        if (basarisiz(wv2::Ortam{ortam}.kontrolcuOlustur(h, kontrolcuHazir))) q->bildir(yerlesikYok());
-        return 0;
-    });
-
-    auto vw = w(veri);
-    if (basarisiz(static_cast<uint32_t>(ortamOlustur(nullptr, vw.ptr(), nullptr, ortamHazir)))) {
-        winapi::DestroyWindow(h);
-        mesajlariBosalt();
-        return yerlesikYok();
-    }
-
-    winapi::winMsg msg{};
-    auto son = std::chrono::steady_clock::now() + ic.hazirlikSuresi;
-    while (true) {
-        if (auto sonuc = p->hazir.dene()) {
-            if (*sonuc) {
-                winapi::DestroyWindow(h);
-                mesajlariBosalt();
-                return *sonuc;
-            }
-            break;
-        }
-        if (std::chrono::steady_clock::now() >= son) {
-            winapi::DestroyWindow(h);
-            mesajlariBosalt();
-            return yerlesikYok();
-        }
-        birMesaj(msg, 50ms);
-    }
-
-    // Ready: the page's script runner only queues the script for this thread.
-    betikYayinla([zayif](const std::string& betik) {
-        if (auto q = zayif.lock())
-            q->uiDa([r = q.get(), betik] {
-                if (r->wv) wv2::Tarayici{r->wv}.betikCalistir(betik);
-            });
-    });
-    cikis.betikVar = true;
-
-    p->sistemMenusuKur();
-    p->tamEkranUygula(tamEkranTercihi(ayar));
-    if (!p->tamEkran) winapi::ShowWindow(h, SW_MAXIMIZE);
-    winapi::SetForegroundWindow(h);
-    if (urun().Tepside && ayar.Profil == "uygulama") p->tepsiEkle();
-    wv2::Kontrolcu{p->ctrl}.gorunur(true);
-    wv2::Tarayici{p->wv}.git(ayar.Adres);
-    gunluk("yerleşik pencere açıldı (WebView2)");
-
-    while (true) {
-        BOOL r = winapi::GetMessageW(&msg, nullptr, 0, 0).value_or(-1);
-        if (r == 0 || r == -1) break;
-        winapi::TranslateMessage(&msg);
-        winapi::DispatchMessageW(&msg);
-    }
-    return std::nullopt;
+    return std::make_shared<WebView2Penceresi>(ayar, ortamOlustur);
 }

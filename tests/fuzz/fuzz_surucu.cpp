@@ -19,6 +19,9 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* veri, size_t boyut);
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv);
+// Both are optional: a target may have no set-up, and a build without sanitizers has no callback.
+#pragma weak LLVMFuzzerInitialize
+#pragma weak __sanitizer_set_death_callback
 
 namespace {
 
@@ -77,7 +80,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "surucu KORPUS SOZLUK SANIYE CIKTI [tohum]\n");
         return 2;
     }
-    LLVMFuzzerInitialize(&argc, &argv);
+    if (LLVMFuzzerInitialize) LLVMFuzzerInitialize(&argc, &argv);
     std::vector<std::string> havuz;
     for (const auto& g : std::filesystem::directory_iterator(argv[1])) havuz.push_back(dosya(g.path()));
     if (havuz.empty()) havuz.push_back("");
@@ -85,7 +88,7 @@ int main(int argc, char** argv) {
     const auto son = std::chrono::steady_clock::now() + std::chrono::seconds(std::stoi(argv[3]));
     cokmeYolu = std::string(argv[4]) + "/cokme-girdisi";
     std::mt19937_64 r(argc > 5 ? std::stoull(argv[5]) : std::random_device{}());
-    __sanitizer_set_death_callback(girdiyiYaz);
+    if (__sanitizer_set_death_callback) __sanitizer_set_death_callback(girdiyiYaz);
     for (int s : {SIGSEGV, SIGILL, SIGABRT, SIGFPE, SIGBUS}) std::signal(s, sinyal);
 
     auto sayi = [&](size_t n) { return n ? static_cast<size_t>(r() % n) : 0; };

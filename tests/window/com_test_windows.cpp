@@ -10,6 +10,7 @@
 
 #include "window/com_windows.hpp"
 #include "window/tarayici.hpp"
+#include "window/yerlesik.hpp"
 #include "window/yerlesik_windows.hpp"
 
 namespace {

@@ -15,6 +15,7 @@
 #include "ortak/tarayici_vekil.hpp"
 #include "ortak/yardimci.hpp"
 #include "window/pencere.hpp"
+#include "window/yerlesik.hpp"
 
 namespace {
 

@@ -17,16 +17,29 @@
 namespace {
 
 // A record without a real window: its platform operations only count.
-struct denemePenceresi : yerlesikTemel {
-    using yerlesikTemel::yerlesikTemel;
-    int kapat = 0, oneSayisi = 0, degistir = 0, uyanma = 0;
+struct denemePenceresi : YerlesikTemel {
+    using YerlesikTemel::YerlesikTemel;
+    int kapatma = 0, oneSayisi = 0, degistir = 0, uyanma = 0;
     std::vector<std::string> balonlar, ipuclari;
     void kapatIste() override {
         cikis = true;
-        ++kapat;
+        ++kapatma;
     }
     void one() override { ++oneSayisi; }
-    void tamEkranDegistir() override { ++degistir; }
+    void tamEkranKoy(bool) override { ++degistir; }
+    const char* motorAdi() const override { return "deneme"; }
+    HataVar olustur(const PencereKurulumu&) override { return std::nullopt; }
+    HataVar motoruBaslat(const PencereKurulumu&, const YerlesikAyari&) override { return std::nullopt; }
+    void bekle(std::chrono::milliseconds) override {}
+    bool acik() const override { return true; }
+    void betikEkle(const std::string&) override {}
+    void olaylariBagla() override {}
+    void goster() override {}
+    void git(const std::string&) override {}
+    void dongu() override {}
+    void kapat() override {}
+    void betikYurut(const std::string&) override {}
+    void tepsiEkle() override {}
     void balon(const std::string& b, const std::string& m) override { balonlar.push_back(b + "|" + m); }
     void ipucuYaz(const std::string& i) override { ipuclari.push_back(i); }
     void uyandir() override { ++uyanma; }
@@ -120,13 +133,13 @@ TEST(YerlesikKurallar, TepsiMenusuVeSecimler) {
 
     denemePenceresi p(ayar());
     tepsiSecildi(p, 0);
-    EXPECT_EQ(p.oneSayisi + p.kapat, 0);
+    EXPECT_EQ(p.oneSayisi + p.kapatma, 0);
     tepsiSecildi(p, tepsiAyarlar);
     EXPECT_EQ(p.oneSayisi, 1);
     ASSERT_EQ(giden.size(), 1u);
     EXPECT_EQ(giden[0], nlohmann::json({{"olay", "ayarlar"}}));
     tepsiSecildi(p, tepsiCikis);
-    EXPECT_EQ(p.kapat, 1);
+    EXPECT_EQ(p.kapatma, 1);
     EXPECT_TRUE(p.cikis);
 }
 

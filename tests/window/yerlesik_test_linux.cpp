@@ -21,6 +21,7 @@
 #include "ortak/tarayici_vekil.hpp"
 #include "ortak/test_http_sunucu.hpp"
 #include "ortak/yardimci.hpp"
+#include "window/motor_surucusu.hpp"
 #include "window/pencere.hpp"
 #include "window/tarayici.hpp"
 #include "window/yerlesik.hpp"
@@ -537,4 +538,89 @@ TEST_F(YerlesikTest, SayfaSureciOlurseAnormalSonVeIkincisindeTarayici) {
     EXPECT_TRUE(varMi(veri / "yerlesik.kapali"));
 }
 
+// ---- the scenarios' engine: WebKitGTK on the test's own desktop, pages from a loopback server
+class WebKitSurucusu final : public MotorSurucusu {
+public:
+    explicit WebKitSurucusu(SenaryoKaydi& k) : kayit(k) {}
+
+    std::string hazirla() override {
+        std::string neden;
+        if (masaustu::hazirla(&neden) != masaustu::Hazirlik::hazir) return "masaüstü kurulamadı: " + neden;
+        // A first document that is slow to come holds readiness back (the wait ends with the server).
+        sunucu.rota("/yavas", [](const TestIstek&, TestYanit& y) {
+            y.bekle(20s);
+            y.gonder(200, "<title>yavas</title>", {{"Content-Type", "text/html"}});
+        });
+        return {};
+    }
+    std::string betik() override { return ""; }
+    PencereAyar ayar(const std::string& b) override {
+        baslik = b;
+        std::string html = "<title>" + b + "</title><script>window.webkit.messageHandlers.quorvin.postMessage('" +
+                           R"({"yuklendi":1})" + "')</script>";
+        sunucu.rota("/", [html](const TestIstek&, TestYanit& y) {
+            y.gonder(200, html, {{"Content-Type", "text/html; charset=utf-8"}});
+        });
+        PencereAyar a;
+        a.Adres = sunucu.adres("/");
+        a.Profil = "uygulama";
+        a.Baslik = b;
+        return a;
+    }
+    void hazirligiTut(YerlesikAyari& ic) override { ic.hazirlikBelgesi = sunucu.adres("/yavas"); }
+    bool sayfaAcildi() override {
+        return bekleKadar([&] { return iletiVar(R"({"yuklendi":1})"); }, 10s);
+    }
+    bool gezindi() override {
+        for (auto& i : sunucu.istekler())
+            if (i.Yol == "/") return true;
+        return false;
+    }
+    PencereGorunumu gorunum() override {
+        PencereGorunumu g;
+        auto l = masaustu::pencereler("^" + baslik + "$", false);
+        if (l.empty()) return g;
+        g.var = true;
+        auto d = masaustu::pencereDurumu(l.front());
+        g.simge = d.find("_NET_WM_STATE_HIDDEN") != std::string::npos;
+        g.gorunur = !masaustu::pencereler("^" + baslik + "$").empty() && !g.simge;
+        g.tamEkran = d.find("_NET_WM_STATE_FULLSCREEN") != std::string::npos;
+        g.buyuk = !g.tamEkran && d.find("_NET_WM_STATE_MAXIMIZED_VERT") != std::string::npos &&
+                  d.find("_NET_WM_STATE_MAXIMIZED_HORZ") != std::string::npos;
+        return g;
+    }
+    void kucult() override {
+        auto l = masaustu::pencereler("^" + baslik + "$");
+        if (!l.empty()) masaustu::komut({"xdotool", "windowminimize", l.front()});
+    }
+    void tamEkranTusu() override {
+        auto l = masaustu::pencereler("^" + baslik + "$");
+        if (l.empty()) return;
+        masaustu::komut({"xdotool", "windowactivate", "--sync", l.front()});
+        masaustu::komut({"xdotool", "key", "F11"});
+    }
+    void isaretBirak(const std::string& i) override {
+        betikCalistirVarsa("window.webkit.messageHandlers.quorvin.postMessage(JSON.stringify({isaret:'" + i + "'}))");
+    }
+    std::vector<std::string> isaretler() override {
+        std::vector<std::string> o;
+        for (auto& m : kayit.al()) {
+            auto j = json::parse(m, nullptr, false);
+            if (j.is_object() && j.contains("isaret")) o.push_back(j["isaret"]);
+        }
+        return o;
+    }
+
+private:
+    bool iletiVar(const std::string& m) {
+        auto l = kayit.al();
+        return std::find(l.begin(), l.end(), m) != l.end();
+    }
+    SenaryoKaydi& kayit;
+    TestHttpSunucu sunucu;
+    std::string baslik;
+};
+
 }  // namespace
+
+std::unique_ptr<MotorSurucusu> motorSurucusu(SenaryoKaydi& k) { return std::make_unique<WebKitSurucusu>(k); }

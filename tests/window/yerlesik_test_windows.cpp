@@ -21,6 +21,7 @@
 #include "core/winapi_windows.hpp"
 #include "ortak/ortam_korumasi.hpp"
 #include "ortak/yardimci.hpp"
+#include "window/motor_surucusu.hpp"
 #include "window/pencere.hpp"
 #include "window/tarayici.hpp"
 #include "window/yerlesik.hpp"
@@ -603,6 +604,16 @@ TEST_F(YerlesikPencereTest, IletilerKaynagaGoreVePencereIstekleri) {
 
 TEST_F(YerlesikPencereTest, IkiIpliktenBetiklerSiraylaBirKez) {
     constexpr int n = 60;
+    // Every script of the two threads has reached the page (a batch holds several, each in its
+    // own try block).
+    auto betikler = [] {
+        std::vector<std::string> o;
+        for (const auto& s : vekilKaydi()) {
+            auto i = s.find("try{");
+            if (i != std::string::npos && s.size() > i + 5) o.push_back(s.substr(i + 4));
+        }
+        return o;
+    };
     auto sonuc = calistir(ayar("Kuyruk denemesi"), [&] {
         if (!satirBekle("tarayici.Navigate")) return;
         auto gonder = [](char on) {
@@ -611,23 +622,24 @@ TEST_F(YerlesikPencereTest, IkiIpliktenBetiklerSiraylaBirKez) {
         std::thread a(gonder, 'a'), b(gonder, 'b');
         a.join();
         b.join();
-        satirBekle("tarayici.ExecuteScript", 2 * n);
+        bekle([&] { return betikler().size() >= 2 * n; });
     });
     ASSERT_FALSE(sonuc);
-    auto k = vekilKaydi();
-    int sonA = -1, sonB = -1, toplam = 0;
-    for (const auto& s : k) {
-        if (!basliyor(s, "tarayici.ExecuteScript ")) continue;
-        ++toplam;
-        auto parca = bol(s.substr(std::strlen("tarayici.ExecuteScript ")), ' ');
-        ASSERT_EQ(parca.size(), 2u);
-        EXPECT_EQ(parca[1], "0") << "no completion handler";
-        int v = std::stoi(parca[0].substr(1));
-        int& son = parca[0][0] == 'a' ? sonA : sonB;
+    int sonA = -1, sonB = -1;
+    auto l = betikler();
+    ASSERT_EQ(l.size(), 2u * n);
+    for (const auto& s : l) {
+        int v = std::stoi(s.substr(1));
+        int& son = s[0] == 'a' ? sonA : sonB;
         EXPECT_EQ(v, son + 1) << s;
         son = v;
     }
-    EXPECT_EQ(toplam, 2 * n);
+    auto k = vekilKaydi();
+    int cagri = satirSay(k, "tarayici.ExecuteScript ");
+    EXPECT_GE(cagri, 1);
+    EXPECT_LT(cagri, 2 * n) << "scripts that wait go together in the next evaluation";
+    for (const auto& s : k)
+        if (basliyor(s, "}catch(e){} ")) EXPECT_NE(s, "}catch(e){} 0") << "each evaluation reports its end";
 }
 
 TEST_F(YerlesikPencereTest, PencereSecimiIsaretleriGercekCalismada) {
@@ -662,4 +674,57 @@ TEST_F(YerlesikPencereTest, PencereSecimiIsaretleriGercekCalismada) {
     EXPECT_TRUE(oturumdaGitti);
 }
 
+// ---- the scenarios' engine: the real window procedure with the stand-in loader
+class WebView2Surucusu final : public MotorSurucusu {
+public:
+    std::string hazirla() override {
+        if (!vekil().kip) return "stand-in loader missing in " + vekilKlasoru();
+        programKlasoru = vekilKlasoru();
+        vekil().sifirla();
+        return {};
+    }
+    std::string betik() override { return "/*kopru*/"; }
+    PencereAyar ayar(const std::string& b) override {
+        baslik = b;
+        PencereAyar a;
+        a.Adres = "http://127.0.0.1:9/giris";
+        a.Profil = "uygulama";
+        a.Baslik = b;
+        return a;
+    }
+    // The stand-in never answers the environment.
+    void hazirligiTut(YerlesikAyari&) override { vekil().kip("sessiz"); }
+    bool sayfaAcildi() override { return satirBekle("tarayici.Navigate"); }
+    bool gezindi() override { return satirSay(vekilKaydi(), "tarayici.Navigate") > 0; }
+    PencereGorunumu gorunum() override {
+        PencereGorunumu g;
+        HWND h = pencereBul(baslik);
+        if (!h) return g;
+        g.var = true;
+        g.gorunur = IsWindowVisible(h);
+        g.simge = IsIconic(h);
+        g.buyuk = IsZoomed(h) && !tamEkranMi(h);
+        g.tamEkran = tamEkranMi(h) && ayniAlan(pencereAlani(h), monitorAlani(h));
+        return g;
+    }
+    void kucult() override { ShowWindow(pencereBul(baslik), SW_MINIMIZE); }
+    void tamEkranTusu() override { PostMessageW(pencereBul(baslik), WM_KEYDOWN, VK_F11, 0); }
+    void isaretBirak(const std::string& i) override { betikCalistirVarsa("/*isaret:" + i + "*/"); }
+    // The marks in the order the scripts reached ExecuteScript.
+    std::vector<std::string> isaretler() override {
+        std::vector<std::string> o;
+        for (const auto& s : vekilKaydi())
+            for (auto i = s.find("/*isaret:"); i != std::string::npos; i = s.find("/*isaret:", i + 1)) {
+                auto son = s.find("*/", i + 9);
+                if (son != std::string::npos) o.push_back(s.substr(i + 9, son - i - 9));
+            }
+        return o;
+    }
+
+private:
+    std::string baslik;
+};
+
 }  // namespace
+
+std::unique_ptr<MotorSurucusu> motorSurucusu(SenaryoKaydi&) { return std::make_unique<WebView2Surucusu>(); }

@@ -1,0 +1,57 @@
+#pragma once
+// What the window scenarios (yerlesik_senaryo_test.cpp) need of an engine, written once per
+// engine: yerlesik_test_windows.cpp (the real window procedure with the stand-in loader) and
+// yerlesik_test_linux.cpp (WebKitGTK under Xvfb with openbox). The same scenario runs against
+// each under the same test name, so a difference between the builds shows as a failing twin.
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "core/pencere_ayar.hpp"
+#include "window/yerlesik.hpp"
+
+// What the page bridge of a scenario got from the window (filled by the scenario's wiring).
+struct SenaryoKaydi {
+    std::mutex kilit;
+    std::vector<std::string> iletiler;  // web messages that reached the bridge, in order
+    int bitti = 0;                      // ends of a window reported to the bridge
+    std::vector<std::string> al() {
+        std::lock_guard k(kilit);
+        return iletiler;
+    }
+};
+
+// The window's state as the system shows it.
+struct PencereGorunumu {
+    bool var = false;      // the window exists
+    bool gorunur = false;  // shown (not hidden to the tray)
+    bool buyuk = false;    // maximised
+    bool tamEkran = false;
+    bool simge = false;  // minimised
+};
+
+class MotorSurucusu {
+public:
+    virtual ~MotorSurucusu() = default;
+    // Why this engine cannot run here (the scenario is skipped), or empty.
+    virtual std::string hazirla() = 0;
+    // The script the bridge adds to every document.
+    virtual std::string betik() = 0;
+    // A window whose page this engine can show, with this title.
+    virtual PencereAyar ayar(const std::string& baslik) = 0;
+    // The next window's readiness is held back (until the window ends).
+    virtual void hazirligiTut(YerlesikAyari& ic) = 0;
+    // Waits until the window's page has been loaded; false when it never came.
+    virtual bool sayfaAcildi() = 0;
+    // Whether the window navigated to its page at all.
+    virtual bool gezindi() = 0;
+    virtual PencereGorunumu gorunum() = 0;
+    virtual void kucult() = 0;
+    virtual void tamEkranTusu() = 0;  // F11 in the window
+    // Queues a script that leaves `isaret` in the page; isaretler gives those that ran, in order.
+    virtual void isaretBirak(const std::string& isaret) = 0;
+    virtual std::vector<std::string> isaretler() = 0;
+};
+
+std::unique_ptr<MotorSurucusu> motorSurucusu(SenaryoKaydi& kayit);
