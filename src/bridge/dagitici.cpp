@@ -272,12 +272,16 @@ void Dagitici::seriYaz(const istek& i, const json& m) {
 }
 
 void Dagitici::seriKoptu(int64_t k, const std::string& belge, uint64_t nesil, const Hata& hata) {
-    std::shared_ptr<PortSeridi> serit;
+    // Runs on the lane's own reading task: the lane goes from the table straight to those joined
+    // later (never both nor neither, so the dispatcher's end joins it), and lives till then.
+    PortSeridi* serit = nullptr;
     {
         std::lock_guard kl(tablo_->portKilit);
         auto it = tablo_->acikPortlar.find(k);
         if (it != tablo_->acikPortlar.end()) {
-            serit = std::move(it->second);
+            serit = it->second.get();
+            std::lock_guard bl(bitenKilit);
+            bitenler.push_back(std::move(it->second));
             tablo_->acikPortlar.erase(it);
         }
     }
@@ -285,11 +289,6 @@ void Dagitici::seriKoptu(int64_t k, const std::string& belge, uint64_t nesil, co
     if (!serit) return;
     gunluk("seri port koptu: %v", hata);
     serit->kapat();
-    // Runs on the lane's own reading task: the lane is joined later, elsewhere.
-    {
-        std::lock_guard kl(bitenKilit);
-        bitenler.push_back(std::move(serit));
-    }
     if (!guncelMi(nesil)) return;
     json o{{"olay", "seri.kopma"}, {"k", k}};
     if (!belge.empty()) o["b"] = belge;

@@ -65,22 +65,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* veri, size_t boyut) {
         .eylemler = [] { return KopruEylemleri{}; },
     };
     auto tablo = std::make_shared<PortTablosu>();
-    Dagitici d(ayar, tablo);
+    auto d = std::make_unique<Dagitici>(ayar, tablo);
     int tam = 0, kapat = 0;
     size_t bas = 0;
     while (bas <= girdi.size()) {
         size_t son = girdi.find('\n', bas);
         if (son == std::string_view::npos) son = girdi.size();
-        d.isle(
+        d->isle(
             std::string(girdi.substr(bas, son - bas)), "http://127.0.0.1:1/", "http://127.0.0.1:1/", [&] { ++tam; },
             [&] { ++kapat; });
         bas = son + 1;
     }
-    // Pulled out or not, the close-all leaves every port closed once.
+    // Pulled out or not, the close-all and the dispatcher's end (joining the lanes) leave every
+    // port closed once.
     if (boyut > 0 && (veri[boyut - 1] & 1))
         for (auto& p : portlar) p->kopar("koptu");
-    d.seriHepsiniKapat();
+    d->seriHepsiniKapat();
     if (!tablo->acikPortlar.empty()) __builtin_trap();
+    d.reset();
     for (auto& p : portlar)
         if (p->kapatmaSayisi() == 0) __builtin_trap();
     return 0;
