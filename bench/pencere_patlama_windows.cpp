@@ -37,16 +37,21 @@ struct Vekil {
     int (*kayit)(char*, int) = nullptr;
 };
 
+template <class F>
+F islev(HMODULE m, const char* ad) {
+    return reinterpret_cast<F>(reinterpret_cast<void (*)()>(GetProcAddress(m, ad)));
+}
+
 Vekil vekilYukle(const std::string& klasor) {
     Vekil v;
     auto g = w(yolBirlestir(klasor, "WebView2Loader.dll"));
     HMODULE m = LoadLibraryW(reinterpret_cast<LPCWSTR>(g.ptr()));
     if (!m) return v;
-    v.sifirla = reinterpret_cast<void (*)()>(GetProcAddress(m, "vekilSifirla"));
-    v.olay = reinterpret_cast<int (*)(const char*, const char*, const char*)>(GetProcAddress(m, "vekilOlay"));
-    v.sayac = reinterpret_cast<void (*)(int*, int*)>(GetProcAddress(m, "vekilSayac"));
-    v.kayitsiz = reinterpret_cast<void (*)(int)>(GetProcAddress(m, "vekilKayitsiz"));
-    v.kayit = reinterpret_cast<int (*)(char*, int)>(GetProcAddress(m, "vekilKayit"));
+    v.sifirla = islev<void (*)()>(m, "vekilSifirla");
+    v.olay = islev<int (*)(const char*, const char*, const char*)>(m, "vekilOlay");
+    v.sayac = islev<void (*)(int*, int*)>(m, "vekilSayac");
+    v.kayitsiz = islev<void (*)(int)>(m, "vekilKayitsiz");
+    v.kayit = islev<int (*)(char*, int)>(m, "vekilKayit");
     return v;
 }
 
@@ -122,17 +127,17 @@ int main(int argc, char** argv) {
                 [](const std::string& ileti, const std::string& kaynak, const PencereAyar& ayar,
                    std::function<void()> t,
                    std::function<void()> k) { sayfaIletisi(ileti, kaynak, ayar.Adres, std::move(t), std::move(k)); },
+            .belgeDegisti = sayfaBelgesiDegisti,
             .bitti = seriHepsiniKapat,
             .gonder = sayfayaGonder,
         });
         kabuk.push_back(birTur(v, adet, adres));
-        sayfaBaglantisiKur({
-            .ileti =
-                [](const std::string& ileti, const std::string&, const PencereAyar&, std::function<void()>,
-                   std::function<void()>) {
-                    betikCalistirVarsa("window.__quorvinAl && window.__quorvinAl(" + ileti + ")");
-                },
-        });
+        SayfaBaglantisi dogrudan;
+        dogrudan.ileti = [](const std::string& ileti, const std::string&, const PencereAyar&, std::function<void()>,
+                            std::function<void()>) {
+            betikCalistirVarsa("window.__quorvinAl && window.__quorvinAl(" + ileti + ")");
+        };
+        sayfaBaglantisiKur(std::move(dogrudan));
         referans.push_back(birTur(v, adet, adres));
     }
     std::printf("burst of %d requests at once, %d runs each (Windows window, stand-in loader, Wine):\n", adet, tur);

@@ -37,6 +37,14 @@ olcum_testi(konsol_yuk konsol_yuk 2 200 yok-islem)
 olcum_hedefi(kopru_dagitim - ${CMAKE_SOURCE_DIR}/bench/kopru_dagitim.cpp LINK quorvin_bridge)
 olcum_testi(kopru_dagitim kopru_dagitim 1000 1)
 
+if(WIN32)
+  # The page bridge's burst in the Windows window with the stand-in loader (bench/pencere_patlama.sh).
+  olcum_hedefi(pencere_patlama - ${CMAKE_SOURCE_DIR}/bench/pencere_patlama_windows.cpp
+    LINK quorvin_window quorvin_bridge)
+  add_dependencies(pencere_patlama webview2_vekil)
+  olcum_testi(pencere_patlama pencere_patlama 200 1)
+endif()
+
 if(NOT WIN32)
   # A pseudo-terminal linked under /dev: needs root, like the bench script.
   olcum_hedefi(seri_hiz ravik ${CMAKE_SOURCE_DIR}/bench/seri_hiz.cpp LINK quorvin_bridge)

@@ -135,13 +135,6 @@ endforeach()
 
 # Benchmarks and fuzz targets.
 include(${CMAKE_CURRENT_LIST_DIR}/Olcumler.cmake)
-# The page bridge's burst in the Windows window with the stand-in loader (bench/pencere_patlama.sh).
-if(WIN32)
-  add_executable(pencere_patlama ${CMAKE_SOURCE_DIR}/bench/pencere_patlama_windows.cpp)
-  target_link_libraries(pencere_patlama PRIVATE quorvin_window quorvin_bridge)
-  set_target_properties(pencere_patlama PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${TEST_KLASORU})
-  add_dependencies(pencere_patlama webview2_vekil)
-endif()
 
 # The real console for the page tests' stepped preparation (tests/sayfa/sayfa_konsolu.cpp).
 if(NOT WIN32)
