@@ -66,6 +66,8 @@ calistir "gerçek pencere linux-asan" ctest --preset linux-asan -j "$jobs" -L uc
 
 if [ -d tests/sayfa/node_modules ]; then
   calistir "sayfa testleri" env QUORVIN_BUILD_KLASORU="$PWD/build/linux" node --test tests/sayfa/
+  # The bridge's page cases once more against the Windows build's dispatcher, under Wine.
+  calistir "sayfa testleri (köprü, windows)" env QUORVIN_BUILD_KLASORU="$PWD/build/windows" node --test tests/sayfa/kopru.test.mjs
 fi
 
 echo "süre: $(( $(date +%s) - basla )) s"

@@ -14,7 +14,10 @@ import { chromium } from 'playwright-core';
 
 const burasi = path.dirname(fileURLToPath(import.meta.url));
 const buildKlasoru = process.env.QUORVIN_BUILD_KLASORU || path.resolve(burasi, '../../build/linux');
-export const VEKIL = path.join(buildKlasoru, 'testler', 'kopru_vekil_sunucu');
+// A Windows build's stand-in (kopru_vekil_sunucu.exe) runs under Wine.
+const vekilYolu = path.join(buildKlasoru, 'testler', 'kopru_vekil_sunucu');
+const wineIle = !fs.existsSync(vekilYolu) && fs.existsSync(vekilYolu + '.exe');
+export const VEKIL = wineIle ? vekilYolu + '.exe' : vekilYolu;
 export const ADRES = 'http://uygulama.test/';
 
 export function tarayiciBaslat() {
@@ -31,7 +34,7 @@ export const sayfaHtml = (baslik, govde = '') =>
 /** Starts the dispatcher stand-in; resolves once connected. */
 export async function vekilBaslat({ ortam = {}, adres = ADRES } = {}) {
   const veri = fs.mkdtempSync(path.join(os.tmpdir(), 'kopru-'));
-  const surec = spawn(VEKIL, [adres], {
+  const surec = spawn(wineIle ? 'wine' : VEKIL, wineIle ? [VEKIL, adres] : [adres], {
     env: { ...process.env, QUORVIN_VERI: veri, QUORVIN_BULUT_ADRES: '', ...ortam },
     stdio: ['ignore', 'pipe', 'inherit'],
   });
