@@ -65,20 +65,32 @@ Olcum referans(int adet) {
     return ozet(us, std::chrono::duration<double>(Saat::now() - bas).count());
 }
 
+// The page: only the length of what reached it is kept.
+bool sayfaya(const std::string& b) {
+    sonUzunluk = b.size();
+    return true;
+}
+
+SayfaBaglantisi sayfayaBaglan() {
+    SayfaBaglantisi b;
+    b.betikCalistir = sayfaya;
+    return b;
+}
+
 // Through the pool: one message at a time, so the figure is the hand-off's latency, not queueing.
 Olcum havuzdan(int adet) {
     std::mutex m;
     std::condition_variable k;
     bool geldi = false;
-    {
-        std::lock_guard l(betikKilit);
-        betikCalistir = [&](const std::string& b) {
-            sonUzunluk = b.size();
-            std::lock_guard l2(m);
-            geldi = true;
-            k.notify_one();
-        };
-    }
+    SayfaBaglantisi b;
+    b.betikCalistir = [&](const std::string& betik) {
+        sonUzunluk = betik.size();
+        std::lock_guard l2(m);
+        geldi = true;
+        k.notify_one();
+        return true;
+    };
+    sayfaBaglantisiKur(std::move(b));
     std::vector<double> us;
     us.reserve(adet);
     auto bas = Saat::now();
@@ -92,8 +104,7 @@ Olcum havuzdan(int adet) {
         us.push_back(std::chrono::duration<double, std::micro>(Saat::now() - a).count());
     }
     auto o = ozet(us, std::chrono::duration<double>(Saat::now() - bas).count());
-    std::lock_guard l(betikKilit);
-    betikCalistir = nullptr;
+    sayfaBaglantisiKur({});
     return o;
 }
 
@@ -102,18 +113,12 @@ Olcum havuzdan(int adet) {
 int main(int argc, char** argv) {
     int adet = argc > 1 ? std::atoi(argv[1]) : 100000;
     int tur = argc > 2 ? std::atoi(argv[2]) : 5;
-    {
-        std::lock_guard l(betikKilit);
-        betikCalistir = [](const std::string& b) { sonUzunluk = b.size(); };
-    }
+    sayfaBaglantisiKur(sayfayaBaglan());
     dogrudan(adet / 10);  // warm-up
     referans(adet / 10);
     std::vector<Olcum> d, r, h;
     for (int i = 0; i < tur; ++i) {
-        {
-            std::lock_guard l(betikKilit);
-            betikCalistir = [](const std::string& b) { sonUzunluk = b.size(); };
-        }
+        sayfaBaglantisiKur(sayfayaBaglan());
         d.push_back(dogrudan(adet));
         r.push_back(referans(adet));
         h.push_back(havuzdan(adet / 10));

@@ -130,6 +130,11 @@ int main(int argc, char** argv) {
             .belgeDegisti = sayfaBelgesiDegisti,
             .bitti = seriHepsiniKapat,
             .gonder = sayfayaGonder,
+            .bildirim = {},
+            .okunmamis = {},
+            .disAc = {},
+            .betikCalistir = betikCalistirVarsa,
+            .kip = sayfaKipi,
         });
         kabuk.push_back(birTur(v, adet, adres));
         SayfaBaglantisi dogrudan;

@@ -89,10 +89,12 @@ int main(int argc, char** argv) {
     unlink(ad.c_str());
     if (symlink(altYol.c_str(), ad.c_str()) != 0) return std::perror("symlink"), 1;
 
-    {
-        std::lock_guard k(betikKilit);
-        betikCalistir = sayfaKoşucusu;
-    }
+    SayfaBaglantisi sayfa;
+    sayfa.betikCalistir = [](const std::string& b) {
+        sayfaKoşucusu(b);
+        return true;
+    };
+    sayfaBaglantisiKur(std::move(sayfa));
     auto p = seriAc(ad, 115200, 8, 1, "none");
     if (!p) return std::fprintf(stderr, "seriAc: %s\n", p.error().metin.c_str()), unlink(ad.c_str()), 1;
     std::thread okuyan([&] { okumaDongusu(**p); });

@@ -188,9 +188,11 @@ void Dagitici::isle(const std::string& ileti, const std::string& kaynak, const s
     } else if (t == "ayar.oku") {
         const Urun u = urun();
         auto secim = durumOku().TamEkrBaslat;
+        auto e = ayar.eylemler();
+        const SayfaKipi kip = e.kip ? e.kip() : SayfaKipi{};
         yanitla(i, json{{"tamEkranBaslat", secim.value_or(u.TamEkran)},
-                        {"tamEkran", sayfaTamEkran.load()},
-                        {"kiosk", sayfaKiosk.load()},
+                        {"tamEkran", kip.tamEkran},
+                        {"kiosk", kip.kiosk},
                         {"ad", u.Ad},
                         {"surum", std::string(programSurumu)},
                         {"veri", veriKlasoru}});

@@ -11,25 +11,12 @@
 using nlohmann::json;
 
 namespace {
-KopruEylemleri& eylemlerIc() {
-    static KopruEylemleri e;
-    return e;
-}
-std::mutex& eylemKilit() {
-    static std::mutex m;
-    return m;
-}
+// The default instance's window and system actions: those of the window-bridge record.
 KopruEylemleri eylemler() {
-    std::lock_guard k(eylemKilit());
-    return eylemlerIc();
+    auto b = sayfaBaglantisi();
+    return {b->bildirim, b->okunmamis, b->disAc, b->kip};
 }
-
 }  // namespace
-
-void kopruEylemleriKur(KopruEylemleri e) {
-    std::lock_guard k(eylemKilit());
-    eylemlerIc() = std::move(e);
-}
 
 std::string kopruBetigiUret() {
     const Urun u = urun();
@@ -80,7 +67,8 @@ void sayfaIletisi(const std::string& ileti, const std::string& kaynak, const std
 }
 
 void sayfayaGonder(const nlohmann::json& nesne) {
-    betikCalistirVarsa("window.__quorvinAl && window.__quorvinAl(" + jsonMetni(nesne) + ")");
+    auto bag = sayfaBaglantisi();
+    if (const auto& c = bag->betikCalistir) c("window.__quorvinAl && window.__quorvinAl(" + jsonMetni(nesne) + ")");
 }
 
 void seriHepsiniKapat() { varsayilan().dagitici.seriHepsiniKapat(); }

@@ -4,14 +4,17 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-// What the bridge asks of the window and the system. The window is a room beside this one, so
-// the program wires these once at start; an empty member does nothing.
+#include "core/sayfa.hpp"
+
+// What the bridge asks of the window and the system; an empty member does nothing. The default
+// instance takes them from the window-bridge record (core/sayfa.hpp) that the program fills.
 struct KopruEylemleri {
     std::function<void(const std::string& baslik, const std::string& govde)> bildirim;
     std::function<void(int sayi)> okunmamis;
     std::function<void(const std::string& adres)> disAc;
+    // Full screen and kiosk of the window; none: neither.
+    std::function<SayfaKipi()> kip;
 };
-void kopruEylemleriKur(KopruEylemleri eylemler);
 
 // The script added at document start: the product object followed by the fixed page script.
 std::string kopruBetigiUret();

@@ -1,17 +1,26 @@
 #include "core/sayfa.hpp"
 
-std::mutex betikKilit;
-std::function<void(const std::string&)> betikCalistir;
-std::atomic<bool> sayfaTamEkran{false};
-std::atomic<bool> sayfaKiosk{false};
+#include <mutex>
 
-bool betikCalistirVarsa(const std::string& betik) {
-    std::function<void(const std::string&)> f;
-    {
-        std::lock_guard k(betikKilit);
-        f = betikCalistir;
-    }
-    if (!f) return false;
-    f(betik);
-    return true;
+namespace {
+// Never destroyed: a task that outlives the entry point may still read the record.
+std::mutex& kilit() {
+    static auto* k = new std::mutex;
+    return *k;
+}
+std::shared_ptr<const SayfaBaglantisi>& kayit() {
+    static auto* b = new std::shared_ptr<const SayfaBaglantisi>(std::make_shared<SayfaBaglantisi>());
+    return *b;
+}
+}  // namespace
+
+void sayfaBaglantisiKur(SayfaBaglantisi b) {
+    auto yeni = std::make_shared<const SayfaBaglantisi>(std::move(b));
+    std::lock_guard k(kilit());
+    kayit().swap(yeni);
+}
+
+std::shared_ptr<const SayfaBaglantisi> sayfaBaglantisi() {
+    std::lock_guard k(kilit());
+    return kayit();
 }

@@ -1,5 +1,8 @@
 #include "core/winapi_windows.hpp"
 
+#include "core/dosya.hpp"
+#include "core/klasor.hpp"
+#include "core/metin.hpp"
 #include "core/tutamac_windows.hpp"
 
 namespace winapi {
@@ -15,6 +18,21 @@ FARPROC islevBul(const wchar_t* dll, const char* ad) noexcept {
     // Kept for the life of the process when the export is there: the bound procedure points into it.
     if (f) m.birak();
     return f;
+}
+
+FARPROC programIslevBul(const wchar_t* dll, const char* ad) noexcept {
+    try {
+        auto yol = w(yolBirlestir(programKlasoru, utf8(std::u16string_view(reinterpret_cast<const char16_t*>(dll)))));
+        // The DLL's own dependencies are looked for beside it.
+        ModulTutamaci m(LoadLibraryExW(reinterpret_cast<LPCWSTR>(yol.ptr()), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH));
+        if (!m) return nullptr;
+        FARPROC f = GetProcAddress(m.al(), ad);
+        if (f) m.birak();  // kept for the life of the process, as above
+        return f;
+    } catch (...) {
+        // Only an allocation can throw here: the procedure is then reported missing.
+        return nullptr;
+    }
 }
 
 }  // namespace winapi

@@ -25,6 +25,8 @@ namespace winapi {
 
 // The export's address, or null when the DLL or the export is missing. The DLL stays loaded.
 FARPROC islevBul(const wchar_t* dll, const char* ad) noexcept;
+// The same for a DLL that ships beside the program (in programKlasoru, not the system folder).
+FARPROC programIslevBul(const wchar_t* dll, const char* ad) noexcept;
 
 template <class R>
 struct cagriSonucu {
@@ -44,7 +46,9 @@ public:
     using Imza = R(WINAPI*)(A...);
     using Donus = typename cagriSonucu<R>::Tur;
 
-    constexpr GecikmeliIslev(const wchar_t* dll, const char* ad) noexcept : dll_(dll), ad_(ad) {}
+    using Bulucu = FARPROC (*)(const wchar_t*, const char*) noexcept;
+    constexpr GecikmeliIslev(const wchar_t* dll, const char* ad, Bulucu bul = islevBul) noexcept
+        : dll_(dll), ad_(ad), bul_(bul) {}
     GecikmeliIslev(const GecikmeliIslev&) = delete;
     GecikmeliIslev& operator=(const GecikmeliIslev&) = delete;
 
@@ -62,8 +66,7 @@ public:
     Imza adres() const noexcept {
         // Through void(*)(): the one cast between function types that GCC does not warn about.
         std::call_once(bir, [this] {
-            fn.store(reinterpret_cast<Imza>(reinterpret_cast<void (*)()>(islevBul(dll_, ad_))),
-                     std::memory_order_release);
+            fn.store(reinterpret_cast<Imza>(reinterpret_cast<void (*)()>(bul_(dll_, ad_))), std::memory_order_release);
         });
         return fn.load(std::memory_order_acquire);
     }
@@ -74,6 +77,7 @@ public:
 private:
     const wchar_t* dll_;
     const char* ad_;
+    Bulucu bul_;
     mutable std::once_flag bir;
     mutable std::atomic<Imza> fn{nullptr};
 };
@@ -318,6 +322,12 @@ inline constinit islev<BOOL(WINAPI*)(HMENU)> DestroyMenu{L"user32.dll", "Destroy
 inline constinit islev<BOOL(WINAPI*)(nokta*)> GetCursorPos{L"user32.dll", "GetCursorPos"};
 inline constinit islev<BOOL(WINAPI*)(HWND)> IsWindowVisible{L"user32.dll", "IsWindowVisible"};
 inline constinit islev<BOOL(WINAPI*)(HWND)> IsIconic{L"user32.dll", "IsIconic"};
+
+// WebView2Loader.dll, beside the program: the runtime's environment (its last argument is the
+// completion handler). Bound at the first call from the program folder of that moment.
+inline constinit islev<HRESULT(WINAPI*)(const char16_t*, const char16_t*, void*, void*)>
+    CreateCoreWebView2EnvironmentWithOptions{L"WebView2Loader.dll", "CreateCoreWebView2EnvironmentWithOptions",
+                                             programIslevBul};
 
 // advapi32.dll
 inline constinit islev<LSTATUS(WINAPI*)(HKEY, LPCWSTR, DWORD, REGSAM, PHKEY)> RegOpenKeyExW{L"advapi32.dll",

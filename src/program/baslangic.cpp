@@ -17,6 +17,7 @@
 #include "program/suruculer.hpp"
 #include "window/pencere.hpp"
 #include "window/tarayici.hpp"
+#include "window/yerlesik.hpp"
 
 namespace {
 // The first instance's watcher of a second start's "one.istek". It keeps its own copy of the
@@ -32,7 +33,8 @@ void istekIzle(std::string istek) {
     }
 }
 
-// The window and the page bridge are rooms beside each other; this is where they meet.
+// The window and the page bridge are rooms beside each other; this is where they meet: one
+// record, filled from both, handed down once.
 void odalariBagla() {
     sayfaBaglantisiKur({
         .betik = kopruBetigiUret,
@@ -44,8 +46,12 @@ void odalariBagla() {
         .belgeDegisti = sayfaBelgesiDegisti,
         .bitti = seriHepsiniKapat,
         .gonder = sayfayaGonder,
+        .bildirim = bildirimGoster,
+        .okunmamis = okunmamisGoster,
+        .disAc = disAc,
+        .betikCalistir = betikCalistirVarsa,
+        .kip = sayfaKipi,
     });
-    kopruEylemleriKur({.bildirim = bildirimGoster, .okunmamis = okunmamisGoster, .disAc = disAc});
 }
 }  // namespace
 

@@ -18,6 +18,7 @@
 #include "core/urun.hpp"
 #include "server/sunucu.hpp"
 #include "window/pencere.hpp"
+#include "window/yerlesik.hpp"
 
 namespace {
 

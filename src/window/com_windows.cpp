@@ -3,30 +3,33 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "core/gunluk.hpp"
 #include "core/metin.hpp"
-#include "window/yerlesik.hpp"
 
 std::mutex isleyiciKilit;
-std::vector<std::unique_ptr<isleyici>> isleyiciler;
+std::vector<std::unique_ptr<Isleyici>> isleyiciler;
 
 namespace {
 
 // The four entry points of the shared table, Windows x64 calling convention, all pointer-sized.
-uintptr_t WINAPI sorgula(isleyici* o, uintptr_t, uintptr_t cikti) {
+uintptr_t WINAPI sorgula(Isleyici* o, uintptr_t, uintptr_t cikti) {
     // Every interface id is answered with the object itself: the runtime only ever asks for
     // the handler interface it is about to call.
     if (cikti) *reinterpret_cast<void**>(cikti) = o;
     return 0;
 }
-uintptr_t WINAPI ekle(isleyici*) { return 1; }
-uintptr_t WINAPI birak(isleyici*) { return 1; }
-uintptr_t WINAPI cagrildi(isleyici* o, uintptr_t a, uintptr_t b) {
+uintptr_t WINAPI ekle(Isleyici*) { return 1; }
+uintptr_t WINAPI birak(Isleyici*) { return 1; }
+uintptr_t WINAPI cagrildi(Isleyici* o, uintptr_t a, uintptr_t b) {
     // No exception may cross into the runtime.
     try {
         return o->fn ? o->fn(a, b) : 0;
+    } catch (const std::exception& e) {
+        gunluk("yerleşik pencere: olay işleyicisi hata verdi: %s", e.what());
     } catch (...) {
-        return 0;
+        gunluk("yerleşik pencere: olay işleyicisi bilinmeyen bir hata verdi");
     }
+    return 0;
 }
 
 void* const* tablo = nullptr;  // made once, under isleyiciKilit
@@ -38,7 +41,7 @@ void* const* tablo = nullptr;  // made once, under isleyiciKilit
     std::abort();
 }
 
-isleyici* yeniIsleyici(std::function<uintptr_t(uintptr_t, uintptr_t)> fn) {
+Isleyici* yeniIsleyici(std::function<uintptr_t(uintptr_t, uintptr_t)> fn) {
     std::lock_guard k(isleyiciKilit);
     if (!tablo) {
         static void* const girisler[4] = {
@@ -49,8 +52,8 @@ isleyici* yeniIsleyici(std::function<uintptr_t(uintptr_t, uintptr_t)> fn) {
         };
         tablo = girisler;
     }
-    auto h = std::make_unique<isleyici>(isleyici{tablo, std::move(fn)});
-    isleyici* p = h.get();
+    auto h = std::make_unique<Isleyici>(Isleyici{tablo, std::move(fn)});
+    Isleyici* p = h.get();
     isleyiciler.push_back(std::move(h));
     return p;
 }
@@ -65,14 +68,9 @@ std::string comMetin(uintptr_t p) {
     return sonuc;
 }
 
-bool comIc::birak(comNesne* n) noexcept {
+bool comIc::birak(ComNesne* n) noexcept {
     if (n) n->cagir(2);
     return true;
-}
-
-HataVar hrHata(uintptr_t hr) {
-    if (basarisiz(hr)) return yerlesikYok();
-    return std::nullopt;
 }
 
 HataVar hrHata(uintptr_t hr, std::string_view adim) {

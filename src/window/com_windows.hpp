@@ -20,7 +20,7 @@
 #include "core/urun.hpp"
 #include "core/winapi_windows.hpp"
 
-struct isleyici;
+struct Isleyici;
 
 namespace comIc {
 // One argument as the callee gets it: pointer-sized. A text keeps its UTF-16 copy for the call.
@@ -35,7 +35,7 @@ inline Arguman arguman(int32_t v) { return {static_cast<uintptr_t>(static_cast<i
 inline Arguman arguman(std::string_view s) { return {0, GenisMetin(s)}; }
 inline Arguman arguman(const std::string& s) { return arguman(std::string_view(s)); }
 inline Arguman arguman(const char* s) { return arguman(std::string_view(s)); }
-inline Arguman arguman(isleyici* h) { return {reinterpret_cast<uintptr_t>(h), std::nullopt}; }
+inline Arguman arguman(Isleyici* h) { return {reinterpret_cast<uintptr_t>(h), std::nullopt}; }
 inline Arguman arguman(uint32_t* p) { return {reinterpret_cast<uintptr_t>(p), std::nullopt}; }
 inline Arguman arguman(winapi::rect* p) { return {reinterpret_cast<uintptr_t>(p), std::nullopt}; }
 inline Arguman arguman(int64_t* p) { return {reinterpret_cast<uintptr_t>(p), std::nullopt}; }
@@ -49,7 +49,7 @@ Arguman arguman(T) = delete;
 }  // namespace comIc
 
 // An interface pointer as the runtime hands it out. The shell never frees one.
-struct comNesne {
+struct ComNesne {
     void* const* vtbl;
 
     template <class... A>
@@ -63,7 +63,7 @@ struct comNesne {
 private:
     template <size_t N, size_t... I>
     uintptr_t cagirIc(unsigned yuva, const std::array<comIc::Arguman, N>& a, std::index_sequence<I...>) {
-        using Islev = uintptr_t (*)(comNesne*, decltype((void)I, uintptr_t{})...);
+        using Islev = uintptr_t (*)(ComNesne*, decltype((void)I, uintptr_t{})...);
         auto f = reinterpret_cast<Islev>(vtbl[yuva]);
         return f(this, a[I].ver()...);
     }
@@ -71,13 +71,13 @@ private:
 
 namespace comIc {
 // IUnknown::Release (slot 2) of a kept interface pointer.
-bool birak(comNesne* n) noexcept;
+bool birak(ComNesne* n) noexcept;
 }  // namespace comIc
 // A kept interface pointer of the runtime: its one reference is released by the owner.
-using ComTutamaci = Tutamac<comNesne*, comIc::birak, nullptr>;
+using ComTutamaci = Tutamac<ComNesne*, comIc::birak, nullptr>;
 
 // A callback object of the shell. The runtime calls through vtbl, so it comes first.
-struct isleyici {
+struct Isleyici {
     void* const* vtbl;
     std::function<uintptr_t(uintptr_t a, uintptr_t b)> fn;
 };
@@ -85,18 +85,17 @@ struct isleyici {
 // Every handler ever made; they live until the process ends, so none is freed while the
 // runtime may still call it. isleyiciKilit guards the table's creation and every append.
 extern std::mutex isleyiciKilit;
-extern std::vector<std::unique_ptr<isleyici>> isleyiciler;
+extern std::vector<std::unique_ptr<Isleyici>> isleyiciler;
 
 // A new registered handler whose Invoke returns fn(a, b). Safe on any thread.
-isleyici* yeniIsleyici(std::function<uintptr_t(uintptr_t a, uintptr_t b)> fn);
+Isleyici* yeniIsleyici(std::function<uintptr_t(uintptr_t a, uintptr_t b)> fn);
 
 // A UTF-16 text that the runtime allocated (or null): decoded to UTF-8 (unpaired surrogates
 // become U+FFFD) and freed with CoTaskMemFree. Null gives empty text and frees nothing.
 std::string comMetin(uintptr_t p);
 
-// No error when the low 32 bits, read signed, are 0 or more; yerlesikYok otherwise.
-HataVar hrHata(uintptr_t hr);
-// The same for a step of the bring-up, whose error names the step and the HRESULT for the log
-// ("denetleyici: HRESULT 0x80004005"); the sequence reports it as yerlesikYok.
+// No error when the low 32 bits, read signed, are 0 or more; otherwise an error that names the
+// step and the HRESULT for the log ("denetleyici: HRESULT 0x80004005"). The bring-up reports every
+// such failure as yerlesikYok.
 HataVar hrHata(uintptr_t hr, std::string_view adim);
 inline bool basarisiz(uintptr_t hr) { return static_cast<int32_t>(static_cast<uint32_t>(hr)) < 0; }

@@ -82,16 +82,6 @@ void pencereOne() {
     if (auto p = etkinPencere()) p->uiDa([r = p.get()] { r->one(); });
 }
 
-namespace {
-SayfaBaglantisi& baglanti() {
-    static SayfaBaglantisi b;
-    return b;
-}
-}  // namespace
-
-void sayfaBaglantisiKur(SayfaBaglantisi b) { baglanti() = std::move(b); }
-const SayfaBaglantisi& sayfaBaglantisi() { return baglanti(); }
-
 void bildirimGoster(const std::string& baslik, const std::string& govde) {
     if (auto p = etkinPencere()) p->uiDa([r = p.get(), baslik, govde] { r->balon(baslik, govde); });
 }

@@ -2,7 +2,6 @@
 
 #include "core/metin.hpp"
 #include "core/urun.hpp"
-#include "window/yerlesik.hpp"
 
 std::vector<TepsiOgesi> tepsiMenusu() {
     return {
@@ -13,14 +12,13 @@ std::vector<TepsiOgesi> tepsiMenusu() {
     };
 }
 
-void tepsiSecildi(YerlesikTemel& p, int kimlik) {
+void tepsiSecildi(TepsiSahibi& sahip, int kimlik) {
     if (kimlik == tepsiAc) {
-        p.one();
+        sahip.one();
     } else if (kimlik == tepsiCikis) {
-        p.kapatIste();
+        sahip.kapatIste();
     } else if (kimlik == tepsiAyarlar) {
-        p.one();
-        ayarlarIste();
+        sahip.ayarlariAc();
     }
 }
 

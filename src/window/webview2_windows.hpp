@@ -56,24 +56,24 @@ inline constexpr unsigned put_Handled = 8;
 
 // A kept interface pointer gets its one AddRef here; its owner releases it.
 inline ComTutamaci tut(uintptr_t p) {
-    auto* n = reinterpret_cast<comNesne*>(p);
+    auto* n = reinterpret_cast<ComNesne*>(p);
     if (n) n->cagir(yuvaAddRef);
     return ComTutamaci(n);
 }
 
 struct Ortam {
-    comNesne* n;
-    uintptr_t kontrolcuOlustur(HWND pencere, isleyici* h) {
+    ComNesne* n;
+    uintptr_t kontrolcuOlustur(HWND pencere, Isleyici* h) {
         return n->cagir(ortamYuva::CreateCoreWebView2Controller, reinterpret_cast<uintptr_t>(pencere), h);
     }
 };
 
 struct Kontrolcu {
-    comNesne* n;
+    ComNesne* n;
     void gorunur(bool acik) { n->cagir(kontrolcuYuva::put_IsVisible, int32_t{acik}); }
     void sinirlar(winapi::rect& r) { n->cagir(kontrolcuYuva::put_Bounds, &r); }
     void odakla() { n->cagir(kontrolcuYuva::MoveFocus, int32_t{0}); }  // programmatic
-    void tusOlayi(isleyici* h, int64_t& jeton) { n->cagir(kontrolcuYuva::add_AcceleratorKeyPressed, h, &jeton); }
+    void tusOlayi(Isleyici* h, int64_t& jeton) { n->cagir(kontrolcuYuva::add_AcceleratorKeyPressed, h, &jeton); }
     void konumDegisti() { n->cagir(kontrolcuYuva::NotifyParentWindowPositionChanged); }
     void kapat() { n->cagir(kontrolcuYuva::Close); }
     // The browser control, or 0.
@@ -85,28 +85,28 @@ struct Kontrolcu {
 };
 
 struct Tarayici {
-    comNesne* n;
+    ComNesne* n;
     // The settings object (its reference came with it), or an empty owner.
     ComTutamaci ayarlar() {
         uintptr_t p = 0;
         n->cagir(tarayiciYuva::get_Settings, &p);
-        return ComTutamaci(reinterpret_cast<comNesne*>(p));
+        return ComTutamaci(reinterpret_cast<ComNesne*>(p));
     }
     void git(const std::string& adres) { n->cagir(tarayiciYuva::Navigate, adres); }
     void belgeBetigiEkle(const std::string& betik) {
         n->cagir(tarayiciYuva::AddScriptToExecuteOnDocumentCreated, betik, uintptr_t{0});
     }
     // The handler is told when the evaluation has ended.
-    uintptr_t betikCalistir(const std::string& betik, isleyici* bitti) {
+    uintptr_t betikCalistir(const std::string& betik, Isleyici* bitti) {
         return n->cagir(tarayiciYuva::ExecuteScript, betik, bitti);
     }
-    void iletiOlayi(isleyici* h, int64_t& jeton) { n->cagir(tarayiciYuva::add_WebMessageReceived, h, &jeton); }
-    void yeniPencereOlayi(isleyici* h, int64_t& jeton) { n->cagir(tarayiciYuva::add_NewWindowRequested, h, &jeton); }
-    void kapanmaOlayi(isleyici* h, int64_t& jeton) { n->cagir(tarayiciYuva::add_WindowCloseRequested, h, &jeton); }
+    void iletiOlayi(Isleyici* h, int64_t& jeton) { n->cagir(tarayiciYuva::add_WebMessageReceived, h, &jeton); }
+    void yeniPencereOlayi(Isleyici* h, int64_t& jeton) { n->cagir(tarayiciYuva::add_NewWindowRequested, h, &jeton); }
+    void kapanmaOlayi(Isleyici* h, int64_t& jeton) { n->cagir(tarayiciYuva::add_WindowCloseRequested, h, &jeton); }
 };
 
 struct Ayarlar {
-    comNesne* n;
+    ComNesne* n;
     void durumCubugu(bool acik) { n->cagir(ayarYuva::put_IsStatusBarEnabled, int32_t{acik}); }
     void gelistiriciAraclari(bool acik) { n->cagir(ayarYuva::put_AreDevToolsEnabled, int32_t{acik}); }
     void yakinlastirma(bool acik) { n->cagir(ayarYuva::put_IsZoomControlEnabled, int32_t{acik}); }
@@ -125,7 +125,7 @@ struct Ayarlar {
 };
 
 struct WebIletisi {
-    comNesne* n;
+    ComNesne* n;
     std::string kaynak() {
         uintptr_t p = 0;
         n->cagir(iletiYuva::get_Source, &p);
@@ -139,7 +139,7 @@ struct WebIletisi {
 };
 
 struct YeniPencere {
-    comNesne* n;
+    ComNesne* n;
     std::string adres() {
         uintptr_t p = 0;
         n->cagir(yeniPencereYuva::get_Uri, &p);
@@ -149,7 +149,7 @@ struct YeniPencere {
 };
 
 struct TusOlayi {
-    comNesne* n;
+    ComNesne* n;
     uint32_t tur() {
         uint32_t v = 1;
         n->cagir(tusYuva::get_KeyEventKind, &v);

@@ -10,7 +10,6 @@
 #include "core/sayfa.hpp"
 #include "core/url.hpp"
 #include "core/urun.hpp"
-#include "window/pencere.hpp"
 #include "window/tarayici.hpp"
 
 using namespace std::chrono_literals;
@@ -19,6 +18,18 @@ namespace {
 
 std::mutex etkinKilit;
 std::shared_ptr<YerlesikTemel> etkin;
+
+// The runner of the window that is ready, and the page's full-screen state. Tasks of the bridge
+// may read both after the entry point returns, so neither is ever destroyed.
+std::mutex& betikKilidi() {
+    static auto* k = new std::mutex;
+    return *k;
+}
+std::function<void(const std::string&)>& calistirici() {
+    static auto* f = new std::function<void(const std::string&)>;
+    return *f;
+}
+std::atomic<bool> sonTamEkran{false}, sonKiosk{false};
 
 // Clears etkinPencere on every way out, and the runner (then the page's ports) first once it
 // was published.
@@ -107,7 +118,8 @@ HataVar yerlesikCalistir(const PencereAyar& ayar, const YerlesikAyari& ic) {
     });
     cikis.betikVar = true;
 
-    if (const auto& b = sayfaBaglantisi().betik) p->betikEkle(b());
+    auto bag = sayfaBaglantisi();
+    if (const auto& b = bag->betik) p->betikEkle(b());
     p->olaylariBagla();
     p->tamEkranUygula(tamEkranTercihi(ayar));
     p->goster();
@@ -139,7 +151,12 @@ void YerlesikTemel::iletiGeldi(const std::string& ileti, const std::string& kayn
 
 bool YerlesikTemel::yeniPencere(const std::string& hedef) { return yeniPencereIstegi(ayar, hedef); }
 
-void YerlesikTemel::sayfaKapatmakIstedi() { pencereKapat(); }
+void YerlesikTemel::sayfaKapatmakIstedi() { kapatIste(); }
+
+void YerlesikTemel::ayarlariAc() {
+    one();
+    ayarlarIste();
+}
 
 void YerlesikTemel::betikSirala(const std::string& betik) {
     bool ilk;
@@ -211,13 +228,16 @@ const std::string_view ipucuBalonMetni =
 void webIletisi(const std::shared_ptr<YerlesikTemel>& p, const std::string& ileti, const std::string& kaynak) {
     // A document of another site that the window reached must not get the bridge.
     if (disAdresMi(p->ayar.Adres, kaynak)) return;
-    const auto& b = sayfaBaglantisi();
-    if (!b.ileti) return;
+    auto b = sayfaBaglantisi();
+    if (!b->ileti) return;
     std::weak_ptr<YerlesikTemel> zayif = p;
     auto degistir = [zayif] {
         if (auto q = zayif.lock()) q->uiDa([r = q.get()] { r->tamEkranDegistir(); });
     };
-    b.ileti(ileti, kaynak, p->ayar, degistir, pencereKapat);
+    auto kapat = [zayif] {
+        if (auto q = zayif.lock()) q->kapatIste();
+    };
+    b->ileti(ileti, kaynak, p->ayar, degistir, kapat);
 }
 
 bool yeniPencereIstegi(const PencereAyar& ayar, const std::string& hedef) {
@@ -231,26 +251,43 @@ std::string kullaniciAjani(const std::string& mevcut) {
 }
 
 void tamEkranBildir(bool acik, bool kiosk) {
-    sayfaTamEkran = acik;
-    sayfaKiosk = kiosk;
-    if (const auto& g = sayfaBaglantisi().gonder) g({{"olay", "tamekran"}, {"v", acik}, {"kiosk", kiosk}});
+    sonTamEkran = acik;
+    sonKiosk = kiosk;
+    auto bag = sayfaBaglantisi();
+    if (const auto& g = bag->gonder) g({{"olay", "tamekran"}, {"v", acik}, {"kiosk", kiosk}});
 }
 
+SayfaKipi sayfaKipi() { return {sonTamEkran.load(), sonKiosk.load()}; }
+
 void ayarlarIste() {
-    if (const auto& g = sayfaBaglantisi().gonder) g({{"olay", "ayarlar"}});
+    auto bag = sayfaBaglantisi();
+    if (const auto& g = bag->gonder) g({{"olay", "ayarlar"}});
 }
 
 void betikYayinla(std::function<void(const std::string&)> calistir) {
-    std::lock_guard k(betikKilit);
-    betikCalistir = std::move(calistir);
+    std::lock_guard k(betikKilidi());
+    calistirici() = std::move(calistir);
 }
 
 void betikKaldir() {
+    std::function<void(const std::string&)> eski;
     {
-        std::lock_guard k(betikKilit);
-        betikCalistir = nullptr;
+        std::lock_guard k(betikKilidi());
+        eski.swap(calistirici());
     }
-    if (const auto& b = sayfaBaglantisi().bitti) b();
+    auto bag = sayfaBaglantisi();
+    if (const auto& b = bag->bitti) b();
+}
+
+bool betikCalistirVarsa(const std::string& betik) {
+    std::function<void(const std::string&)> f;
+    {
+        std::lock_guard k(betikKilidi());
+        f = calistirici();
+    }
+    if (!f) return false;
+    f(betik);
+    return true;
 }
 
 void oturumBitiyor() { dosyaSil(yolBirlestir(veriKlasoru, "yerlesik.calisiyor")); }

@@ -15,6 +15,8 @@
 #include "core/gorev.hpp"
 #include "core/hata.hpp"
 #include "core/pencere_ayar.hpp"
+#include "core/sayfa.hpp"
+#include "window/tepsi.hpp"
 #include "window/ui_kuyrugu.hpp"
 
 // What a test may vary about the embedded window; yerlesikAyariVarsayilan gives the real values.
@@ -45,11 +47,14 @@ struct PencereKurulumu {
     std::string Profil;  // the engine's data folder, created already
 };
 
+// The application window's class name (Windows; a second start finds the window by it).
+inline constexpr std::u16string_view pencereSinifi = u"QuorvinUygulama";
+
 // The items of the window's own menu (Windows: the system menu; Linux: the context menu).
 extern const std::string_view menuTamEkranMetni;
 extern const std::string_view menuAyarlarMetni;
 
-class YerlesikTemel : public std::enable_shared_from_this<YerlesikTemel> {
+class YerlesikTemel : public std::enable_shared_from_this<YerlesikTemel>, public TepsiSahibi {
 public:
     explicit YerlesikTemel(PencereAyar a) : ayar(std::move(a)), kuyruk([this] { uyandir(); }) {}
     virtual ~YerlesikTemel() = default;
@@ -105,9 +110,10 @@ public:
 
     // ---- the window's operations. kapatIste may run on any thread; the others on the UI thread.
     // Marks the close as final and asks the window to close (as soon as it exists).
-    virtual void kapatIste() = 0;
     // Brings the window back and to the front (a second start, the tray).
-    virtual void one() = 0;
+    void one() override = 0;
+    void kapatIste() override = 0;  // see above
+    void ayarlariAc() override;
     virtual void tepsiEkle() = 0;
     virtual void balon(const std::string& baslik, const std::string& metin) = 0;
     // Only called while the tray icon is shown.
@@ -172,16 +178,21 @@ bool yeniPencereIstegi(const PencereAyar& ayar, const std::string& hedef);
 // The runtime's user agent with the shell's suffix: " QuorvinMasaustu/2.2.0 (ravik)".
 std::string kullaniciAjani(const std::string& mevcut);
 
-// The page events of the window: the "tamekran" state (also kept in sayfaTamEkran and
-// sayfaKiosk) and the request for the settings dialog.
+// The page events of the window: the "tamekran" state (also kept for sayfaKipi) and the request
+// for the settings dialog.
 void tamEkranBildir(bool acik, bool kiosk);
 void ayarlarIste();
+// Full screen and kiosk as last told to the page; from any thread.
+SayfaKipi sayfaKipi();
 
 // The page-script runner of a window that is ready; betikKaldir clears it and then tells the
 // page bridge that the window has ended (its ports close). Every way out after readiness runs
 // betikKaldir before etkinPencere is cleared.
 void betikYayinla(std::function<void(const std::string&)> calistir);
 void betikKaldir();
+// Runs a script in the page when a window has published its runner (it is only queued); false
+// otherwise. From any thread: the program hands it to the bridge as SayfaBaglantisi::betikCalistir.
+bool betikCalistirVarsa(const std::string& betik);
 
 // The desktop session is really ending: the window is not crashing, so the running marker goes.
 void oturumBitiyor();

@@ -16,9 +16,8 @@
 #include "core/sayfa.hpp"
 #include "core/urun.hpp"
 #include "window/masaustu_linux.hpp"
-#include "window/pencere.hpp"
-#include "window/tarayici.hpp"
 #include "window/tepsi.hpp"
+#include "window/tepsi_linux.hpp"
 #include "window/yerlesik.hpp"
 
 namespace {
@@ -166,15 +165,7 @@ struct YerlesikPencere final : YerlesikTemel {
 
     void tepsiEkle() override {
         if (tepsi) return;
-        std::weak_ptr<YerlesikPencere> z = zayif();
-        TepsiOlaylari o;
-        o.ac = [z] {
-            if (auto p = z.lock()) p->one();
-        };
-        o.secildi = [z](int kimlik) {
-            if (auto p = z.lock()) tepsiSecildi(*p, kimlik);
-        };
-        tepsi = SniTepsi::kur(urun().Kod, urun().Ad, tepsiMenusu(), std::move(o));
+        tepsi = SniTepsi::kur(urun().Kod, urun().Ad, tepsiMenusu(), std::weak_ptr<TepsiSahibi>(ben()));
         tepside = tepsi != nullptr;
     }
 

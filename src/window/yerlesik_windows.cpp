@@ -1,7 +1,5 @@
 // The embedded window's WebView2 engine: the steps of the start-up sequence over raw COM, the
 // window procedure with its UI queue, full screen and the system menu, and the tray.
-#include "window/yerlesik_windows.hpp"
-
 #include <windows.h>
 
 #include <atomic>
@@ -18,9 +16,7 @@
 #include "core/urun.hpp"
 #include "core/winapi_windows.hpp"
 #include "window/com_windows.hpp"
-#include "window/pencere.hpp"
-#include "window/tarayici.hpp"
-#include "window/tepsi.hpp"
+#include "window/tepsi_windows.hpp"
 #include "window/webview2_windows.hpp"
 #include "window/yerlesik.hpp"
 
@@ -33,11 +29,7 @@ constexpr UINT tepsiMesaji = WM_APP + 2;
 constexpr UINT menuTamEkran = 0x1010;
 constexpr UINT menuAyarlar = 0x1020;
 
-// Tray and COM values (the lean Windows headers leave shellapi.h and objbase.h out).
-constexpr UINT nifMesaj = 0x01, nifIkon = 0x02, nifIpucu = 0x04, nifBilgi = 0x10;
-constexpr DWORD nimEkle = 0, nimDegistir = 1, nimSil = 2, nimSurum = 4;
-constexpr DWORD niifKullanici = 0x04, niifBuyukIkon = 0x20;
-constexpr UINT ninBalonTiklandi = 0x0405;
+// The lean Windows headers leave objbase.h out.
 constexpr DWORD coinitTekIplik = 2;  // COINIT_APARTMENTTHREADED
 
 constexpr LONG_PTR tamEkranStili = 0x90000000;  // WS_POPUP | WS_VISIBLE
@@ -46,9 +38,6 @@ constexpr LONG_PTR pencereStili = 0x10CF0000;   // WS_OVERLAPPEDWINDOW | WS_VISI
 constexpr const char* ekTarayiciArgumanlari =
     "--kiosk-printing --autoplay-policy=no-user-gesture-required --lang=tr "
     "--disable-features=Translate,msSmartScreenProtection";
-
-using OrtamOlustur = HRESULT(WINAPI*)(const char16_t* tarayiciKlasoru, const char16_t* veriKlasoru, void* secenekler,
-                                      isleyici* tamamlandi);
 
 LRESULT CALLBACK wndProc(HWND hwnd, UINT mesaj, WPARAM wp, LPARAM lp);
 
@@ -98,14 +87,14 @@ void sinifKaydet(HINSTANCE modul) {
 
 class WebView2Penceresi final : public YerlesikTemel {
 public:
-    WebView2Penceresi(PencereAyar a, OrtamOlustur o) : YerlesikTemel(std::move(a)), ortamOlustur(o) {}
+    explicit WebView2Penceresi(PencereAyar a) : YerlesikTemel(std::move(a)) {}
 
     std::atomic<HWND> hwnd{nullptr};  // read by other threads to post to it
     bool yokEdildi = false;           // the window was made and has been destroyed
-    OrtamOlustur ortamOlustur;
     ComTutamaci ortam, ctrl, wv;
     HMENU sistemMenu = nullptr;
-    isleyici* betikBittiIsleyici = nullptr;  // one for the window's whole life
+    std::unique_ptr<TepsiSimgesi> tepsi;     // while the icon is shown
+    Isleyici* betikBittiIsleyici = nullptr;  // one for the window's whole life
 
     std::shared_ptr<WebView2Penceresi> ben() { return std::static_pointer_cast<WebView2Penceresi>(shared_from_this()); }
 
@@ -131,21 +120,23 @@ public:
     HataVar motoruBaslat(const PencereKurulumu& k, const YerlesikAyari&) override {
         std::weak_ptr<WebView2Penceresi> zayif = ben();
         HWND h = hwnd;
-        isleyici* kontrolcuHazir = yeniIsleyici([zayif](uintptr_t hr, uintptr_t nesne) -> uintptr_t {
+        Isleyici* kontrolcuHazir = yeniIsleyici([zayif](uintptr_t hr, uintptr_t nesne) -> uintptr_t {
             if (auto q = zayif.lock()) q->bildir(q->kontrolcuGeldi(hr, nesne));
             return 0;
         });
-        isleyici* ortamHazir = yeniIsleyici([zayif, h, kontrolcuHazir](uintptr_t hr, uintptr_t nesne) -> uintptr_t {
+        Isleyici* ortamHazir = yeniIsleyici([zayif, h, kontrolcuHazir](uintptr_t hr, uintptr_t nesne) -> uintptr_t {
             if (auto q = zayif.lock())
                 if (auto e = q->ortamGeldi(hr, nesne, h, kontrolcuHazir)) q->bildir(std::move(e));
             return 0;
         });
         auto vw = w(k.Profil);
-        return hrHata(static_cast<uint32_t>(ortamOlustur(nullptr, vw.ptr(), nullptr, ortamHazir)), "ortam oluşturma");
+        auto hr = winapi::CreateCoreWebView2EnvironmentWithOptions(nullptr, vw.ptr(), nullptr, ortamHazir);
+        if (!hr) return Hata("ortam oluşturma: WebView2Loader.dll yok");
+        return hrHata(static_cast<uint32_t>(*hr), "ortam oluşturma");
     }
 
     // The environment's answer: the controller is asked for.
-    HataVar ortamGeldi(uintptr_t hr, uintptr_t nesne, HWND h, isleyici* kontrolcuHazir) {
+    HataVar ortamGeldi(uintptr_t hr, uintptr_t nesne, HWND h, Isleyici* kontrolcuHazir) {
         if (auto e = hrHata(hr, "ortam")) return e;
         if (!nesne) return Hata("ortam: boş nesne");
         ortam = wv2::tut(nesne);
@@ -244,77 +235,16 @@ public:
     }
 
     // ---- tray
-    winapi::notifyIconData tepsiVeri() {
-        winapi::notifyIconData d{};
-        d.Boyut = sizeof d;
-        d.Hwnd = hwnd;
-        d.Kimlik = 1;
-        d.GeriCagriMesaj = tepsiMesaji;
-        d.Ikon = winapi::LoadIconW(programModulu(), MAKEINTRESOURCEW(1)).value_or(nullptr);
-        return d;
-    }
     void tepsiEkle() override {
-        auto d = tepsiVeri();
-        d.Bayrak = nifMesaj | nifIkon | nifIpucu;
-        utf16Kopyala(d.Ipucu, urun().Ad);
-        winapi::Shell_NotifyIconW(nimEkle, &d);
-        d.SurumVeyaSure = 4;  // NOTIFYICON_VERSION_4: the event in the low 16 bits
-        winapi::Shell_NotifyIconW(nimSurum, &d);
+        if (!tepsi) tepsi = std::make_unique<TepsiSimgesi>(hwnd.load(), tepsiMesaji, *this);
         tepside = true;
     }
-    void tepsiKaldir() {
-        if (!tepside) return;
-        auto d = tepsiVeri();
-        winapi::Shell_NotifyIconW(nimSil, &d);
-        tepside = false;
-    }
     void balon(const std::string& baslik, const std::string& metin) override {
-        if (!tepside) tepsiEkle();
-        auto d = tepsiVeri();
-        d.Bayrak = nifBilgi;
-        utf16Kopyala(d.BilgiBaslik, baslik);
-        utf16Kopyala(d.Bilgi, metin.empty() ? std::string(" ") : metin);
-        d.BilgiBayrak = niifKullanici | niifBuyukIkon;
-        winapi::Shell_NotifyIconW(nimDegistir, &d);
+        tepsiEkle();
+        tepsi->balon(baslik, metin);
     }
     void ipucuYaz(const std::string& ipucu) override {
-        auto d = tepsiVeri();
-        d.Bayrak = nifIpucu;
-        utf16Kopyala(d.Ipucu, ipucu);
-        winapi::Shell_NotifyIconW(nimDegistir, &d);
-    }
-    void tepsiMenusuAc() {
-        auto m = winapi::CreatePopupMenu();
-        if (!m || !*m) return;
-        for (const auto& o : tepsiMenusu()) {
-            if (o.kimlik == 0) {
-                winapi::AppendMenuW(*m, MF_SEPARATOR, 0, nullptr);
-            } else {
-                auto t = w(o.metin);
-                winapi::AppendMenuW(*m, MF_STRING, o.kimlik, genis(t));
-            }
-        }
-        winapi::nokta n{};
-        winapi::GetCursorPos(&n);
-        winapi::SetForegroundWindow(hwnd);
-        int secim = winapi::TrackPopupMenu(*m, TPM_RETURNCMD | TPM_RIGHTBUTTON, n.X, n.Y, 0, hwnd, nullptr).value_or(0);
-        winapi::DestroyMenu(*m);
-        tepsiSecildi(*this, secim);
-    }
-    void tepsiOlayi(LPARAM lp) {
-        switch (LOWORD(lp)) {
-            case WM_LBUTTONUP:
-            case WM_LBUTTONDBLCLK:
-            case ninBalonTiklandi:
-                one();
-                break;
-            case WM_CONTEXTMENU:
-            case WM_RBUTTONUP:
-                tepsiMenusuAc();
-                break;
-            default:
-                break;
-        }
+        if (tepsi) tepsi->ipucu(ipucu);
     }
 
     // ---- window procedure
@@ -354,7 +284,8 @@ LRESULT WebView2Penceresi::mesaj(UINT m, WPARAM wp, LPARAM lp) {
     switch (m) {
         case WM_DESTROY:
             yokEdildi = true;
-            tepsiKaldir();
+            tepsi.reset();
+            tepside = false;
             if (ctrl) wv2::Kontrolcu{ctrl.al()}.kapat();
             winapi::PostQuitMessage(0);
             return 0;
@@ -391,7 +322,7 @@ LRESULT WebView2Penceresi::mesaj(UINT m, WPARAM wp, LPARAM lp) {
             kuyruguBosalt();
             return 0;
         case tepsiMesaji:
-            tepsiOlayi(lp);
+            if (tepsi) tepsi->olay(lp);
             return 0;
         default:
             return varsayilan();
@@ -416,7 +347,7 @@ void WebView2Penceresi::olaylariBagla() {
     t.iletiOlayi(yeniIsleyici([zayif](uintptr_t, uintptr_t b) -> uintptr_t {
                      auto p = zayif.lock();
                      if (!p || !b) return 0;
-                     wv2::WebIletisi i{reinterpret_cast<comNesne*>(b)};
+                     wv2::WebIletisi i{reinterpret_cast<ComNesne*>(b)};
                      std::string kaynak = i.kaynak();
                      p->iletiGeldi(i.json(), kaynak);
                      return 0;
@@ -425,7 +356,7 @@ void WebView2Penceresi::olaylariBagla() {
     t.yeniPencereOlayi(yeniIsleyici([zayif](uintptr_t, uintptr_t b) -> uintptr_t {
                            auto p = zayif.lock();
                            if (!p || !b) return 0;
-                           wv2::YeniPencere y{reinterpret_cast<comNesne*>(b)};
+                           wv2::YeniPencere y{reinterpret_cast<ComNesne*>(b)};
                            if (p->yeniPencere(y.adres())) y.islendi();
                            return 0;
                        }),
@@ -438,7 +369,7 @@ void WebView2Penceresi::olaylariBagla() {
     wv2::Kontrolcu{ctrl.al()}.tusOlayi(yeniIsleyici([zayif](uintptr_t, uintptr_t b) -> uintptr_t {
                                            auto p = zayif.lock();
                                            if (!p || !b) return 0;
-                                           wv2::TusOlayi k{reinterpret_cast<comNesne*>(b)};
+                                           wv2::TusOlayi k{reinterpret_cast<ComNesne*>(b)};
                                            if (k.tur() == 0 && k.tus() == VK_F11) {
                                                k.islendi();
                                                p->uiDa([r = p.get()] { r->tamEkranDegistir(); });
@@ -456,28 +387,16 @@ void WebView2Penceresi::olaylariBagla() {
 
 }  // namespace
 
-void utf16KopyalaIc(wchar_t* hedef, size_t birim, std::string_view metin) {
-    auto u = utf16Kes(metin, birim);
-    if (!u || birim == 0) return;
-    std::copy(u->begin(), u->end(), hedef);
-    hedef[u->size()] = 0;
-}
-
 Sonuc<std::shared_ptr<YerlesikTemel>> yerlesikMotoru(const PencereAyar& ayar) {
-    // The loader and its export must be there before anything is created. The module stays
-    // loaded: the runtime's objects and our handlers outlive this call.
+    // The loader and its export must be there before anything is created; the binding table keeps
+    // the module loaded (the runtime's objects and our handlers outlive this call).
     auto yol = yolBirlestir(programKlasoru, "WebView2Loader.dll");
     if (!varMi(yol)) return hataDon("WebView2Loader.dll yok: " + yol);
-    auto g = w(yol);
-    ModulTutamaci dll(LoadLibraryW(genis(g)));
-    if (!dll) return hataDon("WebView2Loader.dll yüklenemedi: " + std::to_string(GetLastError()));
-    auto ortamOlustur = reinterpret_cast<OrtamOlustur>(
-        reinterpret_cast<void (*)()>(GetProcAddress(dll.al(), "CreateCoreWebView2EnvironmentWithOptions")));
-    if (!ortamOlustur) return hataDon("CreateCoreWebView2EnvironmentWithOptions yok");
-    dll.birak();  // kept for the life of the process
+    if (!winapi::CreateCoreWebView2EnvironmentWithOptions.var())
+        return hataDon("WebView2Loader.dll yüklenemedi ya da CreateCoreWebView2EnvironmentWithOptions yok");
 
     winapi::SetProcessDpiAwarenessContext(reinterpret_cast<DPI_AWARENESS_CONTEXT>(-4));  // per monitor v2
     winapi::CoInitializeEx(nullptr, coinitTekIplik);                                     // never uninitialised
     ortamAyarla("WEBVIEW2_ADDITIONAL_BROWSER_ARGUMENTS", ekTarayiciArgumanlari);
-    return std::make_shared<WebView2Penceresi>(ayar, ortamOlustur);
+    return std::make_shared<WebView2Penceresi>(ayar);
 }

@@ -131,8 +131,6 @@ protected:
     void SetUp() override {
         veriKlasoru = veri.yol();
         ASSERT_FALSE(klasorOlustur(veri / "gunluk"));
-        sayfaTamEkran = false;
-        sayfaKiosk = false;
         DagiticiAyari a{
             .gonder = [this](const json& j) { sayfa.al(j); },
             .seriPortlar = [this]() -> Sonuc<std::vector<SeriBilgi>> {
@@ -157,6 +155,10 @@ protected:
                                            const std::string& g) { kayit("bildirim " + b + "|" + g); },
                         .okunmamis = [this](int n) { kayit("okunmamis " + std::to_string(n)); },
                         .disAc = [this](const std::string& u) { kayit("dis " + u); },
+                        .kip =
+                            [this] {
+                                return SayfaKipi{tamEkranAcik.load(), kioskAcik.load()};
+                            },
                     };
                 },
         };
@@ -212,6 +214,8 @@ protected:
     std::vector<std::shared_ptr<DonguPortVekili>> acilanlar;
     std::vector<std::string> eylemKaydi;
     std::shared_ptr<DurgunPortVekili> durgun = std::make_shared<DurgunPortVekili>();
+    // The window's full-screen state as the dispatcher reads it.
+    std::atomic<bool> tamEkranAcik{false}, kioskAcik{false};
 };
 
 json basari(json n, json veri) { return {{"n", n}, {"ok", true}, {"veri", veri}}; }
@@ -314,7 +318,7 @@ TEST_F(Kopru, TamEkranYanitiDegisimdenOnceKapatYanitsiz) {
 }
 
 TEST_F(Kopru, AyarOkuVeYaz) {
-    sayfaKiosk = true;
+    kioskAcik = true;
     auto beklenen = [&](bool baslat) {
         return basari(1, {{"tamEkranBaslat", baslat},
                           {"tamEkran", false},
@@ -337,7 +341,7 @@ TEST_F(Kopru, AyarOkuVeYaz) {
     EXPECT_EQ(yanit(R"({"t":"ayar.yaz","n":6,"tamEkranBaslat":false})"), basari(6, true));
     EXPECT_EQ(gunlukSatirlari(),
               (std::vector<std::string>{"ayar: tam ekranda başlat = true", "ayar: tam ekranda başlat = false"}));
-    sayfaTamEkran = true;
+    tamEkranAcik = true;
     EXPECT_EQ(yanit(R"({"t":"ayar.oku","n":1})")["veri"]["tamEkran"], true);
 }
 
@@ -597,17 +601,14 @@ TEST_F(Kopru, IletiSinirlari) {
 class SayfaCalistirici {
 public:
     SayfaCalistirici() {
-        std::lock_guard k(betikKilit);
-        betikCalistir = [this](const std::string& b) {
+        sayfaBaglantisiKur({.betikCalistir = [this](const std::string& b) {
             std::lock_guard k(kilit);
             betikler.push_back(b);
             kosul.notify_all();
-        };
+            return true;
+        }});
     }
-    ~SayfaCalistirici() {
-        std::lock_guard k(betikKilit);
-        betikCalistir = nullptr;
-    }
+    ~SayfaCalistirici() { sayfaBaglantisiKur({}); }
     bool bekle(size_t n) {
         std::unique_lock k(kilit);
         return kosul.wait_for(k, 10s, [&] { return betikler.size() >= n; });
@@ -641,10 +642,7 @@ TEST(KopruSureci, YanitlarHavuzdanKorumaliCagriyla) {
 }
 
 TEST(KopruSureci, CalisticiYokkenSessizceDuser) {
-    {
-        std::lock_guard k(betikKilit);
-        betikCalistir = nullptr;
-    }
+    sayfaBaglantisiKur({});
     sayfayaGonder({{"olay", "ayarlar"}});  // nothing to see, nothing to crash
     seriHepsiniKapat();
     SayfaCalistirici c;

@@ -10,8 +10,7 @@
 
 #include "window/com_windows.hpp"
 #include "window/tarayici.hpp"
-#include "window/yerlesik.hpp"
-#include "window/yerlesik_windows.hpp"
+#include "window/tepsi_windows.hpp"
 
 namespace {
 
@@ -35,20 +34,20 @@ std::array<void*, sizeof...(I)> tablo(std::index_sequence<I...>) {
 }
 const auto kayitTablosu = tablo(std::make_index_sequence<128>{});
 
-uintptr_t invoke(isleyici* h, uintptr_t a, uintptr_t b) {
-    auto f = reinterpret_cast<uintptr_t(WINAPI*)(isleyici*, uintptr_t, uintptr_t)>(h->vtbl[3]);
+uintptr_t invoke(Isleyici* h, uintptr_t a, uintptr_t b) {
+    auto f = reinterpret_cast<uintptr_t(WINAPI*)(Isleyici*, uintptr_t, uintptr_t)>(h->vtbl[3]);
     return f(h, a, b);
 }
 
 TEST(ComKatmani, IsleyiciTablosu) {
-    isleyici* h = yeniIsleyici([](uintptr_t a, uintptr_t b) -> uintptr_t { return a * 10 + b; });
-    isleyici* g = yeniIsleyici([](uintptr_t, uintptr_t) -> uintptr_t { throw 1; });
+    Isleyici* h = yeniIsleyici([](uintptr_t a, uintptr_t b) -> uintptr_t { return a * 10 + b; });
+    Isleyici* g = yeniIsleyici([](uintptr_t, uintptr_t) -> uintptr_t { throw 1; });
     EXPECT_EQ(h->vtbl, g->vtbl) << "one table for every handler";
     EXPECT_EQ(reinterpret_cast<void*>(h), reinterpret_cast<void*>(&h->vtbl)) << "the runtime calls through offset 0";
 
-    auto qi = reinterpret_cast<uintptr_t(WINAPI*)(isleyici*, const GUID*, void**)>(h->vtbl[0]);
-    auto ref = reinterpret_cast<uintptr_t(WINAPI*)(isleyici*)>(h->vtbl[1]);
-    auto rel = reinterpret_cast<uintptr_t(WINAPI*)(isleyici*)>(h->vtbl[2]);
+    auto qi = reinterpret_cast<uintptr_t(WINAPI*)(Isleyici*, const GUID*, void**)>(h->vtbl[0]);
+    auto ref = reinterpret_cast<uintptr_t(WINAPI*)(Isleyici*)>(h->vtbl[1]);
+    auto rel = reinterpret_cast<uintptr_t(WINAPI*)(Isleyici*)>(h->vtbl[2]);
     GUID herhangi{0x12345678, 1, 2, {3, 4, 5, 6, 7, 8, 9, 10}};
     void* cikti = nullptr;
     EXPECT_EQ(static_cast<uint32_t>(qi(h, &herhangi, &cikti)), 0u);
@@ -69,7 +68,7 @@ TEST(ComKatmani, IkiIpliktenAyniAndaIsleyici) {
         once = isleyiciler.size();
     }
     std::atomic<int> hazir{0};
-    isleyici* yapilan[2] = {};
+    Isleyici* yapilan[2] = {};
     auto yap = [&](int i) {
         // Both threads start making their handler at the same moment.
         ++hazir;
@@ -90,7 +89,7 @@ TEST(ComKatmani, IkiIpliktenAyniAndaIsleyici) {
 
 TEST(ComKatmani, YuvaIleCagriVeArgumanTurleri) {
     kayitNesnesi o{kayitTablosu.data()};
-    auto* n = reinterpret_cast<comNesne*>(&o);
+    auto* n = reinterpret_cast<ComNesne*>(&o);
 
     EXPECT_EQ(n->cagir(127), 0xABCD00000000ull | 127) << "the raw pointer-sized result";
     EXPECT_EQ(o.son[0], reinterpret_cast<uintptr_t>(&o)) << "the object's own address first";
@@ -112,7 +111,7 @@ TEST(ComKatmani, YuvaIleCagriVeArgumanTurleri) {
         const void* const* vtbl;
     } metinNesnesi{metinTablosu - 0};
     // Slot 0 of this table reads the text.
-    auto* m = reinterpret_cast<comNesne*>(&metinNesnesi);
+    auto* m = reinterpret_cast<ComNesne*>(&metinNesnesi);
     m->cagir(0, std::string("çağrı €"));
     EXPECT_EQ(gorulen, u"çağrı €|");
     m->cagir(0, std::string(""));
@@ -124,7 +123,7 @@ TEST(ComKatmani, YuvaIleCagriVeArgumanTurleri) {
     uint32_t u32 = 0;
     int64_t jeton = 0;
     uintptr_t isaretci = 0;
-    isleyici* h = yeniIsleyici(nullptr);
+    Isleyici* h = yeniIsleyici(nullptr);
     n->cagir(9, &r, &u32, &jeton);
     EXPECT_EQ(o.son[1], reinterpret_cast<uintptr_t>(&r));
     EXPECT_EQ(o.son[2], reinterpret_cast<uintptr_t>(&u32));
@@ -137,7 +136,7 @@ TEST(ComKatmani, YuvaIleCagriVeArgumanTurleri) {
 TEST(ComKatmaniDeath, YuvaSiniriAsilinca) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     kayitNesnesi o{kayitTablosu.data()};
-    auto* n = reinterpret_cast<comNesne*>(&o);
+    auto* n = reinterpret_cast<ComNesne*>(&o);
     EXPECT_DEATH(n->cagir(128), "cagir");
 }
 
@@ -148,12 +147,12 @@ TEST(ComKatmani, MetinVeHresult) {
     std::memcpy(p, kaynak, sizeof kaynak);
     EXPECT_EQ(comMetin(reinterpret_cast<uintptr_t>(p)), "a\xEF\xBF\xBDz\xC3\xA7");
 
-    EXPECT_FALSE(hrHata(0));
-    EXPECT_FALSE(hrHata(1));
-    EXPECT_FALSE(hrHata(0xFFFFFFFF00000000ull)) << "only the low 32 bits count";
-    auto h = hrHata(0x80004005);
+    EXPECT_FALSE(hrHata(0, "a"));
+    EXPECT_FALSE(hrHata(1, "a"));
+    EXPECT_FALSE(hrHata(0xFFFFFFFF00000000ull, "a")) << "only the low 32 bits count";
+    auto h = hrHata(0x80004005, "denetleyici");
     ASSERT_TRUE(h);
-    EXPECT_TRUE(h->ayni(yerlesikYok()));
+    EXPECT_EQ(h->metin, "denetleyici: HRESULT 0x80004005") << "the step and the HRESULT, for the log";
 }
 
 TEST(ComKatmani, SabitDiziyeKopyalamaCiftiBolmez) {

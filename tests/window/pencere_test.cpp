@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "window/yerlesik.hpp"
+
 namespace {
 
 TEST(Pencere, SinifAdi) { EXPECT_EQ(pencereSinifi, u"QuorvinUygulama"); }

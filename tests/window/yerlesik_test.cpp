@@ -148,10 +148,10 @@ TEST(YerlesikKurallar, TamEkranOlayiVeDurum) {
     std::vector<nlohmann::json> giden;
     sayfaBaglantisiKur({.gonder = [&](const nlohmann::json& j) { giden.push_back(j); }});
     tamEkranBildir(true, true);
-    EXPECT_TRUE(sayfaTamEkran);
-    EXPECT_TRUE(sayfaKiosk);
+    EXPECT_TRUE(sayfaKipi().tamEkran);
+    EXPECT_TRUE(sayfaKipi().kiosk);
     tamEkranBildir(false, false);
-    EXPECT_FALSE(sayfaTamEkran);
+    EXPECT_FALSE(sayfaKipi().tamEkran);
     ASSERT_EQ(giden.size(), 2u);
     EXPECT_EQ(giden[0].dump(), R"({"kiosk":true,"olay":"tamekran","v":true})");
     EXPECT_EQ(giden[1].dump(), R"({"kiosk":false,"olay":"tamekran","v":false})");

@@ -79,9 +79,10 @@ protected:
                 },
             .bitti =
                 [this] {
-                    std::lock_guard k(betikKilit);
+                    // Would only queue a no-op script, were the runner still there.
+                    bool vardi = betikCalistirVarsa("0");
                     std::lock_guard k2(kilit);
-                    bittigindeBetikVardi = static_cast<bool>(betikCalistir);
+                    bittigindeBetikVardi = vardi;
                     bitti = true;
                     kosul.notify_all();
                 },
@@ -275,6 +276,11 @@ TEST_F(YerlesikTest, AcilamayincaYerlesikYok) {
     ortamAyarla("DISPLAY", ekran);
     ASSERT_TRUE(h);
     EXPECT_TRUE(h->ayni(yerlesikYok()));
+    // Each way out names its step.
+    auto g = desenBul(veri / "gunluk", "*.log");
+    auto metin = g.empty() ? std::string() : dosyaOku(g[0]).value_or("");
+    EXPECT_NE(metin.find("yerleşik pencere kurulamadı (WebKitGTK, hazırlık): süre doldu"), std::string::npos) << metin;
+    EXPECT_NE(metin.find("yerleşik pencere kurulamadı (motor): ekran yok"), std::string::npos) << metin;
 }
 
 struct TamEkranDurumu {
@@ -306,7 +312,7 @@ TEST_F(YerlesikTest, F11TamEkranArasindaGecerDigerTuslarSayfaya) {
             return g[2] == en && g[3] == boy;
         })) << "full screen covers the screen";
         EXPECT_TRUE(olayGeldi("tamekran", [](const json& o) { return o["v"] == true && o["kiosk"] == false; }));
-        EXPECT_TRUE(sayfaTamEkran);
+        EXPECT_TRUE(sayfaKipi().tamEkran);
 
         tus(w, "a");
         EXPECT_TRUE(bekle([](const json& j) { return j.value("tus", "") == "a"; }));
@@ -334,7 +340,7 @@ TEST_F(YerlesikTest, KioskTamEkranBaslarVeKalir) {
         auto w = pencere("^NAKRO$");
         ASSERT_FALSE(w.empty());
         ASSERT_TRUE(kosulBekle([&] { return durumOku(w).tam; }));
-        EXPECT_TRUE(sayfaKiosk);
+        EXPECT_TRUE(sayfaKipi().kiosk);
         auto olaylar = [&] {
             return say([](const json& j) { return j.contains("al") && j["al"].value("olay", "") == "tamekran"; });
         };

@@ -500,14 +500,22 @@ TEST_F(YerlesikPencereTest, HazirOlmayanCalismaZamaniYerlesikYok) {
         const char* kip;
         const char* sonCagri;    // the furthest call the shell made
         const char* yapilmayan;  // a call it must not have made
+        const char* gunlukte;    // the failed step in the log, with its HRESULT
     };
     const Durum durumlar[] = {
-        {"sessiz", "degisken", "ortam.AddRef"},
-        {"ortam_red", "degisken", "ortam.AddRef"},
-        {"ortam_hata", "degisken", "ortam.AddRef"},
-        {"kontrolcu_red", "ortam.CreateCoreWebView2Controller", "kontrolcu.AddRef"},
-        {"kontrolcu_hata", "ortam.CreateCoreWebView2Controller", "kontrolcu.AddRef"},
-        {"tarayici_yok", "kontrolcu.get_CoreWebView2", "tarayici.AddRef"},
+        {"sessiz", "degisken", "ortam.AddRef", "(WebView2, hazırlık): süre doldu"},
+        {"ortam_red", "degisken", "ortam.AddRef", "(WebView2, motor başlatma): ortam oluşturma: HRESULT 0x80004005"},
+        {"ortam_hata", "degisken", "ortam.AddRef", "(WebView2, hazırlık): ortam: HRESULT 0x80004005"},
+        {"kontrolcu_red", "ortam.CreateCoreWebView2Controller", "kontrolcu.AddRef",
+         "(WebView2, hazırlık): denetleyici oluşturma: HRESULT 0x80004005"},
+        {"kontrolcu_hata", "ortam.CreateCoreWebView2Controller", "kontrolcu.AddRef",
+         "(WebView2, hazırlık): denetleyici: HRESULT 0x80004005"},
+        {"tarayici_yok", "kontrolcu.get_CoreWebView2", "tarayici.AddRef",
+         "(WebView2, hazırlık): denetleyici: tarayıcı denetimi yok"},
+    };
+    auto gunlukMetni = [&] {
+        auto g = desenBul(veri / "gunluk", "*.log");
+        return g.empty() ? std::string() : dosyaOku(g[0]).value_or("");
     };
     YerlesikAyari kisa;
     kisa.hazirlikSuresi = 400ms;
@@ -527,6 +535,9 @@ TEST_F(YerlesikPencereTest, HazirOlmayanCalismaZamaniYerlesikYok) {
         EXPECT_EQ(satirBul(k, d.yapilmayan), -1) << d.kip;
         EXPECT_EQ(satirSay(k, "tarayici.Navigate"), 0);
         if (std::string(d.kip) == "sessiz") EXPECT_GE(sure, 400ms);
+        EXPECT_NE(gunlukMetni().find(std::string("yerleşik pencere kurulamadı ") + d.gunlukte), std::string::npos)
+            << d.kip << "\n"
+            << gunlukMetni();
     }
     EXPECT_EQ(bitti, 0) << "the bridge never saw a ready window";
     // No loader in the program folder: nothing is made.
@@ -536,6 +547,7 @@ TEST_F(YerlesikPencereTest, HazirOlmayanCalismaZamaniYerlesikYok) {
     ASSERT_TRUE(h);
     EXPECT_TRUE(h->ayni(yerlesikYok()));
     EXPECT_TRUE(vekilKaydi().empty());
+    EXPECT_NE(gunlukMetni().find("yerleşik pencere kurulamadı (motor): WebView2Loader.dll yok"), std::string::npos);
     // After the failures a window comes up and runs until it is closed: no quit message was left.
     programKlasoru = vekilKlasoru();
     bool ayakta = false;
