@@ -1,5 +1,9 @@
 // Reading one page message within its bounds: the text's size, the nesting and the number of
 // values are checked while it is parsed, so an oversized message never becomes a tree.
+#include <cctype>
+#include <charconv>
+#include <cstdint>
+#include <string_view>
 #include <vector>
 
 #include "bridge/dagitici.hpp"
@@ -20,8 +24,8 @@ public:
 
     json kok;
     const char* asim = nullptr;  // the bound crossed
-    // Where the parser stopped on a number too large for a double, and its text.
-    std::optional<std::pair<size_t, std::string>> tasma;
+    // The parser stopped on a number too large for a double.
+    bool tasma = false;
 
     bool null() { return ekle(nullptr) != nullptr; }
     bool boolean(bool b) { return ekle(b) != nullptr; }
@@ -38,8 +42,8 @@ public:
         anahtarYeri = &yigin.back()->get_ref<json::object_t&>()[k];
         return true;
     }
-    bool parse_error(std::size_t konum, const std::string& parca, const nlohmann::detail::exception& e) {
-        if (e.id == 406) tasma = {konum, parca};
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e) {
+        if (e.id == 406) tasma = true;
         return false;
     }
 
@@ -88,11 +92,60 @@ struct okunan {
     bool sayiTasmasi = false;
 };
 
+// Whether a JSON number literal lies beyond a double (1e400, not 1e-400). Locale-free: the
+// window's toolkit may have set a decimal comma.
+bool doubleTasar(std::string_view sayi) {
+    double d;
+    if (std::from_chars(sayi.data(), sayi.data() + sayi.size(), d).ec != std::errc::result_out_of_range) return false;
+    // Out of range on either side: its order of magnitude tells which.
+    int64_t tam = 0, kesirSifir = 0, us = 0;
+    size_t i = sayi[0] == '-';
+    while (i < sayi.size() && sayi[i] == '0') ++i;
+    for (; i < sayi.size() && std::isdigit(static_cast<unsigned char>(sayi[i])); ++i) ++tam;
+    if (i < sayi.size() && sayi[i] == '.')
+        for (++i; i < sayi.size() && sayi[i] == '0' && tam == 0; ++i) ++kesirSifir;
+    if (auto e = sayi.find_first_of("eE"); e != std::string_view::npos && e + 1 < sayi.size()) {
+        std::string_view u = sayi.substr(e + 1 + (sayi[e + 1] == '+'));
+        if (std::from_chars(u.data(), u.data() + u.size(), us).ec == std::errc::result_out_of_range)
+            us = u.starts_with('-') ? INT64_MIN / 2 : INT64_MAX / 2;
+    }
+    return (tam > 0 ? tam + us : us - kesirSifir) > 0;
+}
+
+// Every number literal outside the strings that a double cannot hold, as null: one pass, so
+// that any count of them costs one more parse.
+bool tasanSayilariBosalt(std::string& metin) {
+    std::string o;
+    o.reserve(metin.size());
+    bool degisti = false;
+    for (size_t i = 0; i < metin.size();) {
+        char c = metin[i];
+        size_t j = i + 1;
+        if (c == '"') {
+            while (j < metin.size() && metin[j] != '"') j += metin[j] == '\\' ? 2 : 1;
+            j = std::min(j + 1, metin.size());
+        } else if (c == '-' || (c >= '0' && c <= '9')) {
+            while (j < metin.size() && std::string_view("0123456789+-.eE").find(metin[j]) != std::string_view::npos)
+                ++j;
+            if (doubleTasar(std::string_view(metin).substr(i, j - i))) {
+                o += "null";
+                degisti = true;
+                i = j;
+                continue;
+            }
+        }
+        o.append(metin, i, j - i);
+        i = j;
+    }
+    if (degisti) metin.swap(o);
+    return degisti;
+}
+
 // A number beyond a double (1e400) is read as null, and the message marked: the page then gets
 // an answer instead of waiting for its time-out.
 okunan oku(std::string metin) {
     okunan o;
-    for (int deneme = 0; deneme < 8; ++deneme) {
+    for (int deneme = 0; deneme < 2; ++deneme) {
         sinirliKurucu k;
         if (json::sax_parse(metin, &k)) {
             o.deger = std::move(k.kok);
@@ -102,11 +155,7 @@ okunan oku(std::string metin) {
             gunluk("sayfa iletisi bırakıldı: %s sınırı aşıldı", k.asim);
             return {};
         }
-        if (!k.tasma) return o;
-        auto [konum, parca] = *k.tasma;
-        auto bas = metin.rfind(parca, konum);
-        if (bas == std::string::npos) return o;
-        metin.replace(bas, parca.size(), "null");
+        if (!k.tasma || deneme > 0 || !tasanSayilariBosalt(metin)) return {};
         o.sayiTasmasi = true;
     }
     return {};

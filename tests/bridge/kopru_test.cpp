@@ -225,6 +225,9 @@ json eylem(std::string e) { return {{"eylem", e}}; }
 TEST_F(Kopru, MesajTablosu) {
     // A device name need not be UTF-8: the reply carries U+FFFD instead of failing.
     portlar = {{"COM1", "Bilgisayarın seri portu"}, {"USB-TERAZI-1", "<b>Terazi</b>"}, {"ttyUSB\xff", ""}};
+    std::string cokTasma = R"({"x":[)";
+    for (int i = 0; i < 20; ++i) cokTasma += "1e400,-0.5E+999,1e-400,2.5,";
+    cokTasma += R"(0],"s":"1e400","t":"seri.liste","n":7})";
     const json surum = {{"urun", "nakro"}, {"ad", "NAKRO"}, {"surum", "2.2.0"}};
     struct {
         const char* ad;
@@ -547,6 +550,9 @@ TEST_F(Kopru, IletiSinirlari) {
     cokDeger.back() = ']';
     cokDeger += "}";
     std::string buyuk = R"({"t":"surum","n":1,"x":")" + std::string(iletiBoyuSiniri, 'a') + "\"}";
+    std::string cokTasma = R"({"x":[)";
+    for (int i = 0; i < 20; ++i) cokTasma += "1e400,-0.5E+999,1e-400,2.5,";
+    cokTasma += R"(0],"s":"1e400","t":"seri.liste","n":7})";
     const json surum = {{"urun", "nakro"}, {"ad", "NAKRO"}, {"surum", "2.2.0"}};
     struct {
         const char* ad;
@@ -570,6 +576,7 @@ TEST_F(Kopru, IletiSinirlari) {
          R"({"x":[-1e400,2e999],"t":"seri.liste","n":6})",
          {hata(6, "geçersiz ileti: sayı çok büyük")},
          ""},
+        {"many beyond a double, beside small and tiny ones", cokTasma, {hata(7, "geçersiz ileti: sayı çok büyük")}, ""},
         {"1e400 without n", R"({"t":"surum","x":1e400})", {}, ""},
         {"1e400 as n", R"({"t":"surum","n":1e400})", {}, ""},
     };
