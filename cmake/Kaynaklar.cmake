@@ -8,6 +8,7 @@ set(QUORVIN_IKON_URET "${QUORVIN_KAYNAK_KOKU}/tools/ikon_uret.py")
 
 # Files of src/resources embedded by name; gomuluKaynak("<name>") returns them.
 set(GOMULU_KAYNAKLAR
+  cevrimdisi.html
   konsol.html
   kopru.js
 )

@@ -49,6 +49,9 @@ if(NOT WIN32)
   # A pseudo-terminal linked under /dev: needs root, like the bench script.
   olcum_hedefi(seri_hiz ravik ${CMAKE_SOURCE_DIR}/bench/seri_hiz.cpp LINK quorvin_bridge)
   olcum_testi(seri_hiz seri_hiz 1 20)
+  # Download + verify and unpacking against curl and bsdtar (bench/indirme_zip.sh).
+  olcum_hedefi(indirme_zip nakro ${CMAKE_SOURCE_DIR}/bench/indirme_zip.cpp LINK quorvin_server)
+  olcum_testi(indirme_zip indirme_zip hizli)
   # The bare engine beside the window (bench/pencere_acilis.sh); built only, it needs a desktop.
   add_executable(yalin_webkit ${CMAKE_SOURCE_DIR}/bench/yalin_webkit.cpp)
   target_link_libraries(yalin_webkit PRIVATE PkgConfig::WEBKITGTK)

@@ -31,6 +31,8 @@ target_precompile_headers(test_ortak PRIVATE
 # built as the product "nakro" against the server room unless named below.
 set(FIKSTUR_ODASI_kopru_vekil_sunucu quorvin_bridge)
 set(FIKSTUR_URUNU_kopru_vekil_sunucu ravik)
+set(FIKSTUR_ODASI_cevrimdisi_sayfasi quorvin_window)
+set(FIKSTUR_ODASI_konsol_sel_olcum quorvin_console)
 file(GLOB FIKSTURLER CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/fixtures/*.cpp)
 platform_suz(FIKSTURLER)
 # The stand-in of the WebView2 loader is a DLL, not an executable (below).
@@ -61,7 +63,7 @@ if(WIN32)
   set_target_properties(webview2_vekil PROPERTIES PREFIX "" OUTPUT_NAME WebView2Loader
     RUNTIME_OUTPUT_DIRECTORY ${TEST_KLASORU}/webview2_vekil)
   target_compile_definitions(webview2_vekil PRIVATE UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX)
-  target_link_libraries(webview2_vekil PRIVATE ole32)
+  target_link_libraries(webview2_vekil PRIVATE ole32 ws2_32)
   target_link_options(webview2_vekil PRIVATE -static)
   list(APPEND FIKSTUR_HEDEFLERI webview2_vekil)
 endif()

@@ -11,6 +11,7 @@ paketler=(
   php-cli php-sqlite3 chromium curl unzip
   libgtk-3-dev libwebkit2gtk-4.1-dev libayatana-appindicator3-dev libnotify-dev dbus dbus-x11 libglib2.0-bin iproute2 x11-utils
   socat libarchive-tools wmctrl openssl clang-format
+  cups-daemon cups-client
 )
 eksik=()
 # Node.js may come from another source than Debian (with npm inside); only add Debian's when missing.

@@ -15,6 +15,7 @@
 #include "core/surec.hpp"
 #include "core/urun.hpp"
 #include "core/zaman.hpp"
+#include "server/indirme.hpp"
 #include "window/pencere.hpp"
 
 namespace {
@@ -79,7 +80,7 @@ std::string kurulumDosyaAdi(const std::string& surum) {
     return "guncelleme-" + ad + ".exe";
 }
 
-HataVar guncellemeUygula(std::chrono::milliseconds indirmeSinir) {
+HataVar guncellemeUygula(std::chrono::milliseconds indirmeSinir, long long enFazla) {
     auto bilgi = guncellemeDenetle();
     if (!bilgi) return bilgi.error();
     if (!bilgi->Var) return Hata("Program güncel.");
@@ -94,56 +95,49 @@ HataVar guncellemeUygula(std::chrono::milliseconds indirmeSinir) {
     h.zamanAsimi = indirmeSinir;
 
     const std::string yol = yolBirlestir(veriKlasoru, kurulumDosyaAdi(bilgi->Surum));
-    std::optional<HttpYanit> bas;
-    bool ret = false;  // the answer is a refusal: its body is collected as text
-    std::string retGovde;
-    std::optional<Hata> dosyaHatasi;
-    YazmaDosyasi dosya;
-    Sha256 ozet;
-
-    auto basAlici = [&](const HttpYanit& b) {
-        bas = b;
-        ret = b.durum != 200 || b.baslik("content-type").find("json") != std::string::npos;
-        if (ret) return true;
-        auto d = YazmaDosyasi::ac(yol, 0666);
-        if (!d) {
-            dosyaHatasi = d.error();
-            return false;
-        }
-        dosya = std::move(*d);
-        return true;
+    IndirmeAyari ayar;
+    ayar.enFazla = enFazla;
+    // A refusal comes as JSON (or any status but 200); its message is shown.
+    ayar.dosyaMi = [](const HttpYanit& b) {
+        return b.durum == 200 && b.baslik("content-type").find("json") == std::string::npos;
     };
-    auto govdeAlici = [&](const char* v, size_t n) {
-        if (ret) {
-            if (retGovde.size() < 1024 * 1024) retGovde.append(v, n);
-            return true;
-        }
-        if (dosya.yaz(v, n)) return false;
-        ozet.ekle(v, n);
-        return true;
-    };
-    auto yanit = httpGonder(h, basAlici, govdeAlici);
-    if (dosyaHatasi) return dosyaHatasi;
-    if (!bas) return Hata("Güncelleme indirilemedi: bağlantı yok.");
-    if (ret) {
-        auto j = jsonCoz(retGovde);
-        std::string mesaj = j ? konsol::metin(*j, "mesaj") : std::string();
-        return hata("Güncelleme indirilemedi: %s", mesaj);
-    }
-    auto kapanis = dosya.kapat();
-    if (!yanit || kapanis) return Hata("Güncelleme indirme yarıda kesildi.");
-
     // The check's digest rules: a header that names another one is refused, not believed, since
     // whoever serves the file could set it. The header counts alone when the check gave none.
-    std::string basliktaki = kucukHarf(kirp(bas->baslik("x-content-sha256")));
-    std::string denetimdeki = kucukHarf(kirp(bilgi->Sha256));
-    std::string beklenen = denetimdeki.empty() ? basliktaki : denetimdeki;
-    std::string hesap = ozet.bitirHex();
-    bool celiskili = !denetimdeki.empty() && !basliktaki.empty() && basliktaki != denetimdeki;
-    if (beklenen.empty() || celiskili || beklenen != hesap) {
-        dosyaSil(yol);
-        return Hata("İndirilen güncelleme doğrulanamadı (SHA-256 tutmadı).");
+    const std::string denetimdeki = kucukHarf(kirp(bilgi->Sha256));
+    ayar.dogrula = [&](const IndirmeSonucu& s) -> HataVar {
+        std::string basliktaki = kucukHarf(kirp(s.Bas.baslik("x-content-sha256")));
+        std::string beklenen = denetimdeki.empty() ? basliktaki : denetimdeki;
+        bool celiskili = !denetimdeki.empty() && !basliktaki.empty() && basliktaki != denetimdeki;
+        if (beklenen.empty() || celiskili || beklenen != s.Ozet)
+            return Hata("İndirilen güncelleme doğrulanamadı (SHA-256 tutmadı).");
+        return std::nullopt;
+    };
+    // Written beside the installer's name and renamed only once verified: a broken or refused
+    // download leaves nothing behind, and nothing half-written is ever started.
+    auto sonuc = dosyayaIndir(h, yol, ayar);
+    using Tur = IndirmeSonucu::Tur;
+    switch (sonuc.Bitis) {
+        case Tur::Tamam:
+            break;
+        case Tur::YanitYok:
+            return Hata("Güncelleme indirilemedi: bağlantı yok.");
+        case Tur::Metin: {
+            auto j = jsonCoz(sonuc.Govde);
+            std::string mesaj = j ? konsol::metin(*j, "mesaj") : std::string();
+            return hata("Güncelleme indirilemedi: %s", mesaj);
+        }
+        case Tur::Yarida:
+            return Hata("Güncelleme indirme yarıda kesildi.");
+        case Tur::CokBuyuk:
+            return hata("Güncelleme indirilemedi: dosya %d MB sınırını aşıyor.", enFazla >> 20);
+        case Tur::FazlaVeri:
+            return Hata("Güncelleme indirilemedi: sunucu bildirdiğinden uzun bir dosya gönderdi.");
+        case Tur::Yerel:
+            return hata("Güncelleme indirilemedi: %s", sonuc.Neden ? sonuc.Neden->metin : std::string());
+        case Tur::Dogrulanmadi:
+            return sonuc.Neden;
     }
+    const std::string& hesap = sonuc.Ozet;
     gunluk("güncelleme indirildi %s %s", bilgi->Surum, hesap);
 
     if (auto h2 = kurulumHazirla(yol)) return h2;

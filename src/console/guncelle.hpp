@@ -26,7 +26,11 @@ Sonuc<GuncellemeBilgisi> guncellemeDenetle();
 // The download's overall time limit.
 inline constexpr std::chrono::milliseconds guncellemeIndirmeSuresi = std::chrono::minutes(30);
 
-HataVar guncellemeUygula(std::chrono::milliseconds indirmeSinir = guncellemeIndirmeSuresi);
+// The largest installer taken; an announced length above it is refused before anything is written.
+inline constexpr long long guncellemeBoyutSiniri = 1LL << 30;
+
+HataVar guncellemeUygula(std::chrono::milliseconds indirmeSinir = guncellemeIndirmeSuresi,
+                         long long enFazla = guncellemeBoyutSiniri);
 
 // "guncelleme-<version>.exe" with every character but letters, digits, ".", "-" and "_" made "_".
 std::string kurulumDosyaAdi(const std::string& surum);

@@ -80,10 +80,13 @@ struct HttpAyari {
     std::chrono::milliseconds govdeSuresi{10000};
     // Each answer must be taken by the peer within this time; the handler's own work is not timed.
     std::chrono::milliseconds yazmaSuresi{10000};
-    // Connections served at once. At the cap a new connection takes the place of the oldest one
-    // that waits on its peer (for a head, a body or to take an answer); when every one runs a
-    // handler the new one is closed at once.
-    size_t enFazlaBaglanti = 64;
+    // Connections served at once. At the cap a new connection takes the place of one that waits
+    // on its peer (for a head, a body or to take an answer): the one idle longest among those not
+    // making progress, else the one whose request has run longest; when every one runs a handler
+    // the new one is closed at once. A client's first piece looks like a flood's partial head, so
+    // the places must outlast a slow client's first pause under a flood of a few thousand a
+    // second: 256 (64 lost a third of such clients).
+    size_t enFazlaBaglanti = 256;
     size_t basSiniri = 1 << 20;  // a longer head is refused with 431
     // Added to every answer, also to the server's own refusals.
     Basliklar ortakBasliklar;

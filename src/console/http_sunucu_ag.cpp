@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <deque>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -11,26 +12,68 @@
 
 namespace {
 
+using Saat = std::chrono::steady_clock;
+
+long long simdiNs() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(Saat::now().time_since_epoch()).count();
+}
+
+// A connection counts as making progress while the head (or body) it is sending keeps growing:
+// bytes came in at least twice since its request began, the last time within this span. A
+// connection that sent one piece and then nothing does not, however young it is.
+constexpr long long ilerlemeSuresiNs = 1'000'000'000;
+
 // One connection being served. `bekliyor` is true while its task waits on the peer, the only
-// time when it may give its place to a newer connection.
+// time when it may give its place to a newer connection. The times are of the steady clock.
 struct Baglanti {
     Soket soket;
     unsigned long long sira = 0;  // accept order
     std::atomic<bool> bekliyor{true};
+    std::atomic<long long> istekBasi{simdiNs()};  // the current request began (accept, or last answer sent)
+    std::atomic<long long> sonVeri{simdiNs()};    // the peer last moved: bytes came, or it took an answer
+    std::atomic<int> parca{0};                    // reads that brought bytes since istekBasi
+    bool siradaMi = false;                        // waiting for a task (under the server's lock)
+
+    bool ilerliyor(long long simdi) const { return parca >= 2 && simdi - sonVeri < ilerlemeSuresiNs; }
 };
+
+// Answers to requests that a client sent together (pipelined) leave in one write: each write is
+// dear under Wine, and a client that piles up requests must not cost one write per answer. They
+// go out before the next read, at the end of the connection, or once this many bytes wait.
+constexpr size_t birikmeSiniri = 64 * 1024;
 
 class SoketAkisi final : public Akis {
 public:
     explicit SoketAkisi(Baglanti& b) : baglanti(b) {}
     long long oku(char* tampon, size_t n, std::optional<Zaman> sonAn) override {
+        if (!bosalt()) return -1;
         Bekleme b(baglanti);
         auto r = baglanti.soket.oku(tampon, n, sonAn);
         if (!r) return -1;
+        if (*r > 0) {
+            baglanti.sonVeri = simdiNs();
+            ++baglanti.parca;
+        }
         return static_cast<long long>(*r);
     }
     bool yaz(std::string_view veri, std::optional<Zaman> sonAn) override {
+        if (yazmaHatasi) return false;
+        bekleyen.append(veri);
+        bekleyenSonAn = sonAn;
+        // A new request begins once an answer is out of the loop's hands.
+        auto t = simdiNs();
+        baglanti.istekBasi = t;
+        baglanti.parca = 0;
+        return bekleyen.size() < birikmeSiniri || bosalt();
+    }
+    // Writes what waits; false when the peer did not take it in time.
+    bool bosalt() {
+        if (bekleyen.empty()) return !yazmaHatasi;
         Bekleme b(baglanti);
-        return !baglanti.soket.hepsiniYaz(veri, sonAn);
+        yazmaHatasi = static_cast<bool>(baglanti.soket.hepsiniYaz(bekleyen, bekleyenSonAn));
+        bekleyen.clear();
+        if (!yazmaHatasi) baglanti.sonVeri = simdiNs();  // the peer took an answer
+        return !yazmaHatasi;
     }
 
 private:
@@ -40,6 +83,9 @@ private:
         ~Bekleme() { b.bekliyor = false; }
     };
     Baglanti& baglanti;
+    std::string bekleyen;
+    std::optional<Zaman> bekleyenSonAn;
+    bool yazmaHatasi = false;
 };
 
 }  // namespace
@@ -57,11 +103,43 @@ struct HttpSunucu::Ic {
     std::condition_variable kabulKosulu;
     std::map<unsigned long long, std::shared_ptr<Baglanti>> acik;  // by accept order; cut by durdur
     unsigned long long sonSira = 0;
+    // Accepted connections not yet taken by a task, and the tasks idle for one. A task that has
+    // served its connection waits a while for the next: starting a thread costs Wine about as
+    // much as four accepts, and under a flood the listener must keep up with the backlog, where
+    // every later call waits its turn.
+    // At most enFazlaBaglanti tasks run: beyond that a connection waits here (it counts among the
+    // open ones and may be cut like them), so that the listener never waits for a thread.
+    // Taken newest first: under a flood the oldest waiting ones are the ones cut.
+    std::deque<std::shared_ptr<Baglanti>> sirada;
+    size_t bosGorev = 0;
+    size_t gorevSayisi = 0;
+    std::condition_variable siraKosulu;
+
+    // One connection task: serves connections from the queue until none comes for a while.
+    static void gorev(const std::shared_ptr<Ic>& ic, std::shared_ptr<Baglanti> b) {
+        using namespace std::chrono_literals;
+        while (b) {
+            ic->baglantiSur(b);
+            std::unique_lock k(ic->kilit);
+            ++ic->bosGorev;
+            ic->siraKosulu.wait_for(k, 30s, [&] { return ic->durdu || !ic->sirada.empty(); });
+            --ic->bosGorev;
+            b = nullptr;
+            if (ic->durdu || ic->sirada.empty()) {
+                --ic->gorevSayisi;
+                return;
+            }
+            b = std::move(ic->sirada.back());
+            ic->sirada.pop_back();
+            b->siradaMi = false;
+        }
+    }
 
     void baglantiSur(const std::shared_ptr<Baglanti>& b) {
         try {
             SoketAkisi akis(*b);
             baglantiyiSur(akis, isleyici, ayar);
+            akis.bosalt();
         } catch (...) {
             // A failure inside one connection ends that connection only.
         }
@@ -72,16 +150,34 @@ struct HttpSunucu::Ic {
         b->soket.kapat();
     }
 
-    // At the cap: cuts the oldest connection that waits on its peer, so that clients that never
-    // send or never read cannot shut out the ones that do. False when every one is working.
+    // At the cap: cuts one connection that waits on its peer, so that clients that never send
+    // or never read cannot shut out the ones that do. First the one idle longest among those not
+    // making progress (a flood of heads that stop: each sent once and went quiet); only when
+    // every waiting one is making progress, the one whose request has run longest (a head sent
+    // a byte at a time never ends it). False when every one is running a handler.
     bool yerAc() {
-        for (auto& [sira, b] : acik) {
-            if (!b->bekliyor) continue;
-            b->soket.kes();
-            acik.erase(sira);  // its task still owns it and ends on its own
-            return true;
+        const long long simdi = simdiNs();
+        std::map<unsigned long long, std::shared_ptr<Baglanti>>::iterator secilen = acik.end();
+        bool secilenIlerliyor = true;
+        long long secilenSure = -1;
+        for (auto it = acik.begin(); it != acik.end(); ++it) {
+            const auto& b = *it->second;
+            if (!b.bekliyor) continue;
+            bool ilerliyor = b.ilerliyor(simdi);
+            long long sure = simdi - (ilerliyor ? b.istekBasi.load() : b.sonVeri.load());
+            if (secilen == acik.end() || (secilenIlerliyor && !ilerliyor) ||
+                (secilenIlerliyor == ilerliyor && sure > secilenSure)) {
+                secilen = it;
+                secilenIlerliyor = ilerliyor;
+                secilenSure = sure;
+            }
         }
-        return false;
+        if (secilen == acik.end()) return false;
+        auto b = secilen->second;
+        b->soket.kes();
+        acik.erase(secilen);                     // its task still owns it and ends on its own
+        if (b->siradaMi) std::erase(sirada, b);  // no task has it yet: it closes here
+        return true;
     }
 
     static void kabulEt(const std::shared_ptr<Ic>& ic) {
@@ -117,11 +213,20 @@ struct HttpSunucu::Ic {
                     continue;  // every place is working: this one is closed at once
                 b->sira = ++ic->sonSira;
                 ic->acik.emplace(b->sira, b);
+                if (ic->bosGorev > ic->sirada.size() ||
+                    ic->gorevSayisi >= std::max<size_t>(1, ic->ayar.enFazlaBaglanti)) {
+                    b->siradaMi = true;
+                    ic->sirada.push_back(b);
+                    ic->siraKosulu.notify_one();
+                    continue;
+                }
+                ++ic->gorevSayisi;
             }
             try {
-                std::thread([ic, b] { ic->baglantiSur(b); }).detach();
+                std::thread([ic, b] { gorev(ic, b); }).detach();
             } catch (const std::system_error&) {
                 std::lock_guard k(ic->kilit);
+                --ic->gorevSayisi;
                 ic->acik.erase(b->sira);
             }
         }
@@ -158,7 +263,9 @@ void HttpSunucu::durdur() {
         if (ic->durdu) return;
         ic->durdu = true;
         for (auto& [sira, b] : ic->acik) b->soket.kes();
+        ic->sirada.clear();
     }
+    ic->siraKosulu.notify_all();
     ic->dinleyici.kapat();
     // The listening socket closes when the accepting task leaves kabul(); once that is done no
     // connection can come in any more. That task only has to wake up, so the wait is short.

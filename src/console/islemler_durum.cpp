@@ -55,7 +55,7 @@ json kiosk(const json& alanlar, const IslemBaglami&) {
     // Changed under the state lock from a fresh read: writing back the copy read at the start
     // of the call would undo whatever another task stored meanwhile (port, sign-in end).
     if (auto h = durumDegistir([&](Durum& d) { d.Kiosk = acik; })) return konsol::hata(h->metin);
-    return json{{"ok", true}, {"mesaj", acik ? "Tam ekran (kiosk) açıldı." : "Tam ekran kapatıldı."}};
+    return json{{"ok", true}, {"mesaj", acik ? "Kasa kipi (kiosk) açıldı." : "Kasa kipi (kiosk) kapatıldı."}};
 }
 
 json gunlukler(const json&, const IslemBaglami&) {

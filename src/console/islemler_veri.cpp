@@ -12,6 +12,7 @@
 #include "core/klasor.hpp"
 #include "core/metin.hpp"
 #include "core/platform.hpp"
+#include "core/sistem_hatasi.hpp"
 #include "core/urun.hpp"
 #include "core/zaman.hpp"
 #include "server/sunucu.hpp"
@@ -21,7 +22,7 @@ namespace {
 // Backup, check, import and setup work on the same database file: one at a time.
 std::mutex veriKilidi;
 
-std::string sistemNedeni(int e) { return std::generic_category().message(e); }
+std::string sistemNedeni(int e) { return errnoAciklamasi(e); }
 
 std::string canliVeritabani() { return yolBirlestir(depoKlasoru(), "dovel.sqlite"); }
 

@@ -60,7 +60,7 @@ struct KonsolSinirlari {
     std::chrono::milliseconds basSuresi = std::chrono::seconds(10);    // a request's head
     std::chrono::milliseconds govdeSuresi = std::chrono::seconds(10);  // its body, after the head
     std::chrono::milliseconds yazmaSuresi = std::chrono::seconds(10);  // each answer
-    size_t enFazlaBaglanti = 64;                                       // connections served at once
+    size_t enFazlaBaglanti = 256;                                      // connections served at once
 };
 
 // The console's server alone: a loopback listener on a port the system chooses and the HTTP

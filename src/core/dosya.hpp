@@ -66,6 +66,19 @@ private:
     Tutamac<long long, dosyaIc::yazmaKapat, -1LL> tutamac;
 };
 
+// A file read at given offsets (archives); reads from several threads at once are safe.
+class OkumaDosyasi {
+public:
+    static Sonuc<OkumaDosyasi> ac(std::string_view yol);
+    unsigned long long boyut() const { return boyut_; }
+    // Exactly n bytes at the offset; false past the end or on a read error.
+    bool oku(unsigned long long konum, void* hedef, size_t n) const;
+
+private:
+    Tutamac<long long, dosyaIc::yazmaKapat, -1LL> tutamac;
+    unsigned long long boyut_ = 0;
+};
+
 // An advisory lock on a lock file that holds across processes (flock on Linux, LockFileEx on
 // Windows); released when the object goes, and by the system when the process ends.
 class DosyaKilidi {

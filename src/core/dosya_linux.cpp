@@ -121,7 +121,7 @@ HataVar dosyaSil(std::string_view yol) {
 HataVar agacSil(std::string_view yol) {
     std::error_code ec;
     std::filesystem::remove_all(fsYol(yol), ec);  // does not follow symbolic links
-    if (ec) return hata("klasör silinemedi: %s: %s", z(yol), ec.message());
+    if (ec) return hata("klasör silinemedi: %s: %s", z(yol), neden(ec.value()));
     return std::nullopt;
 }
 
@@ -175,6 +175,32 @@ HataVar YazmaDosyasi::diskeYaz() {
 HataVar YazmaDosyasi::kapat() {
     if (!tutamac.kapat()) return hata("dosya kapatılamadı: %s", neden(errno));
     return std::nullopt;
+}
+
+Sonuc<OkumaDosyasi> OkumaDosyasi::ac(std::string_view yol) {
+    std::string y = z(yol);
+    Fd fd(acTekrar(y, O_RDONLY, 0));
+    if (fd.al() < 0) return hataDon(hata("dosya açılamadı: %s: %s", y, neden(errno)));
+    struct stat st {};
+    if (::fstat(fd.al(), &st) != 0) return hataDon(hata("dosya bilgisi alınamadı: %s: %s", y, neden(errno)));
+    OkumaDosyasi d;
+    d.boyut_ = static_cast<unsigned long long>(st.st_size);
+    d.tutamac.sifirla(fd.birak());
+    return d;
+}
+
+bool OkumaDosyasi::oku(unsigned long long konum, void* hedef, size_t n) const {
+    if (konum > boyut_ || n > boyut_ - konum) return false;
+    auto p = static_cast<char*>(hedef);
+    while (n > 0) {
+        ssize_t r = ::pread(static_cast<int>(tutamac.al()), p, n, static_cast<off_t>(konum));
+        if (r < 0 && errno == EINTR) continue;
+        if (r <= 0) return false;
+        p += r;
+        konum += static_cast<unsigned long long>(r);
+        n -= static_cast<size_t>(r);
+    }
+    return true;
 }
 
 Sonuc<DosyaKilidi> DosyaKilidi::al(std::string_view yol, bool paylasimli) {

@@ -224,6 +224,34 @@ HataVar YazmaDosyasi::kapat() {
     return std::nullopt;
 }
 
+Sonuc<OkumaDosyasi> OkumaDosyasi::ac(std::string_view yol) {
+    auto h = ::ac(yol, GENERIC_READ, OPEN_EXISTING);
+    if (!h.gecerli()) return hataDon(hata("dosya açılamadı: %s: %s", z(yol), sonNeden()));
+    LARGE_INTEGER boy{};
+    if (!GetFileSizeEx(h.al(), &boy)) return hataDon(hata("dosya bilgisi alınamadı: %s: %s", z(yol), sonNeden()));
+    OkumaDosyasi d;
+    d.boyut_ = static_cast<unsigned long long>(boy.QuadPart);
+    d.tutamac.sifirla(static_cast<long long>(reinterpret_cast<intptr_t>(h.birak())));
+    return d;
+}
+
+bool OkumaDosyasi::oku(unsigned long long konum, void* hedef, size_t n) const {
+    if (konum > boyut_ || n > boyut_ - konum) return false;
+    auto p = static_cast<char*>(hedef);
+    while (n > 0) {
+        // The offset travels with each call, so threads sharing the handle do not disturb each other.
+        OVERLAPPED ov{};
+        ov.Offset = static_cast<DWORD>(konum);
+        ov.OffsetHigh = static_cast<DWORD>(konum >> 32);
+        DWORD parca = static_cast<DWORD>(std::min<size_t>(n, 1u << 30)), okunan = 0;
+        if (!ReadFile(tut(tutamac.al()), p, parca, &okunan, &ov) || okunan == 0) return false;
+        p += okunan;
+        konum += okunan;
+        n -= okunan;
+    }
+    return true;
+}
+
 Sonuc<DosyaKilidi> DosyaKilidi::al(std::string_view yol, bool paylasimli) {
     // Not inherited (no security attributes): a child must not keep the lock alive.
     auto h = ::ac(yol, GENERIC_READ | GENERIC_WRITE, OPEN_ALWAYS);

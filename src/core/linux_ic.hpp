@@ -4,10 +4,12 @@
 #include <cstring>
 #include <string>
 
+#include "core/sistem_hatasi.hpp"
+
 namespace linuxIc {
-// The system's text for an errno value.
+// The text for an errno value: Turkish for the common ones, else the system's own.
 inline std::string neden(int e) {
     char b[256];
-    return strerror_r(e, b, sizeof b);  // GNU form: returns the text
+    return sistemHataAciklamasi(e, strerror_r(e, b, sizeof b));  // GNU form: returns the text
 }
 }  // namespace linuxIc

@@ -1,3 +1,4 @@
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
@@ -78,25 +79,60 @@ std::string kilitKlasoru() {
 
 void standartCiktiyaYaz(std::string_view metin) { tamYaz(STDOUT_FILENO, metin); }
 
+namespace {
+
+// A GTK message box in this process. Core links no toolkit: GTK is loaded when a box is due (it is
+// already loaded when the embedded window ran). Only the main thread may run GTK; a box asked for
+// elsewhere, or a machine without GTK, gets false.
+bool gtkKutusu(const std::string& baslik, const std::string& metin) {
+    if (::gettid() != ::getpid()) return false;
+    // Kept for the process: the toolkit cannot be unloaded once initialised.
+    static void* gtk = ::dlopen("libgtk-3.so.0", RTLD_NOW | RTLD_GLOBAL);
+    if (!gtk) return false;
+    auto bul = [](const char* ad) { return ::dlsym(gtk, ad); };
+    using Baslat = int (*)(int*, char***);
+    using Yeni = void* (*)(void*, int, int, int, const char*, ...);
+    using Dugme = void* (*)(void*, const char*, int);
+    using Baslik = void (*)(void*, const char*);
+    using Calistir = int (*)(void*);
+    using YokEt = void (*)(void*);
+    using Bekleyen = int (*)();
+    using Tur = int (*)(int);
+    auto baslat = reinterpret_cast<Baslat>(bul("gtk_init_check"));
+    auto yeni = reinterpret_cast<Yeni>(bul("gtk_message_dialog_new"));
+    auto dugme = reinterpret_cast<Dugme>(bul("gtk_dialog_add_button"));
+    auto baslikKoy = reinterpret_cast<Baslik>(bul("gtk_window_set_title"));
+    auto calistir = reinterpret_cast<Calistir>(bul("gtk_dialog_run"));
+    auto yokEt = reinterpret_cast<YokEt>(bul("gtk_widget_destroy"));
+    auto bekleyen = reinterpret_cast<Bekleyen>(bul("gtk_events_pending"));
+    auto tur = reinterpret_cast<Tur>(bul("gtk_main_iteration_do"));
+    if (!baslat || !yeni || !dugme || !baslikKoy || !calistir || !yokEt || !bekleyen || !tur) return false;
+    if (!baslat(nullptr, nullptr)) return false;
+    constexpr int modal = 1, bilgi = 0, dugmesiz = 0, tamam = -5;  // GTK_DIALOG_MODAL, GTK_MESSAGE_INFO, ...
+    void* k = yeni(nullptr, modal, bilgi, dugmesiz, "%s", metin.c_str());
+    if (!k) return false;
+    dugme(k, "Tamam", tamam);
+    baslikKoy(k, baslik.c_str());
+    calistir(k);
+    yokEt(k);
+    // The destroyed box leaves the screen before the program goes on or ends.
+    for (int i = 0; i < 200 && bekleyen(); ++i) tur(0);
+    return true;
+}
+
+}  // namespace
+
 void mesajKutusuGoster(std::string_view baslik, std::string_view metin) {
     if (!ortamDegeri("DISPLAY").empty() || !ortamDegeri("WAYLAND_DISPLAY").empty()) {
         std::string b(baslik), m(metin);
-        auto komut = [](std::string program, std::vector<std::string> argumanlar) {
-            SurecAyar a;
-            a.program = std::move(program);
-            a.argumanlar = std::move(argumanlar);
-            return a;
-        };
-        auto zenity = komut("zenity", {"--info", "--no-markup", "--title=" + b, "--text=" + m});
-        auto kdialog = komut("kdialog", {"--title", b, "--msgbox", m});
-        // xmessage reads the text from standard input, so a text starting with "-" is no option.
-        auto xmessage = komut("xmessage", {"-center", "-title", b, "-file", "-"});
-        xmessage.girdi = m;
-        for (auto* a : {&zenity, &kdialog, &xmessage}) {
-            if (yolundaBul(a->program).empty()) continue;
-            auto s = komutCalistir(*a);
+        if (gtkKutusu(b, m)) return;
+        // Off the main thread: the toolkit's own box as a program of its own.
+        SurecAyar zenity;
+        zenity.program = "zenity";
+        zenity.argumanlar = {"--info", "--no-markup", "--title=" + b, "--text=" + m};
+        if (!yolundaBul(zenity.program).empty()) {
+            auto s = komutCalistir(zenity);
             if (s && s->cikisKodu == 0) return;
-            break;  // it ran but could not show the box: say it on standard error
         }
     }
     tamYaz(STDERR_FILENO, std::string(baslik) + ": " + std::string(metin) + "\n");

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "core/metin.hpp"
+#include "core/sistem_hatasi.hpp"
 
 namespace windowsIc {
 
@@ -18,8 +19,10 @@ inline std::string dar(std::wstring_view s) {
     return utf8(std::u16string_view(reinterpret_cast<const char16_t*>(s.data()), s.size()));
 }
 
-// The system's text for an error code, without the trailing line end.
+// The text for an error code: Turkish for the common ones, else the system's own without the
+// trailing line end.
 inline std::string neden(DWORD kod) {
+    if (auto t = sistemHataTuru(static_cast<long>(kod))) return std::string(sistemHataMetni(*t));
     wchar_t* b = nullptr;
     DWORD n =
         FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,

@@ -464,7 +464,7 @@
 
   function gorunumEtiketi(b) {
     b.disabled = kiosk;
-    b.textContent = kiosk ? 'Kasa kipi (kilitli)' : tamEkr ? 'Pencereye dön' : 'Şimdi tam ekran';
+    b.textContent = kiosk ? 'Kasa kipi (kiosk)' : tamEkr ? 'Pencereye dön' : 'Şimdi tam ekran';
   }
 
   async function ayarAc() {

@@ -1,12 +1,17 @@
 #include "server/indirme.hpp"
 
+#include <algorithm>
+#include <array>
 #include <charconv>
-#include <optional>
-#include <string>
+#include <condition_variable>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <vector>
 
 #include "core/bicim.hpp"
 #include "core/dosya.hpp"
-#include "core/http.hpp"
+#include "core/gorev.hpp"
 #include "core/metin.hpp"
 #include "core/ozet.hpp"
 #include "server/hazirlik.hpp"
@@ -14,79 +19,270 @@
 namespace {
 
 constexpr long long mebibayt = 1048576;
+constexpr size_t parcaBoyu = 1 << 20;  // one write, one hash update
+constexpr size_t parcaSayisi = 4;      // pieces in flight between the network and the two workers
+constexpr size_t metinSiniri = 1 << 20;
+constexpr auto ilerlemeAraligi = std::chrono::milliseconds(100);
 
 long long uzunlukOku(const HttpYanit& y) {
     auto metin = kirp(y.baslik("content-length"));
     long long n = -1;
     auto [son, hata] = std::from_chars(metin.data(), metin.data() + metin.size(), n);
-    if (hata != std::errc() || son != metin.data() + metin.size()) return -1;
+    if (metin.empty() || hata != std::errc() || son != metin.data() + metin.size() || n < 0) return -1;
     return n;
 }
 
-}  // namespace
+// The body's way to disk: the network thread copies into pieces of 1 MiB; one worker writes them,
+// another hashes them, each in order, so neither the disk nor the digest holds up the socket.
+class YazmaHatti {
+public:
+    explicit YazmaHatti(YazmaDosyasi d) : dosya(std::move(d)) {
+        for (auto& p : parcalar) p = std::make_unique<char[]>(parcaBoyu);
+        yazici = Gorev([this] { tuket(true); });
+        ozetci = Gorev([this] { tuket(false); });
+    }
+    YazmaHatti(const YazmaHatti&) = delete;
+    YazmaHatti& operator=(const YazmaHatti&) = delete;
+    ~YazmaHatti() {
+        {
+            std::lock_guard k(kilit);
+            iptal = true;
+        }
+        kosul.notify_all();
+        yazici.bekle();
+        ozetci.bekle();
+    }
 
-HataVar indir(std::string_view adres, std::string_view hedef, std::string_view sha, std::string_view ad, int bas,
-              int son, std::chrono::milliseconds sure, const HazirlikIzleyici& izleyici) {
-    HttpIstek istek;
-    istek.url = std::string(adres);
-    istek.zamanAsimi = sure;
-    istek.yonlendirmeIzle = true;
+    // False once writing has failed: the download stops.
+    bool ekle(const char* v, size_t n) {
+        while (n > 0) {
+            if (dolu == parcaBoyu && !teslimEt(true)) return false;
+            size_t al = std::min(n, parcaBoyu - dolu);
+            std::memcpy(parcalar[verilen % parcaSayisi].get() + dolu, v, al);
+            dolu += al;
+            v += al;
+            n -= al;
+        }
+        return true;
+    }
 
-    // The client hands over the body in chunks of at most 64 KiB from its one receive buffer;
-    // each chunk is written and hashed at once, so nothing else is held in memory.
-    bool yanitGeldi = false;
-    int durum = 0;
-    long long uzunluk = -1;
-    long long toplam = 0;
+    // Hands over the last piece, waits for both workers and closes the file.
+    HataVar bitir(std::string& ozetHex) {
+        if (dolu > 0) teslimEt(false);
+        {
+            std::lock_guard k(kilit);
+            son = true;
+        }
+        kosul.notify_all();
+        yazici.bekle();
+        ozetci.bekle();
+        if (yazmaHatasi) return yazmaHatasi;
+        if (auto h = dosya.kapat()) return h;
+        ozetHex = ozet.bitirHex();
+        return std::nullopt;
+    }
+
+    HataVar hata() {
+        std::lock_guard k(kilit);
+        return yazmaHatasi;
+    }
+
+private:
+    // Passes the filled piece on; with `bekle`, waits until the next one is free again.
+    bool teslimEt(bool bekle) {
+        std::unique_lock k(kilit);
+        boylar[verilen % parcaSayisi] = dolu;
+        ++verilen;
+        dolu = 0;
+        kosul.notify_all();
+        if (bekle) kosul.wait(k, [&] { return verilen - std::min(yazilan, ozetlenen) < parcaSayisi || yazmaHatasi; });
+        return !yazmaHatasi;
+    }
+
+    void tuket(bool yazar) {
+        size_t& sayac = yazar ? yazilan : ozetlenen;
+        for (;;) {
+            size_t i, n;
+            {
+                std::unique_lock k(kilit);
+                kosul.wait(k, [&] { return sayac < verilen || son || iptal; });
+                if (iptal || sayac >= verilen || (yazar && yazmaHatasi)) return;
+                i = sayac % parcaSayisi;
+                n = boylar[i];
+            }
+            if (yazar) {
+                if (auto h = dosya.yaz(parcalar[i].get(), n)) {
+                    std::lock_guard k(kilit);
+                    yazmaHatasi = h;
+                    kosul.notify_all();
+                    return;
+                }
+            } else {
+                ozet.ekle(parcalar[i].get(), n);
+            }
+            {
+                std::lock_guard k(kilit);
+                ++sayac;
+            }
+            kosul.notify_all();
+        }
+    }
+
     YazmaDosyasi dosya;
     Sha256 ozet;
-    HataVar yerelHata;  // our own failure that made a receiver abort
+    std::array<std::unique_ptr<char[]>, parcaSayisi> parcalar;
+    std::array<size_t, parcaSayisi> boylar{};
+    size_t dolu = 0;  // bytes in the piece being filled (network thread only)
 
-    auto basAlici = [&](const HttpYanit& basi) {
+    std::mutex kilit;
+    std::condition_variable kosul;
+    size_t verilen = 0, yazilan = 0, ozetlenen = 0;  // pieces handed over, written, hashed
+    bool son = false, iptal = false;
+    HataVar yazmaHatasi;
+
+    Gorev yazici, ozetci;  // last: joined before the rest goes
+};
+
+}  // namespace
+
+IndirmeSonucu dosyayaIndir(const HttpIstek& istek, std::string_view hedef, const IndirmeAyari& ayar) {
+    using Tur = IndirmeSonucu::Tur;
+    IndirmeSonucu s;
+    const std::string gecici = std::string(hedef) + ".indiriliyor";
+    bool yanitGeldi = false;
+    bool dosyaya = false;
+    std::optional<Tur> durduran;  // why one of our receivers stopped the call
+    std::unique_ptr<YazmaHatti> hat;
+    std::chrono::steady_clock::time_point sonBildirim;
+    long long bildirilen = -1;
+
+    auto bildir = [&](bool zorla) {
+        if (!ayar.ilerleme) return;
+        auto simdi = std::chrono::steady_clock::now();
+        if (!zorla && bildirilen >= 0 && simdi - sonBildirim < ilerlemeAraligi) return;
+        if (zorla && bildirilen == s.Boyut) return;
+        sonBildirim = simdi;
+        bildirilen = s.Boyut;
+        ayar.ilerleme(s.Boyut, s.Uzunluk);
+    };
+    auto basAlici = [&](const HttpYanit& b) {
         yanitGeldi = true;
-        durum = basi.durum;
-        if (durum != 200) return false;
-        auto acilan = YazmaDosyasi::ac(hedef, 0666);
-        if (!acilan) {
-            yerelHata = acilan.error();
+        s.Bas = b;
+        s.Uzunluk = uzunlukOku(b);
+        dosyaya = ayar.dosyaMi ? ayar.dosyaMi(b) : b.durum == 200;
+        if (!dosyaya) return true;
+        // Refused before a byte is written: the disk is not the place to find out.
+        if (s.Uzunluk > ayar.enFazla) {
+            durduran = Tur::CokBuyuk;
             return false;
         }
-        dosya = std::move(*acilan);
-        uzunluk = uzunlukOku(basi);
+        auto d = YazmaDosyasi::ac(gecici, 0666);
+        if (!d) {
+            durduran = Tur::Yerel;
+            s.Neden = d.error();
+            return false;
+        }
+        hat = std::make_unique<YazmaHatti>(std::move(*d));
         return true;
     };
-    auto govdeAlici = [&](const char* veri, size_t n) {
+    auto govdeAlici = [&](const char* v, size_t n) {
+        if (!dosyaya) {
+            if (s.Govde.size() < metinSiniri) s.Govde.append(v, std::min(n, metinSiniri - s.Govde.size()));
+            return true;
+        }
         if (n == 0) return true;
-        if (auto h = dosya.yaz(veri, n)) {
-            yerelHata = h;
+        s.Boyut += static_cast<long long>(n);
+        if (s.Uzunluk >= 0 && s.Boyut > s.Uzunluk) {
+            durduran = Tur::FazlaVeri;
             return false;
         }
-        ozet.ekle(veri, n);
-        toplam += static_cast<long long>(n);
-        if (uzunluk > 0) {
-            hazirlik.yaz(bicim("%s (%d / %d MB)", ad, toplam / mebibayt, uzunluk / mebibayt),
-                         static_cast<int>(bas + (son - bas) * toplam / uzunluk), izleyici);
+        if (s.Boyut > ayar.enFazla) {
+            durduran = Tur::CokBuyuk;
+            return false;
         }
+        if (!hat->ekle(v, n)) {
+            durduran = Tur::Yerel;
+            return false;
+        }
+        bildir(false);
         return true;
     };
 
     auto yanit = httpGonder(istek, basAlici, govdeAlici);
+
+    auto basarisiz = [&](Tur t) {
+        if (t == Tur::Yerel && !s.Neden && hat) s.Neden = hat->hata();
+        hat.reset();  // the workers stop and the file closes before it goes
+        if (dosyaya) dosyaSil(gecici);
+        s.Bitis = t;
+        s.Ozet.clear();
+        return s;
+    };
+    if (!yanitGeldi) return basarisiz(Tur::YanitYok);
+    if (durduran) return basarisiz(*durduran);
+    if (!dosyaya) {
+        s.Bitis = Tur::Metin;
+        return s;
+    }
+    if (!yanit || (s.Uzunluk >= 0 && s.Boyut != s.Uzunluk)) return basarisiz(Tur::Yarida);
+    if (auto h = hat->bitir(s.Ozet)) {
+        s.Neden = h;
+        return basarisiz(Tur::Yerel);
+    }
+    hat.reset();
+    bildir(true);
+    if (ayar.dogrula) {
+        if (auto h = ayar.dogrula(s)) {
+            s.Neden = h;
+            return basarisiz(Tur::Dogrulanmadi);
+        }
+    }
+    if (auto h = yenidenAdlandir(gecici, hedef)) {
+        s.Neden = h;
+        return basarisiz(Tur::Yerel);
+    }
+    s.Bitis = Tur::Tamam;
+    return s;
+}
+
+HataVar indir(std::string_view adres, std::string_view hedef, std::string_view sha, std::string_view ad, int bas,
+              int son, std::chrono::milliseconds sure, const HazirlikIzleyici& izleyici, long long enFazla) {
+    HttpIstek istek;
+    istek.url = std::string(adres);
+    istek.zamanAsimi = sure;
+    istek.yonlendirmeIzle = true;
     std::string adMetni(ad);
 
-    if (!yanitGeldi) return hata("%s: bağlantı kurulamadı", adMetni);
-    if (durum != 200) return hata("%s: sunucu %d döndürdü", adMetni, durum);
-    if (yerelHata) {
-        if (dosya.acik()) dosya.kapat();
-        return yerelHata;
+    IndirmeAyari ayar;
+    ayar.enFazla = enFazla;
+    ayar.ilerleme = [&](long long toplam, long long uzunluk) {
+        if (uzunluk <= 0) return;
+        hazirlik.yaz(bicim("%s (%d / %d MB)", adMetni, toplam / mebibayt, uzunluk / mebibayt),
+                     static_cast<int>(bas + (son - bas) * toplam / uzunluk), izleyici);
+    };
+    ayar.dogrula = [&](const IndirmeSonucu& s) -> HataVar {
+        if (!sha.empty() && s.Ozet != kucukHarf(sha)) return hata("%s: dosya doğrulanamadı (SHA-256 tutmadı)", adMetni);
+        return std::nullopt;
+    };
+
+    auto s = dosyayaIndir(istek, hedef, ayar);
+    using Tur = IndirmeSonucu::Tur;
+    switch (s.Bitis) {
+        case Tur::Tamam:
+            return std::nullopt;
+        case Tur::YanitYok:
+            return hata("%s: bağlantı kurulamadı", adMetni);
+        case Tur::Metin:
+            return hata("%s: sunucu %d döndürdü", adMetni, s.Bas.durum);
+        case Tur::Yarida:
+            return hata("%s: indirme yarıda kesildi", adMetni);
+        case Tur::CokBuyuk:
+            return hata("%s: dosya çok büyük (en fazla %d MB)", adMetni, enFazla / mebibayt);
+        case Tur::FazlaVeri:
+            return hata("%s: sunucu bildirdiğinden uzun bir dosya gönderdi", adMetni);
+        case Tur::Yerel:
+        case Tur::Dogrulanmadi:
+            break;
     }
-    if (!yanit) {
-        dosya.kapat();
-        return hata("%s: indirme yarıda kesildi", adMetni);
-    }
-    if (auto h = dosya.kapat()) return h;
-    if (!sha.empty() && kucukHarf(ozet.bitirHex()) != kucukHarf(sha)) {
-        dosyaSil(hedef);
-        return hata("%s: dosya doğrulanamadı (SHA-256 tutmadı)", adMetni);
-    }
-    return std::nullopt;
+    return s.Neden ? *s.Neden : Hata("indirme başarısız");
 }

@@ -54,6 +54,8 @@ void cokmeDenetle() {
 
 }  // namespace
 
+bool cokmeSayilir(const PencereAyar& ayar) { return ayar.Profil == "uygulama"; }
+
 // The embedded window unless it crashed twice in a row or the browser is asked for; the browser
 // window when the embedded one cannot come up.
 HataVar uygulamaPenceresi(const PencereAyar& ayar) { return uygulamaPenceresi(ayar, yerlesikAyariVarsayilan()); }
@@ -62,14 +64,20 @@ HataVar uygulamaPenceresi(const PencereAyar& ayar, const YerlesikAyari& ic) {
     // The mark tells of the last window only: a window that cannot come up now was not closed by
     // the shell, whatever happened to the one before.
     tarayiciKapatmaIsaretiSil();
-    cokmeDenetle();
+    // Only the application window keeps the markers: it runs once per product (the single-instance
+    // lock), while a console window may run beside it in another process and would count the
+    // application's running marker as its own crash.
+    const bool sayar = cokmeSayilir(ayar);
+    if (sayar) cokmeDenetle();
     if (!varMi(isaretci("yerlesik.kapali")) && ortamDegeri("QUORVIN_TARAYICI") != "1") {
-        dosyaYaz(isaretci("yerlesik.calisiyor"), rfc3339(), 0600);
+        if (sayar) dosyaYaz(isaretci("yerlesik.calisiyor"), rfc3339(), 0600);
         HataVar s = yerlesikCalistir(ayar, ic);
         // An abnormal end keeps the running marker, so the next start counts it as a crash.
         if (s && s->ayni(yerlesikCokmesi())) return s;
-        dosyaSil(isaretci("yerlesik.calisiyor"));
-        if (!s) dosyaSil(isaretci("yerlesik.cokme"));
+        if (sayar) {
+            dosyaSil(isaretci("yerlesik.calisiyor"));
+            if (!s) dosyaSil(isaretci("yerlesik.cokme"));
+        }
         if (!s || !s->ayni(yerlesikYok())) return s;
         gunluk("yerleşik pencere açılamadı, Edge uygulama kipine geçiliyor");
     }

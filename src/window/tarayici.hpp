@@ -8,6 +8,10 @@
 #include "core/pencere_ayar.hpp"
 #include "core/surec.hpp"
 
+// Whether this window keeps the crash markers ("yerlesik.calisiyor", "yerlesik.cokme",
+// "yerlesik.kapali"): the application window alone. Every window honours "yerlesik.kapali".
+bool cokmeSayilir(const PencereAyar& ayar);
+
 // The browser path alone: starts the browser and waits for its process.
 HataVar tarayiciPenceresi(const PencereAyar& ayar);
 // The argument list of the browser window, in its fixed order.

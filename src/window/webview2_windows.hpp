@@ -31,6 +31,12 @@ inline constexpr unsigned ExecuteScript = 29;
 inline constexpr unsigned add_WebMessageReceived = 34;
 inline constexpr unsigned add_NewWindowRequested = 44;
 inline constexpr unsigned add_WindowCloseRequested = 59;
+// The offline page and the page process's reload.
+inline constexpr unsigned get_Source = 4;
+inline constexpr unsigned NavigateToString = 6;
+inline constexpr unsigned add_NavigationCompleted = 15;
+inline constexpr unsigned add_ProcessFailed = 25;
+inline constexpr unsigned Reload = 31;
 }  // namespace tarayiciYuva
 namespace ayarYuva {  // 21 to 24 belong to later revisions of the settings interface
 inline constexpr unsigned put_IsStatusBarEnabled = 10;
@@ -48,6 +54,17 @@ namespace yeniPencereYuva {
 inline constexpr unsigned get_Uri = 3;
 inline constexpr unsigned put_Handled = 6;
 }  // namespace yeniPencereYuva
+namespace gezinmeBittiYuva {
+inline constexpr unsigned get_IsSuccess = 3;
+inline constexpr unsigned get_WebErrorStatus = 4;
+// The status of a navigation that was cancelled (replaced by another, turned into a download).
+inline constexpr uint32_t iptalDurumu = 14;
+}  // namespace gezinmeBittiYuva
+namespace surecHatasiYuva {
+inline constexpr unsigned get_ProcessFailedKind = 3;
+inline constexpr uint32_t tarayiciSureciBitti = 0;
+inline constexpr uint32_t sayfaSureciBitti = 1;
+}  // namespace surecHatasiYuva
 namespace tusYuva {
 inline constexpr unsigned get_KeyEventKind = 3;
 inline constexpr unsigned get_VirtualKey = 4;
@@ -103,6 +120,16 @@ struct Tarayici {
     void iletiOlayi(Isleyici* h, int64_t& jeton) { n->cagir(tarayiciYuva::add_WebMessageReceived, h, &jeton); }
     void yeniPencereOlayi(Isleyici* h, int64_t& jeton) { n->cagir(tarayiciYuva::add_NewWindowRequested, h, &jeton); }
     void kapanmaOlayi(Isleyici* h, int64_t& jeton) { n->cagir(tarayiciYuva::add_WindowCloseRequested, h, &jeton); }
+    // The address of the current (or the failed) top-level navigation.
+    std::string adres() {
+        uintptr_t p = 0;
+        n->cagir(tarayiciYuva::get_Source, &p);
+        return comMetin(p);
+    }
+    void metinGoster(const std::string& html) { n->cagir(tarayiciYuva::NavigateToString, html); }
+    void gezinmeBittiOlayi(Isleyici* h, int64_t& jeton) { n->cagir(tarayiciYuva::add_NavigationCompleted, h, &jeton); }
+    void surecHatasiOlayi(Isleyici* h, int64_t& jeton) { n->cagir(tarayiciYuva::add_ProcessFailed, h, &jeton); }
+    void yenidenYukle() { n->cagir(tarayiciYuva::Reload); }
 };
 
 struct Ayarlar {
@@ -146,6 +173,30 @@ struct YeniPencere {
         return comMetin(p);
     }
     void islendi() { n->cagir(yeniPencereYuva::put_Handled, int32_t{1}); }
+};
+
+struct GezinmeBitti {
+    ComNesne* n;
+    bool basarili() {
+        uint32_t v = 0;
+        n->cagir(gezinmeBittiYuva::get_IsSuccess, &v);
+        return v != 0;
+    }
+    uint32_t hataDurumu() {
+        uint32_t v = 0;
+        n->cagir(gezinmeBittiYuva::get_WebErrorStatus, &v);
+        return v;
+    }
+};
+
+struct SurecHatasi {
+    ComNesne* n;
+    // An unreadable kind is none of the kinds the shell acts on.
+    uint32_t tur() {
+        uint32_t v = 0xFFFFFFFF;
+        n->cagir(surecHatasiYuva::get_ProcessFailedKind, &v);
+        return v;
+    }
 };
 
 struct TusOlayi {

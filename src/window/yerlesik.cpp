@@ -290,4 +290,9 @@ bool betikCalistirVarsa(const std::string& betik) {
     return true;
 }
 
-void oturumBitiyor() { dosyaSil(yolBirlestir(veriKlasoru, "yerlesik.calisiyor")); }
+void oturumBitiyor() {
+    // The marker is the application window's: a console window ending with the session leaves it.
+    auto p = etkinPencere();
+    if (p && !cokmeSayilir(p->ayar)) return;
+    dosyaSil(yolBirlestir(veriKlasoru, "yerlesik.calisiyor"));
+}

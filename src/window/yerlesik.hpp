@@ -16,6 +16,7 @@
 #include "core/hata.hpp"
 #include "core/pencere_ayar.hpp"
 #include "core/sayfa.hpp"
+#include "window/kurtarma.hpp"
 #include "window/tepsi.hpp"
 #include "window/ui_kuyrugu.hpp"
 
@@ -107,6 +108,13 @@ public:
     // Evaluates gathered scripts; betikBitti follows once the evaluation has ended (or at once
     // when it could not start).
     virtual void betikYurut(const std::string& betikler) = 0;
+    // The way back (kurtarma.hpp; their rules are gezinmeBitti and sayfaSureciKapandi below).
+    // Shows the shell's own page for the failed address, with no bridge in it.
+    virtual void kendiSayfasiniGoster(const CevrimdisiGosterim& g) = 0;
+    // Loads the application again after its page's process died.
+    virtual void yenidenYukle() = 0;
+    // Ends the window as an abnormal end: sonuc() then gives yerlesikCokmesi.
+    virtual void cokmeyleBitir() = 0;
 
     // ---- the window's operations. kapatIste may run on any thread; the others on the UI thread.
     // Marks the close as final and asks the window to close (as soon as it exists).
@@ -132,6 +140,15 @@ public:
     bool yeniPencere(const std::string& hedef);
     // The page asked to close itself.
     void sayfaKapatmakIstedi();
+    // A top-level navigation of the view ended (an engine may report one twice); the shell's
+    // page follows a failure to reach the application.
+    void gezinmeBitti(GezinmeSonucu sonuc, const std::string& adres);
+    // The page's process died after readiness: the application reloads once; a second end
+    // within 60 s ends the window.
+    void sayfaSureciKapandi();
+    // The shell's own page is on its way or shown; sayfadaBekliyor once it has loaded.
+    bool kendiSayfasinda() const { return kurtarici.kendiSayfasinda(); }
+    bool sayfadaBekliyor() const { return kurtarici.sayfaGosterildi(); }
 
 protected:
     // The platform's wake-up of its UI thread (one per queued action).
@@ -143,6 +160,7 @@ protected:
 
 private:
     void betikleriCalistir();
+    SayfaKurtarici kurtarici{ayar.Adres};
     UiKuyrugu kuyruk;
     std::mutex betikKilidi;
     std::string bekleyenBetik;  // gathered, each in its own try block

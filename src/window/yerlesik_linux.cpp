@@ -15,6 +15,7 @@
 #include "core/ozet.hpp"
 #include "core/sayfa.hpp"
 #include "core/urun.hpp"
+#include "window/kurtarma_linux.hpp"
 #include "window/masaustu_linux.hpp"
 #include "window/tepsi.hpp"
 #include "window/tepsi_linux.hpp"
@@ -49,8 +50,12 @@ struct YerlesikPencere final : YerlesikTemel {
     std::string anahtar;
     std::unique_ptr<SniTepsi> tepsi;
     std::unique_ptr<BildirimIzleyici> bildirim;
+    std::vector<WebKitUserScript*> betikler;  // every script of the view, kept for the way back
+    std::unique_ptr<GtkKurtarma> kurtarma;
 
     ~YerlesikPencere() override {
+        kurtarma.reset();
+        for (auto* s : betikler) webkit_user_script_unref(s);
         for (auto* e : {tamEkranEylemi, ayarlarEylemi})
             if (e) g_object_unref(e);
         if (dongu_) g_main_loop_unref(dongu_);
@@ -100,7 +105,7 @@ struct YerlesikPencere final : YerlesikTemel {
         WebKitUserScript* us = webkit_user_script_new(betik.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                                       WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
         webkit_user_content_manager_add_script(icerik, us);
-        webkit_user_script_unref(us);
+        betikler.push_back(us);
     }
     void olaylariBagla() override;
     void tamEkranKoy(bool acik) override {
@@ -125,6 +130,19 @@ struct YerlesikPencere final : YerlesikTemel {
     HataVar sonuc() const override {
         if (cokme) return yerlesikCokmesi();
         return std::nullopt;
+    }
+    void kendiSayfasiniGoster(const CevrimdisiGosterim& g) override {
+        if (kurtarma) kurtarma->sayfaGoster(g);
+    }
+    void yenidenYukle() override {
+        if (kurtarma) kurtarma->yenidenYukle();
+    }
+    void cokmeyleBitir() override {
+        cokme = true;
+        // Not inside the engine's own signal: it still uses the view after this returns.
+        uiDa([this] {
+            if (pencere) gtk_widget_destroy(pencere);
+        });
     }
 
     // One evaluation of the gathered scripts; its end lets the next ones go. Nothing once the view
@@ -286,14 +304,8 @@ void sayfaSureciBitti(WebKitWebView*, WebKitWebProcessTerminationReason neden, g
         p->bildir(Hata("sayfa süreci bitti (" + std::to_string(static_cast<int>(neden)) + ")"));
         return;
     }
-    // The page is gone; an empty window would only look alive.
-    p->cokme = true;
-    gunluk("yerleşik pencerenin sayfa süreci beklenmedik biçimde sonlandı");
-    // Not inside the engine's own signal: it still uses the view after this returns.
-    auto k = p->ben();
-    p->uiDa([k] {
-        if (k->pencere) gtk_widget_destroy(k->pencere);
-    });
+    // An empty window would only look alive: the application reloads, or the window ends.
+    p->sayfaSureciKapandi();
 }
 
 void sayfaKapatmaIstegi(WebKitWebView*, gpointer v) { kayit(v)->sayfaKapatmakIstedi(); }
@@ -476,6 +488,7 @@ void YerlesikPencere::olaylariBagla() {
     g_signal_connect(wv, "close", G_CALLBACK(sayfaKapatmaIstegi), this);
     g_signal_connect(wv, "context-menu", G_CALLBACK(baglamMenusu), this);
     g_signal_connect(wv, "scroll-event", G_CALLBACK(kaydirildi), this);
+    kurtarma = std::make_unique<GtkKurtarma>(GtkKurtarmaBaglami{this, gtkPencere(), wv, icerik, &betikler});
 }
 
 void YerlesikPencere::kapat() {

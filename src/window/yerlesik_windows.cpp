@@ -16,6 +16,7 @@
 #include "core/urun.hpp"
 #include "core/winapi_windows.hpp"
 #include "window/com_windows.hpp"
+#include "window/kurtarma_windows.hpp"
 #include "window/tepsi_windows.hpp"
 #include "window/webview2_windows.hpp"
 #include "window/yerlesik.hpp"
@@ -95,6 +96,7 @@ public:
     HMENU sistemMenu = nullptr;
     std::unique_ptr<TepsiSimgesi> tepsi;     // while the icon is shown
     Isleyici* betikBittiIsleyici = nullptr;  // one for the window's whole life
+    bool cokme = false;                      // ended because its page could not be kept alive
 
     std::shared_ptr<WebView2Penceresi> ben() { return std::static_pointer_cast<WebView2Penceresi>(shared_from_this()); }
 
@@ -163,7 +165,9 @@ public:
 
     void bekle(std::chrono::milliseconds enCok) override { birMesaj(enCok); }
     bool acik() const override { return hwnd.load() != nullptr && !yokEdildi; }
-    void betikEkle(const std::string& betik) override { wv2::Tarayici{wv.al()}.belgeBetigiEkle(betik); }
+    void betikEkle(const std::string& betik) override {
+        wv2::Tarayici{wv.al()}.belgeBetigiEkle(kendiSayfasiHaricBetik(betik));
+    }
     void olaylariBagla() override;
     void tamEkranKoy(bool acik) override;
     void goster() override {
@@ -184,6 +188,23 @@ public:
     void kapat() override {
         if (acik()) winapi::DestroyWindow(hwnd);
         mesajlariBosalt();
+    }
+    void kendiSayfasiniGoster(const CevrimdisiGosterim& g) override {
+        if (wv) wv2::Tarayici{wv.al()}.metinGoster(g.html);
+    }
+    void yenidenYukle() override {
+        if (wv) wv2::Tarayici{wv.al()}.yenidenYukle();
+    }
+    void cokmeyleBitir() override {
+        cokme = true;
+        cikis = true;
+        uiDa([this] {
+            if (acik()) winapi::DestroyWindow(hwnd);
+        });
+    }
+    HataVar sonuc() const override {
+        if (cokme) return yerlesikCokmesi();
+        return std::nullopt;
     }
     void betikYurut(const std::string& betikler) override {
         if (!wv || !betikBittiIsleyici || basarisiz(wv2::Tarayici{wv.al()}.betikCalistir(betikler, betikBittiIsleyici)))
@@ -377,6 +398,7 @@ void WebView2Penceresi::olaylariBagla() {
                                            return 0;
                                        }),
                                        jeton);
+    kurtarmaOlaylariniBagla(wv.al(), zayif);
     // The end of every evaluation lets the next gathered scripts go.
     betikBittiIsleyici = yeniIsleyici([zayif](uintptr_t, uintptr_t) -> uintptr_t {
         if (auto p = zayif.lock()) p->betikBitti();

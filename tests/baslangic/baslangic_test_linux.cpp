@@ -5,12 +5,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <thread>
+
 #include "baslangic/calistirma.hpp"
 #include "core/durum.hpp"
 #include "core/gunluk.hpp"
 #include "core/klasor.hpp"
 #include "core/platform.hpp"
 #include "core/urun.hpp"
+#include "ortak/masaustu_ortami.hpp"
 #include "ortak/ortam_korumasi.hpp"
 
 using namespace std::chrono_literals;
@@ -118,6 +121,34 @@ TEST(LinuxMesaj, MasaustuYoksaStandartHatada) {
     EXPECT_EQ(s->cikisKodu, 1);
     EXPECT_EQ(s->cikti, "");
     EXPECT_EQ(s->hataCikti.rfind("RAVIK Kasa: Veri klasörü hazırlanamadı: ", 0), 0u) << s->hataCikti;
+}
+
+// With a display the box is a GTK dialog of the program itself: its title, the product's name,
+// reaches the window manager as proper UTF-8 and Enter closes it.
+TEST(LinuxMesaj, MasaustundeGtkKutusuUrunAdiyla) {
+    std::string neden;
+    if (masaustu::hazirla(&neden) != masaustu::Hazirlik::hazir) GTEST_SKIP() << "masaüstü kurulamadı: " << neden;
+    GeciciKlasor tmp;
+    ASSERT_FALSE(dosyaYaz(tmp / "dosya", "x"));
+    auto a = urunAyari("dovel", {},
+                       urunOrtami({"QUORVIN_VERI=" + tmp / "dosya/veri", "DISPLAY=" + ortamDegeri("DISPLAY"),
+                                   "XDG_RUNTIME_DIR=" + tmp.yol()},
+                                  {"QUORVIN_TEST_MESAJ"}));
+    a.hataYakala = true;
+    auto s = surecBaslat(a);
+    ASSERT_TRUE(s) << s.error().mesaj();
+    std::vector<std::string> l;
+    for (auto son = std::chrono::steady_clock::now() + 10s; l.empty() && std::chrono::steady_clock::now() < son;) {
+        std::this_thread::sleep_for(100ms);
+        l = masaustu::pencereler("^DOVEL Masaüstü$");
+    }
+    ASSERT_EQ(l.size(), 1u) << "no box with the product's name";
+    EXPECT_TRUE((*s)->calisiyorMu()) << "the program waits for the box";
+    masaustu::komut({"xdotool", "windowactivate", "--sync", l[0]});
+    masaustu::komut({"xdotool", "key", "Return"});
+    auto h = (*s)->bekle();
+    EXPECT_EQ((*s)->cikisKodu(), 1);
+    EXPECT_EQ((*s)->hataCikti(), "") << "the box, not the standard error line";
 }
 
 class LinuxOrtam : public ::testing::Test {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <thread>
 
 #include "console/api.hpp"
@@ -157,6 +158,7 @@ TEST_F(GuncelleTest, OzetKurallari) {
     };
     for (const auto& d : durumlar) {
         dosyaSil(kayit);
+        dosyaSil(dosya());
         surum(yeniSurum(d.denetimOzeti));
         TestBasliklar b = {{"Content-Type", "application/octet-stream"}};
         if (!d.baslikOzeti.empty()) b.push_back({"X-Content-SHA256", d.baslikOzeti});
@@ -170,22 +172,67 @@ TEST_F(GuncelleTest, OzetKurallari) {
         } else {
             ASSERT_TRUE(h);
             EXPECT_EQ(h->metin, "İndirilen güncelleme doğrulanamadı (SHA-256 tutmadı).");
-            EXPECT_FALSE(varMi(dosya())) << "a file that failed verification is deleted";
+            EXPECT_FALSE(varMi(dosya())) << "a file that failed verification never gets the name";
+            EXPECT_EQ(desenBul(veri.yol(), "guncelleme-*").size(), 0u) << "nor stays under another";
         }
     }
 }
 
-TEST_F(GuncelleTest, KesikGovde) {
+// Bodies that break off, never end or lie about their length: each is refused, nothing of it
+// stays in the data folder and no installer is started (the small-disk run is Linux's own).
+TEST_F(GuncelleTest, KesikSonsuzVeYalanUzunluk) {
     surum(yeniSurum(std::string(64, 'a')));
-    sunucu.rota("/api/surum-indir", [](const TestIstek&, TestYanit& y) {
-        y.basla(200, {{"Content-Length", "100000"}, {"Content-Type", "application/octet-stream"}});
-        y.yaz(std::string(1000, 'x'));
-        y.kes();
-    });
-    auto h = guncellemeUygula();
-    ASSERT_TRUE(h);
-    EXPECT_EQ(h->metin, "Güncelleme indirme yarıda kesildi.");
-    EXPECT_FALSE(varMi(kayit)) << "a cut-off download is never started";
+    const TestBasliklar ikili = {{"Content-Type", "application/octet-stream"}};
+    auto uzunlukla = [ikili](long long n) {
+        auto b = ikili;
+        b.push_back({"Content-Length", std::to_string(n)});
+        return b;
+    };
+    auto sonsuz = [](TestYanit& y) {
+        for (size_t k = 0; y.yazilabildi() && k < (size_t{256} << 20); k += 65536) y.desenYaz(65536, k);
+    };
+    struct Durum {
+        const char* ad;
+        std::function<void(TestYanit&)> govde;
+        std::string hata;
+    };
+    const Durum durumlar[] = {
+        {"kısa gövde",
+         [&](TestYanit& y) {
+             y.basla(200, uzunlukla(100000));
+             y.yaz(std::string(1000, 'x'));
+             y.kes();
+         },
+         "Güncelleme indirme yarıda kesildi."},
+        {"sonsuz gövde",
+         [&](TestYanit& y) {
+             y.basla(200, ikili);
+             sonsuz(y);
+         },
+         "Güncelleme indirilemedi: dosya 4 MB sınırını aşıyor."},
+        {"sınırın üstünde bildirilen uzunluk",
+         [&](TestYanit& y) {
+             y.basla(200, uzunlukla(2LL << 30));
+             sonsuz(y);
+         },
+         "Güncelleme indirilemedi: dosya 4 MB sınırını aşıyor."},
+        {"gönderilenden kısa bildirilen uzunluk",
+         [&](TestYanit& y) {
+             y.basla(200, uzunlukla(1 << 20));
+             sonsuz(y);
+         },
+         "İndirilen güncelleme doğrulanamadı (SHA-256 tutmadı)."},
+    };
+    for (const auto& d : durumlar) {
+        SCOPED_TRACE(d.ad);
+        auto govde = d.govde;
+        sunucu.rota("/api/surum-indir", [govde](const TestIstek&, TestYanit& y) { govde(y); });
+        auto h = guncellemeUygula(std::chrono::seconds(60), 4 << 20);
+        ASSERT_TRUE(h);
+        EXPECT_EQ(h->metin, d.hata);
+        EXPECT_TRUE(desenBul(veri.yol(), "guncelleme-*").empty()) << "neither the name nor the temporary file";
+        EXPECT_FALSE(varMi(kayit)) << "no installer is started";
+    }
 }
 
 TEST_F(GuncelleTest, SurumMetniVeriKlasorundenCikamaz) {

@@ -76,7 +76,8 @@ TEST_F(KonsolIslemTest, KioskTercihi) {
     };
     for (const auto& [govde, acik] : durumlar) {
         auto y = islem("/kiosk", govde);
-        EXPECT_EQ(y, json({{"ok", true}, {"mesaj", acik ? "Tam ekran (kiosk) açıldı." : "Tam ekran kapatıldı."}}))
+        EXPECT_EQ(y,
+                  json({{"ok", true}, {"mesaj", acik ? "Kasa kipi (kiosk) açıldı." : "Kasa kipi (kiosk) kapatıldı."}}))
             << govde;
         EXPECT_EQ(durumOku().Kiosk, std::optional<bool>(acik)) << govde;
         EXPECT_EQ(islem("/bilgi")["kiosk"], acik) << govde;
@@ -91,7 +92,7 @@ TEST_F(KonsolIslemTest, KioskKaydedilemezseAcildiDenmez) {
     ASSERT_FALSE(dosyaYaz(durumDosyasi() + ".kilit/engel", "x"));
     auto y = islem("/kiosk", R"({"acik":true})");
     EXPECT_EQ(y["ok"], false);
-    EXPECT_NE(y.value("mesaj", ""), "Tam ekran (kiosk) açıldı.");
+    EXPECT_NE(y.value("mesaj", ""), "Kasa kipi (kiosk) açıldı.");
     EXPECT_FALSE(y.value("mesaj", "").empty());
     EXPECT_EQ(durumOku().Kiosk, std::nullopt);
     ASSERT_FALSE(agacSil(durumDosyasi() + ".kilit"));

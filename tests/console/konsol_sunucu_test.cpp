@@ -207,9 +207,9 @@ TEST_F(KonsolSunucuTest, GovdeyiAlanlaraCevirme) {
     }
     // Numbers stay numbers: "acik": 1 is not the boolean true.
     servisDonemi(true);
-    EXPECT_EQ(islem("/kiosk", R"({"acik":1})")["mesaj"], "Tam ekran kapatıldı.");
+    EXPECT_EQ(islem("/kiosk", R"({"acik":1})")["mesaj"], "Kasa kipi (kiosk) kapatıldı.");
     // A cut-off body runs nothing: kiosk stays on.
-    EXPECT_EQ(islem("/kiosk", R"({"acik":true})")["mesaj"], "Tam ekran (kiosk) açıldı.");
+    EXPECT_EQ(islem("/kiosk", R"({"acik":true})")["mesaj"], "Kasa kipi (kiosk) açıldı.");
     EXPECT_EQ(ham(konsolIstegi(port, jeton, "/kiosk", R"({"acik":tr)")).durum, 400);
     EXPECT_TRUE(durumOku().Kiosk);
 }
@@ -491,6 +491,50 @@ TEST_F(KonsolSunucuTest, BaglantiSiniri) {
     for (auto& c : islemde) EXPECT_TRUE(c->yanit());
     bekleyenIslemSinyali = nullptr;
     EXPECT_EQ(islem("/deneme-yanki", "{}")["ok"], true);
+}
+
+// A client that sends its request slowly keeps its place while connections that send part of a
+// head and then nothing flood every other one; those give up theirs, the one idle longest first.
+// Pipelined requests are answered in order, the answers leaving together.
+TEST_F(KonsolSunucuTest, IlerleyenBaglantiYeriniKorur) {
+    KonsolSinirlari sinir;
+    sinir.enFazlaBaglanti = 4;
+    ac("kurulum", sinir);
+    const std::string istek = konsolIstegi(port, jeton, "/deneme-yanki", R"({"i":2})");
+    HamIstemci yavas(port);
+    // Its first piece alone would look like a flood's: the flood starts once two have come, each
+    // read on its own (apart enough for a loaded machine's task to take the first before the next).
+    ASSERT_TRUE(yavas.gonder(istek.substr(0, 10)));
+    std::this_thread::sleep_for(150ms);
+    ASSERT_TRUE(yavas.gonder(istek.substr(10, 10)));
+    std::this_thread::sleep_for(150ms);
+    size_t giden = 20;
+    std::vector<std::unique_ptr<HamIstemci>> sel;
+    for (int i = 0; i < 45; ++i) {
+        sel.push_back(std::make_unique<HamIstemci>(port));
+        sel.back()->gonder("POST /deneme-yanki HTTP/1.1\r\nHost: ");
+        std::this_thread::sleep_for(10ms);
+        if (i % 3 == 2 && giden + 10 < istek.size()) {
+            ASSERT_TRUE(yavas.gonder(istek.substr(giden, 8)));
+            giden += 8;
+        }
+    }
+    ASSERT_TRUE(yavas.gonder(istek.substr(giden)));
+    auto y = yavas.yanit();
+    ASSERT_TRUE(y) << "cut while it was sending";
+    EXPECT_NE(y->govde.find(R"("i":2)"), std::string::npos) << y->govde;
+    EXPECT_TRUE(sel.front()->kapanir(1s)) << "the oldest idle one gave its place";
+    EXPECT_FALSE(sel.back()->kapanir(100ms)) << "the newest still holds one";
+
+    std::string uc;
+    for (int i = 0; i < 3; ++i) uc += konsolIstegi(port, jeton, "/deneme-yanki", "{\"i\":" + std::to_string(i) + "}");
+    HamIstemci art(port);
+    ASSERT_TRUE(art.gonder(uc));
+    for (int i = 0; i < 3; ++i) {
+        auto a = art.yanit();
+        ASSERT_TRUE(a) << i;
+        EXPECT_NE(a->govde.find("\"i\":" + std::to_string(i)), std::string::npos) << a->govde;
+    }
 }
 
 TEST_F(KonsolSunucuTest, VarsayilanBasSuresiOnSaniye) {

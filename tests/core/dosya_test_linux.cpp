@@ -62,14 +62,14 @@ TEST(DosyaLinux, DegistirHedefeYeniKipVerir) {
 TEST(DosyaLinux, HataMetniSistemNedeniniTasir) {
     auto v = dosyaOku("/olmayan-klasor/x");
     ASSERT_FALSE(v);
-    EXPECT_EQ(v.error().metin, "dosya açılamadı: /olmayan-klasor/x: No such file or directory");
+    EXPECT_EQ(v.error().metin, "dosya açılamadı: /olmayan-klasor/x: böyle bir dosya ya da klasör yok");
     GeciciKlasor k;
     ASSERT_FALSE(klasorOlustur(k / "salt"));
     ASSERT_FALSE(izinVer(k / "salt", 0500));
     if (::geteuid() != 0) {  // root writes anyway
         auto h = dosyaYaz(yolBirlestir(k.yol(), "salt", "x"), "");
         ASSERT_TRUE(h);
-        EXPECT_EQ(h->metin, "dosya açılamadı: " + (yolBirlestir(k.yol(), "salt", "x")) + ": Permission denied");
+        EXPECT_EQ(h->metin, "dosya açılamadı: " + (yolBirlestir(k.yol(), "salt", "x")) + ": erişim izni yok");
     }
     izinVer(k / "salt", 0700);
 }

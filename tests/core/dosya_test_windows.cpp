@@ -5,6 +5,7 @@
 #include "core/dosya.hpp"
 #include "core/metin.hpp"
 #include "core/ortam.hpp"
+#include "core/windows_ic.hpp"
 #include "ortak/yardimci.hpp"
 
 namespace {
@@ -80,16 +81,25 @@ TEST(DosyaWindows, YazmaBitiOlmayanKipSaltOkunur) {
     EXPECT_FALSE(varMi(k / "agac"));
 }
 
-TEST(DosyaWindows, HataMetniSistemMetniniTasir) {
+TEST(DosyaWindows, HataMetniTurkceYaDaSistemMetni) {
     GeciciKlasor k;
     std::string yok = k / "olmayan.txt";
     auto v = dosyaOku(yok);
     ASSERT_FALSE(v);
-    const std::string& m = v.error().metin;
-    EXPECT_TRUE(basliyor(m, "dosya açılamadı: " + yok + ": ")) << m;
+    EXPECT_EQ(v.error().metin, "dosya açılamadı: " + yok + ": böyle bir dosya ya da klasör yok");
+    // A file held without sharing by another handle: the Turkish "in use" text.
+    ASSERT_FALSE(dosyaYaz(k / "acik.txt", "x", 0600));
+    auto g = windowsIc::genis(k / "acik.txt");
+    HANDLE h = CreateFileW(g.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    auto d = dosyaOku(k / "acik.txt");
+    CloseHandle(h);
+    ASSERT_FALSE(d);
+    EXPECT_TRUE(bitiyor(d.error().metin, ": dosya başka bir program tarafından kullanılıyor")) << d.error().metin;
+    // A code the table does not know keeps the system's words, without the line end.
+    std::string m = windowsIc::neden(ERROR_INVALID_FUNCTION);
     EXPECT_EQ(m.find("Windows hatası"), std::string::npos) << "FormatMessageW gave no text: " << m;
     EXPECT_FALSE(bitiyor(m, "\n")) << m;
-    EXPECT_FALSE(bitiyor(m, "\r\n")) << m;
 }
 
 TEST(DosyaWindows, ProgramYoluVeEvKlasoru) {

@@ -172,5 +172,5 @@ TEST(SurecLinux, YolKurallari) {
     a.program = k / "quorvin-calismaz";
     auto y = komutCalistir(a);
     ASSERT_FALSE(y.has_value());
-    EXPECT_EQ(y.error().metin, "program başlatılamadı: " + (k / "quorvin-calismaz") + ": Permission denied");
+    EXPECT_EQ(y.error().metin, "program başlatılamadı: " + (k / "quorvin-calismaz") + ": erişim izni yok");
 }

@@ -19,6 +19,8 @@ enum class Hazirlik {
 Hazirlik hazirla(std::string* neden = nullptr);
 // The calls the stand-in services recorded, oldest first.
 std::vector<nlohmann::json> kayitlar();
+// The desktop notifications among them ("Notify" calls).
+std::vector<nlohmann::json> bildirimler();
 // Runs a command line (split at blanks, no quoting) and returns its standard output.
 Sonuc<std::string> komut(const std::vector<std::string>& argumanlar);
 // A D-Bus call on the private bus through gdbus; the reply text as gdbus prints it.

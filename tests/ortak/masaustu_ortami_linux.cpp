@@ -152,6 +152,13 @@ std::vector<nlohmann::json> kayitlar() {
     return o;
 }
 
+std::vector<nlohmann::json> bildirimler() {
+    std::vector<nlohmann::json> o;
+    for (auto& k : kayitlar())
+        if (k["cagri"] == "Notify") o.push_back(k);
+    return o;
+}
+
 Sonuc<std::string> komut(const std::vector<std::string>& argumanlar) {
     SurecAyar a;
     a.program = argumanlar.at(0);

@@ -242,8 +242,8 @@ void TestYanit::kes() {
 
 // ---- TestHttpSunucu -----------------------------------------------------------
 
-TestHttpSunucu::TestHttpSunucu() {
-    auto d = Dinleyici::dinle("127.0.0.1", 0);
+TestHttpSunucu::TestHttpSunucu(int port) {
+    auto d = Dinleyici::dinle("127.0.0.1", port);
     if (!d) throw std::runtime_error("test HTTP sunucusu dinleyemedi: " + d.error().metin);
     dinleyici = std::move(*d);
     port_ = dinleyici.port();

@@ -114,8 +114,9 @@ using TestRota = std::function<void(const TestIstek&, TestYanit&)>;
 
 class TestHttpSunucu {
 public:
-    // Listens on 127.0.0.1 at a port the system chose; throws std::runtime_error on failure.
-    TestHttpSunucu();
+    // Listens on 127.0.0.1 at `port`, or at a port the system chose for 0 (a server that comes
+    // back takes the port of one stopped before); throws std::runtime_error on failure.
+    explicit TestHttpSunucu(int port = 0);
     ~TestHttpSunucu();
     TestHttpSunucu(const TestHttpSunucu&) = delete;
     TestHttpSunucu& operator=(const TestHttpSunucu&) = delete;

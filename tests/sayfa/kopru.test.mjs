@@ -270,7 +270,7 @@ test('settings dialog: Ctrl+, texts, switch saved, view toggle, top bar in full 
   assert.equal(await ust.count(), 0);
   vekil.yaz({ olay: { olay: 'ayarlar' } });
   await ort.waitFor();
-  const kilitli = kutu.getByRole('button', { name: 'Kasa kipi (kilitli)' });
+  const kilitli = kutu.getByRole('button', { name: 'Kasa kipi (kiosk)' });
   assert.equal(await kilitli.isDisabled(), true);
 });
 

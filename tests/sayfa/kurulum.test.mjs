@@ -37,9 +37,9 @@ test('with components present: refused form keeps its values, Enter completes, r
   assert.deepEqual(await adimDurumlari(sayfa), ['bitti', 'bitti', 'etkin']);
   assert.equal(await sayfa.locator('[data-s="2"] h2').innerText(), 'NAKRO hazır ✓');
   const satirlar = await ozetSatirlari(sayfa, 'ozet');
-  assert.deepEqual(satirlar.map(([e]) => e), ['Ürün', 'Bilgisayar', 'İşletim sistemi', 'Tam ekran', 'Sunucu']);
+  assert.deepEqual(satirlar.map(([e]) => e), ['Ürün', 'Bilgisayar', 'İşletim sistemi', 'Kasa kipi (kiosk)', 'Sunucu']);
   assert.deepEqual([satirlar[0], satirlar[1], satirlar[3], satirlar[4]],
-    [['Ürün', 'NAKRO 2.2.0'], ['Bilgisayar', konsol.cihaz], ['Tam ekran', 'Kapalı'], ['Sunucu', konsol.api.adres]]);
+    [['Ürün', 'NAKRO 2.2.0'], ['Bilgisayar', konsol.cihaz], ['Kasa kipi (kiosk)', 'Kapalı'], ['Sunucu', konsol.api.adres]]);
 
   const baslatYaniti = new Promise((tamam) => {
     sayfa.on('requestfinished', (r) => { if (r.url().endsWith('/baslat')) tamam(true); });

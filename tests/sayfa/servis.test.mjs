@@ -10,6 +10,14 @@ before(async () => { tarayici = await tarayiciBaslat(); });
 after(() => tarayici?.close());
 
 const sekme = (sayfa, ad) => sayfa.getByRole('tab', { name: ad, exact: true });
+// The page's own confirmation box; the engine's dialog must never appear.
+const onayKutusu = (sayfa) => sayfa.getByRole('alertdialog');
+function motorDiyaloguYok(sayfa) {
+  sayfa.on('dialog', (d) => {
+    d.dismiss();
+    assert.fail(`engine dialog: ${d.message()}`);
+  });
+}
 
 test('sign-in: a refused code shows the service text, Enter signs in, sign-out returns to the code', async (t) => {
   const s = await konsolSayfasi(t, tarayici, { kip: 'servis', kurulu: true });
@@ -20,6 +28,11 @@ test('sign-in: a refused code shows the service text, Enter signs in, sign-out r
   assert.equal(await sayfa.locator('#servisIslem').isVisible(), false);
   assert.equal(await sayfa.evaluate(() => document.activeElement.id), 'svkod');
   assert.deepEqual(await sayfa.locator('#svkod').evaluate((e) => [getComputedStyle(e).textTransform, e.autocomplete]), ['uppercase', 'off']);
+
+  await sayfa.fill('#svkod', '   ');
+  await dugme(sayfa, 'Servis girişi').click();
+  assert.equal(await mesajBekle(sayfa, 'hata'), 'Günün servis kodunu yazın.');
+  assert.equal(s.islemler().includes('servis-giris'), false, 'refused before any request');
 
   await sayfa.fill('#svkod', 'yanlis');
   await dugme(sayfa, 'Servis girişi').click();
@@ -34,9 +47,9 @@ test('sign-in: a refused code shows the service text, Enter signs in, sign-out r
   assert.equal(await sayfa.locator('#servisGiris').isVisible(), false);
   assert.deepEqual(s.islemler().slice(-2), ['servis-giris', 'bilgi']);
   const satirlar = await ozetSatirlari(sayfa, 'svozet');
-  assert.deepEqual(satirlar.map(([e]) => e), ['Ürün', 'Bilgisayar', 'İşletim sistemi', 'Tam ekran', 'Sunucu']);
+  assert.deepEqual(satirlar.map(([e]) => e), ['Ürün', 'Bilgisayar', 'İşletim sistemi', 'Kasa kipi (kiosk)', 'Sunucu']);
   assert.deepEqual([satirlar[0], satirlar[1], satirlar[3], satirlar[4]],
-    [['Ürün', 'NAKRO 2.2.0'], ['Bilgisayar', konsol.cihaz], ['Tam ekran', 'Kapalı'], ['Sunucu', konsol.api.adres]]);
+    [['Ürün', 'NAKRO 2.2.0'], ['Bilgisayar', konsol.cihaz], ['Kasa kipi (kiosk)', 'Kapalı'], ['Sunucu', konsol.api.adres]]);
 
   await dugme(sayfa, 'Servis oturumunu kapat').click();
   assert.equal(await mesajBekle(sayfa, 'iyi'), 'Servis oturumu kapatıldı.');
@@ -50,7 +63,7 @@ test('an open sign-in period goes straight to the work block', async (t) => {
   await s.sayfa.locator('#servisIslem').waitFor();
   assert.equal(await s.sayfa.locator('#servisGiris').isVisible(), false);
   assert.deepEqual(s.islemler(), ['bilgi']);
-  assert.deepEqual((await ozetSatirlari(s.sayfa, 'svozet'))[3], ['Tam ekran', 'Açık']);
+  assert.deepEqual((await ozetSatirlari(s.sayfa, 'svozet'))[3], ['Kasa kipi (kiosk)', 'Açık']);
   assert.deepEqual(await s.sayfa.$$eval('[data-p]', (l) => l.map((p) => [p.dataset.p, !p.classList.contains('gizli')])),
     [['durum', true], ['guncelleme', false], ['gunluk', false], ['bakim', false]]);
 });
@@ -78,16 +91,17 @@ test('update box: found, install refused, confirmation cancelled, then no update
   assert.equal(await kutu.locator('p.sessiz').innerText(), 'Kurulum iki dakika sürer.');
   assert.match(await kutu.innerText(), /^Bahar sürümü · 2\.3\.0 · Zorunlu\n/);
 
-  sayfa.once('dialog', (d) => d.dismiss());
+  motorDiyaloguYok(sayfa);
+  const kutu2 = onayKutusu(sayfa);
   await uygula.click();
+  await kutu2.getByRole('button', { name: 'Vazgeç' }).click();
+  await kutu2.waitFor({ state: 'hidden' });
   await sayfa.waitForTimeout(200);
   assert.equal(s.islemler().includes('guncelle-uygula'), false, 'cancelled: nothing sent');
 
-  sayfa.once('dialog', (d) => {
-    assert.equal(d.message(), 'Güncelleme indirilip kurulacak; program kapanıp yeniden açılacak. Devam edilsin mi?');
-    d.accept();
-  });
   await uygula.click();
+  assert.equal(await kutu2.locator('p').innerText(), 'Güncelleme indirilip kurulacak; program kapanıp yeniden açılacak. Devam edilsin mi?');
+  await kutu2.getByRole('button', { name: 'İndir ve kur' }).click();
   assert.equal(await mesajBekle(sayfa, 'hata'), 'Güncelleme indirilemedi: Bu sürüm şu an indirilemiyor.');
   assert.equal(await uygula.isEnabled(), true);
 
@@ -108,8 +122,9 @@ test('an update found is downloaded, verified and its installer started silently
   await dugme(sayfa, 'Denetle').click();
   const uygula = sayfa.locator('#gnUygula');
   await uygula.waitFor();
-  sayfa.once('dialog', (d) => d.accept());
+  motorDiyaloguYok(sayfa);
   await uygula.click();
+  await onayKutusu(sayfa).getByRole('button', { name: 'İndir ve kur' }).click();
   assert.equal(await mesajBekle(sayfa, 'iyi'), 'Güncelleme kuruluyor; program yeniden açılacak.');
   const indirme = konsol.api.istekler.filter((i) => i.yol === '/api/surum-indir');
   assert.equal(indirme.length, 1);
@@ -160,8 +175,8 @@ test('kiosk buttons store the preference and refresh the summary', async (t) => 
   const { sayfa } = s;
   await sekme(sayfa, 'Bakım').click();
   for (const [ad, acik, metin, ozet] of [
-    ['Tam ekranı aç', true, 'Tam ekran (kiosk) açıldı.', 'Açık'],
-    ['Tam ekranı kapat', false, 'Tam ekran kapatıldı.', 'Kapalı'],
+    ['Kasa kipini (kiosk) aç', true, 'Kasa kipi (kiosk) açıldı.', 'Açık'],
+    ['Kasa kipini (kiosk) kapat', false, 'Kasa kipi (kiosk) kapatıldı.', 'Kapalı'],
   ]) {
     await dugme(sayfa, ad).click();
     assert.equal(await mesajBekle(sayfa, 'iyi'), metin);
@@ -172,26 +187,44 @@ test('kiosk buttons store the preference and refresh the summary', async (t) => 
   }
 });
 
-test('data import: cancel sends nothing, Enter in the path presses nothing, a refusal shows the shell text', async (t) => {
+test('data import: an empty path is refused on the page, the own confirmation traps focus and Escape cancels, a refusal shows the shell text', async (t) => {
   const s = await konsolSayfasi(t, tarayici, { kip: 'servis', kurulu: true, servisAcik: true });
   if (!s) return;
   const { sayfa, konsol } = s;
+  motorDiyaloguYok(sayfa);
+  const kutu = onayKutusu(sayfa);
+  const aktar = dugme(sayfa, 'Veriyi aktar (mevcut veri yedeklenir)');
+  await sekme(sayfa, 'Bakım').click();
+  const once = s.istekler.length;
+  await sayfa.fill('#aktarYol', '  "" ');
+  await aktar.click();
+  assert.equal(await mesajBekle(sayfa, 'hata'), 'Eski veritabanı dosyasının yolunu yazın (ör. C:\\...\\dovel.sqlite).');
+  assert.equal(await kutu.isVisible(), false, 'no confirmation for an empty path');
+  assert.equal(await sayfa.evaluate(() => document.activeElement.id), 'aktarYol');
+
   const metinDosyasi = path.join(konsol.veriKlasoru, 'eski.txt');
   fs.writeFileSync(metinDosyasi, 'bu bir veritabanı değil');
-  await sekme(sayfa, 'Bakım').click();
   await sayfa.fill('#aktarYol', `  "${metinDosyasi}" `);
-  const once = s.istekler.length;
   await sayfa.press('#aktarYol', 'Enter');
-  sayfa.once('dialog', (d) => d.dismiss());
-  await dugme(sayfa, 'Veriyi aktar (mevcut veri yedeklenir)').click();
+  await aktar.click();
+  await kutu.waitFor();
+  assert.equal(await kutu.locator('h2').innerText(), 'Veri aktarılsın mı?');
+  assert.equal(await kutu.locator('p').innerText(), 'Bu bilgisayardaki mevcut veri yedeklenip seçilen eski veritabanıyla değiştirilecek. Devam edilsin mi?');
+  const odak = () => sayfa.evaluate(() => document.activeElement.textContent);
+  assert.equal(await odak(), 'Vazgeç', 'the safe choice has the focus');
+  const sira = [];
+  for (let i = 0; i < 3; i++) {
+    await sayfa.keyboard.press('Tab');
+    sira.push(await odak());
+  }
+  assert.deepEqual(sira, ['Veriyi aktar', 'Vazgeç', 'Veriyi aktar'], 'Tab stays in the box');
+  await sayfa.keyboard.press('Escape');
+  await kutu.waitFor({ state: 'hidden' });
   await sayfa.waitForTimeout(200);
   assert.equal(s.istekler.length, once, 'nothing sent');
 
-  sayfa.once('dialog', (d) => {
-    assert.equal(d.message(), 'Bu bilgisayardaki mevcut veri yedeklenip seçilen eski veritabanıyla değiştirilecek. Devam edilsin mi?');
-    d.accept();
-  });
-  await dugme(sayfa, 'Veriyi aktar (mevcut veri yedeklenir)').click();
+  await aktar.click();
+  await kutu.getByRole('button', { name: 'Veriyi aktar' }).click();
   assert.equal(await mesajBekle(sayfa, 'hata'), 'Seçilen dosya bir SQLite veritabanı değil.');
   const { islem, govde } = s.istekler.at(-1);
   assert.deepEqual({ islem, govde }, { islem: 'veri-aktar', govde: { yol: `  "${metinDosyasi}" ` } });

@@ -131,16 +131,37 @@ TEST_F(IndirmeTest, DurumKoduHatasiDosyaAcmaz) {
     EXPECT_FALSE(varMi(hedef));
 }
 
-TEST_F(IndirmeTest, YarimKalanGovdeKesildiDerVeParcayiBirakir) {
+// Whatever breaks a download, nothing of it stays: not the target's name, not the temporary one.
+TEST_F(IndirmeTest, BasarisizIndirmeHicbirSeyBirakmaz) {
     sunucu.rota("/yarim", [](const TestIstek&, TestYanit& y) {
         y.basla(200, {{"Content-Length", "1000000"}});
         y.desenYaz(300000);
         y.kes();
     });
-    auto h = indir(sunucu.adres("/yarim"), hedef, "", "PHP indiriliyor", 5, 80);
-    ASSERT_TRUE(h);
-    EXPECT_EQ(h->metin, "PHP indiriliyor: indirme yarıda kesildi");
-    EXPECT_TRUE(varMi(hedef));
+    sunucu.rota("/buyuk", [](const TestIstek&, TestYanit& y) {
+        y.basla(200, {{"Content-Length", std::to_string(5LL << 30)}});
+        y.desenYaz(100000);
+        y.kes();
+    });
+    sunucu.rota("/sonsuz", [](const TestIstek&, TestYanit& y) {
+        y.basla(200);
+        for (size_t k = 0; k < (64u << 20) && y.yazilabildi(); k += 65536) y.desenYaz(65536, k);
+    });
+    struct Durum {
+        const char* yol;
+        const char* hata;
+    };
+    const Durum durumlar[] = {
+        {"/yarim", "PHP indiriliyor: indirme yarıda kesildi"},
+        {"/buyuk", "PHP indiriliyor: dosya çok büyük (en fazla 4 MB)"},
+        {"/sonsuz", "PHP indiriliyor: dosya çok büyük (en fazla 4 MB)"},
+    };
+    for (const auto& d : durumlar) {
+        auto h = indir(sunucu.adres(d.yol), hedef, "", "PHP indiriliyor", 5, 80, indirmeSuresi, {}, 4 << 20);
+        ASSERT_TRUE(h) << d.yol;
+        EXPECT_EQ(h->metin, d.hata);
+        EXPECT_EQ(desenBul(klasor.yol(), "*").size(), 0u) << d.yol;
+    }
 }
 
 TEST_F(IndirmeTest, SureSiniriTakilanIndirmeyiBitirir) {
@@ -172,7 +193,7 @@ TEST_F(IndirmeTest, SunucuYoksaBaglantiKurulamadi) {
 TEST_F(IndirmeTest, HedefAcilamazsaSistemHatasiDoner) {
     sunucu.rota("/dosya", [](const TestIstek&, TestYanit& y) { y.gonder(200, "içerik"); });
     std::string olmayan = yolBirlestir(klasor.yol(), "yok", "paket.zip");
-    auto beklenen = YazmaDosyasi::ac(olmayan, 0666);
+    auto beklenen = YazmaDosyasi::ac(olmayan + ".indiriliyor", 0666);
     ASSERT_FALSE(beklenen);
     auto h = indir(sunucu.adres("/dosya"), olmayan, "", "PHP indiriliyor", 5, 80);
     ASSERT_TRUE(h);

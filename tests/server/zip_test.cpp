@@ -96,22 +96,33 @@ TEST_F(ZipTest, BozukGirdiHataVerirOncekilerKalir) {
     veri.veriyiBoz = true;
     ZipYazici::Secenek yontem;
     yontem.yontem = 12;
+    // Damage found only while inflating leaves what an entry-by-entry run would have left,
+    // however the workers took the entries; an unknown method is refused before any write.
     for (const auto& d : {Durum{"crc", crc, "CRC-32"}, Durum{"veri", veri, "zip arşivi bozuk"},
                           Durum{"yontem", yontem, "desteklenmeyen zip sıkıştırma yöntemi 12"}}) {
         SCOPED_TRACE(d.ad);
+        const bool onceKalir = std::string_view(d.ad) != "yontem";
         GeciciKlasor k;
         ZipYazici z;
-        z.ekle("once.txt", "önce");
+        for (int i = 0; i < 40; ++i) z.ekle("once" + std::to_string(i) + ".txt", karisik(20000 + i, i));
         z.ekle("bozuk.bin", karisik(150000, 9) + std::string(150000, 'a'), d.secenek);
-        z.ekle("sonra.txt", "sonra");
+        for (int i = 0; i < 40; ++i) z.ekle("sonra" + std::to_string(i) + ".txt", karisik(20000 + i, i));
         std::string yol = k / "a.zip";
         ASSERT_EQ(dosyaYaz(yol, z.bitir()), std::nullopt);
-        auto h = zipAc(yol, k / "hedef");
-        ASSERT_TRUE(h);
-        EXPECT_NE(h->metin.find(d.parca), std::string::npos) << h->metin;
-        EXPECT_TRUE(varMi(yolBirlestir(k.yol(), "hedef", "once.txt")));
-        EXPECT_FALSE(varMi(yolBirlestir(k.yol(), "hedef", "bozuk.bin"))) << "the partly written file is removed";
-        EXPECT_FALSE(varMi(yolBirlestir(k.yol(), "hedef", "sonra.txt")));
+        for (unsigned isci : {1u, 4u}) {
+            agacSil(k / "hedef");
+            ZipSinirlari s;
+            s.iscSayisi = isci;
+            auto h = zipAc(yol, k / "hedef", s);
+            ASSERT_TRUE(h);
+            EXPECT_NE(h->metin.find(d.parca), std::string::npos) << h->metin;
+            for (int i = 0; i < 40; ++i) {
+                auto ad = std::to_string(i) + ".txt";
+                EXPECT_EQ(varMi(yolBirlestir(k.yol(), "hedef", "once" + ad)), onceKalir) << isci << " once" << ad;
+                EXPECT_FALSE(varMi(yolBirlestir(k.yol(), "hedef", "sonra" + ad))) << isci << " sonra" << ad;
+            }
+            EXPECT_FALSE(varMi(yolBirlestir(k.yol(), "hedef", "bozuk.bin"))) << "the partly written file is removed";
+        }
     }
 }
 
@@ -242,9 +253,73 @@ TEST_F(ZipTest, DisariCikanYollarReddedilir) {
         auto h = zipAc(arsiv, ic);
         ASSERT_TRUE(h);
         EXPECT_EQ(h->metin, "zip içinde geçersiz yol");
-        EXPECT_TRUE(varMi(yolBirlestir(ic, "once.txt")));
+        EXPECT_FALSE(varMi(yolBirlestir(ic, "once.txt"))) << "refused before anything is written";
         EXPECT_FALSE(varMi(yolBirlestir(k.yol(), "ic", "x")));
         EXPECT_FALSE(varMi(k / "x"));
+    }
+}
+
+// Names that Windows turns into a device or into another name: refused on both systems, so that
+// an archive unpacks the same everywhere, and before anything is written.
+TEST_F(ZipTest, WindowsunOzelSaydigiAdlarReddedilir) {
+    const std::vector<std::string> gecersiz = {
+        "CON",    "con.txt", "ext/Nul.dll", "aux/x.txt", "PRN.tar.gz", "lib/com1",  "COM9.log",
+        "lpt1.x", "LPT5",    "con .txt",    "t.txt.",    "t.txt ",     "klasor./x", "klasor /x",
+    };
+    for (const auto& ad : gecersiz) {
+        SCOPED_TRACE(ad);
+        auto yol = zipHedefYolu(hedef, ad);
+        ASSERT_FALSE(yol) << *yol;
+        EXPECT_EQ(yol.error().metin, "zip içinde geçersiz yol");
+        // The whole archive is refused before its first entry is written.
+        GeciciKlasor k;
+        ZipYazici z;
+        z.ekle("once.txt", "önce");
+        z.ekle(ad, "aygıt");
+        ASSERT_EQ(dosyaYaz(k / "a.zip", z.bitir()), std::nullopt);
+        auto h = zipAc(k / "a.zip", k / "hedef");
+        ASSERT_TRUE(h);
+        EXPECT_EQ(h->metin, "zip içinde geçersiz yol");
+        EXPECT_FALSE(varMi(yolBirlestir(k.yol(), "hedef", "once.txt")));
+    }
+    for (const std::string ad : {"console.txt", "com10", "lpt", "comx", "a.con", "nul_", "t.txt", "ext/CONFIG"}) {
+        SCOPED_TRACE(ad);
+        EXPECT_TRUE(zipHedefYolu(hedef, ad));
+    }
+
+    // Names that differ only by letter case are one file on Windows (and a file cannot also be
+    // a folder); a folder named twice is fine.
+    struct Durum {
+        std::vector<std::string> adlar;
+        bool gecer;
+    };
+    const Durum durumlar[] = {
+        {{"t.txt", "T.TXT"}, false},     {{"ext/a.dll", "EXT/a.dll"}, false},
+        {{"Çay.txt", "çay.txt"}, false}, {{"a", "A/b"}, false},
+        {{"x/y", "X"}, false},           {{"dup", "dup"}, false},
+        {{"ı.txt", "I.txt"}, true},      {{"a/", "A/", "a/b"}, true},
+        {{"ab", "a/b"}, true},
+    };
+    for (const auto& d : durumlar) {
+        SCOPED_TRACE(d.adlar.front() + " " + d.adlar.back());
+        GeciciKlasor k;
+        ZipYazici z;
+        z.ekle("once.txt", "önce");
+        for (const auto& ad : d.adlar) {
+            if (ad.back() == '/')
+                z.klasor(ad);
+            else
+                z.ekle(ad, "içerik " + ad);
+        }
+        ASSERT_EQ(dosyaYaz(k / "a.zip", z.bitir()), std::nullopt);
+        auto h = zipAc(k / "a.zip", k / "hedef");
+        if (d.gecer) {
+            EXPECT_FALSE(h) << h->metin;
+            continue;
+        }
+        ASSERT_TRUE(h);
+        EXPECT_NE(h->metin.find("aynı dosyaya düşen"), std::string::npos) << h->metin;
+        EXPECT_FALSE(varMi(yolBirlestir(k.yol(), "hedef", "once.txt")));
     }
 }
 

@@ -9,6 +9,7 @@
 #include <regex>
 
 #include "baslangic/calistirma.hpp"
+#include "core/dosya.hpp"
 #include "core/http.hpp"
 #include "core/json.hpp"
 #include "ortak/masaustu_ortami.hpp"
@@ -21,10 +22,9 @@ using nlohmann::json;
 
 namespace {
 
-std::string procOku(const std::string& yol) {
-    std::ifstream f(yol, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(f), {});
-}
+// Empty when the process is gone: any process of the machine may end between the open and the
+// read (the stream would throw ESRCH then).
+std::string procOku(const std::string& yol) { return dosyaOku(yol).value_or(""); }
 
 // Living descendants of `kok` whose command name starts with `ad` (all when empty).
 std::vector<long long> torunSurecler(long long kok, std::string_view ad = {}) {
@@ -91,6 +91,12 @@ protected:
     }
 
     void baslat(std::string_view kod, std::vector<std::string> ekler = {}) {
+        auto s = surecBaslat(ayari(kod, std::move(ekler)));
+        ASSERT_TRUE(s) << s.error().metin;
+        program = std::move(*s);
+    }
+
+    SurecAyar ayari(std::string_view kod, std::vector<std::string> ekler, std::vector<std::string> argumanlar = {}) {
         auto durum = yolBirlestir(veri, "durum.json");
         if (!varMi(durum)) dosyaYaz(durum, json{{"port", sakinPort()}}.dump());
         std::vector<std::string> e = {"QUORVIN_VERI=" + veri,
@@ -102,11 +108,9 @@ protected:
                                       "DBUS_SESSION_BUS_ADDRESS=" + ortamDegeri("DBUS_SESSION_BUS_ADDRESS"),
                                       "PATH=" + tmp / "yol" + ":" + ortamDegeri("PATH")};
         e.insert(e.end(), ekler.begin(), ekler.end());
-        auto a = urunAyari(
-            kod, {}, urunOrtami(e, {"QUORVIN_TARAYICI", "QUORVIN_BULUT_ADRES", "QUORVIN_UYGULAMA", "LOCALAPPDATA"}));
-        auto s = surecBaslat(a);
-        ASSERT_TRUE(s) << s.error().metin;
-        program = std::move(*s);
+        return urunAyari(
+            kod, std::move(argumanlar),
+            urunOrtami(e, {"QUORVIN_TARAYICI", "QUORVIN_BULUT_ADRES", "QUORVIN_UYGULAMA", "LOCALAPPDATA"}));
     }
 
     int bitisBekle(std::chrono::milliseconds sure) {
@@ -447,8 +451,58 @@ TEST_F(PencereUctanTest, YerelUrunKurulumdanUygulamaPenceresine) {
     EXPECT_EQ(dosyaOku(tmp / "mesaj.txt").value_or(""), "");
 }
 
-// A page process killed from outside ends the window as an abnormal end; after two such runs
-// in a row the next start opens the browser.
+// A local product whose PHP server stays down through the watchdog's restarts: the shell's
+// offline page takes the engine's error page's place, and the application comes back by the
+// page's own retry once a restart succeeds.
+TEST_F(PencereUctanTest, YerelSunucuUzunSureKapalidaBaglantiSayfasiSonraUygulama) {
+    auto php = yolundaBul("php");
+    if (php.empty()) GTEST_SKIP() << "no php on PATH";
+    // The real PHP behind a gate: while the gate file exists a start fails at once, as a PHP
+    // that cannot come up does.
+    const std::string kapi = tmp / "php-kapali";
+    klasorOlustur(yolBirlestir(veri, "php"), 0700);
+    std::ofstream(veri + "/php/php") << "#!/bin/sh\n[ -e '" << kapi << "' ] && exit 1\nexec '" << php << "' \"$@\"\n";
+    std::filesystem::permissions(veri + "/php/php", std::filesystem::perms::owner_all);
+    ASSERT_FALSE(dosyaYaz(yolBirlestir(veri, "config.php"), "<?php return [];"));
+    // An application that reloads itself each second, as a till's screen polling its orders does.
+    klasorOlustur(tmp / "uygulama", 0700);
+    std::ofstream(tmp / "uygulama/dovel-router.php")
+        << "<?php header('Content-Type: text/html; charset=utf-8'); ?><!doctype html><title>Kasa</title><script>"
+        << "fetch('" << sunucu.adres("/rapor")
+        << "',{method:'POST',mode:'no-cors',body:JSON.stringify({yuklendi:location.href})});"
+        << "setTimeout(function(){location.reload()},1000);</script>";
+    baslat("nakro", {"QUORVIN_UYGULAMA=" + tmp / "uygulama"});
+    ASSERT_TRUE(rapor("yuklendi")) << "the application first";
+    std::string adres = rapor("yuklendi")->at("yuklendi");
+
+    std::ofstream(kapi) << "";
+    auto php1 = torunSurecler(program->kimlik(), "php");
+    ASSERT_EQ(php1.size(), 1u);
+    ::kill(static_cast<pid_t>(php1[0]), SIGKILL);
+    auto yenidenBaslatma = [&] {
+        int n = 0;
+        for (auto& s : gunlukSatirlari(veri)) n += s.ends_with("yerel sunucu yeniden başlatılıyor");
+        return n;
+    };
+    ASSERT_TRUE(bekleKadar([&] { return yenidenBaslatma() >= 2; }, 10s)) << "the watchdog keeps trying";
+    EXPECT_TRUE(bekleKadar(
+        [&] { return gunlukteVar("uygulama adresine ulaşılamadı, bağlantı sayfası gösteriliyor (5 sn)"); }, 5s));
+    {
+        std::lock_guard k(kilit);
+        raporlar.clear();
+    }
+    dosyaSil(kapi);
+    // The next restart (2 s) and the page's countdown then (at most 10 s by now) bring it back.
+    auto r = rapor("yuklendi", 20s);
+    ASSERT_TRUE(r) << "the application did not come back";
+    EXPECT_EQ(r->at("yuklendi"), adres);
+    EXPECT_TRUE(program->calisiyorMu());
+    EXPECT_EQ(dosyaOku(tmp / "mesaj.txt").value_or(""), "");
+}
+
+// A page process killed from outside is replaced once by a reload; killed again within the
+// minute it ends the window as an abnormal end; after two such runs in a row the next start
+// opens the browser.
 TEST_F(PencereUctanTest, SayfaSureciOlenPencereIkinciSeferdeTarayiciyaDoner) {
     TarayiciVekili tarayici;
     // The bridge sends the product's public front page on to its start page.
@@ -462,9 +516,18 @@ TEST_F(PencereUctanTest, SayfaSureciOlenPencereIkinciSeferdeTarayiciyaDoner) {
         }
         baslat("ravik", {"QUORVIN_BULUT_ADRES=" + sunucu.adres("/")});
         ASSERT_TRUE(rapor("urun"));
-        auto sayfaSurecleri = torunSurecler(program->kimlik(), "WebKitWebProces");
-        ASSERT_EQ(sayfaSurecleri.size(), 1u);
-        ::kill(static_cast<pid_t>(sayfaSurecleri[0]), SIGKILL);
+        auto oldur = [&] {
+            auto sayfaSurecleri = torunSurecler(program->kimlik(), "WebKitWebProces");
+            ASSERT_EQ(sayfaSurecleri.size(), 1u);
+            {
+                std::lock_guard k(kilit);
+                raporlar.clear();
+            }
+            ::kill(static_cast<pid_t>(sayfaSurecleri[0]), SIGKILL);
+        };
+        oldur();
+        ASSERT_TRUE(rapor("urun")) << "the application reloaded in a new page process";
+        oldur();
         EXPECT_EQ(bitisBekle(10s), 0);
         EXPECT_TRUE(varMi(yolBirlestir(veri, "yerlesik.calisiyor")));
         EXPECT_NE(dosyaOku(tmp / "mesaj.txt").value_or("").find("Uygulama penceresi beklenmedik biçimde kapandı."),
@@ -475,6 +538,61 @@ TEST_F(PencereUctanTest, SayfaSureciOlenPencereIkinciSeferdeTarayiciyaDoner) {
     EXPECT_TRUE(bekleKadar([&] { return !tarayici.argumanlar().empty(); }, 10s)) << "the browser this time";
     EXPECT_TRUE(varMi(yolBirlestir(veri, "yerlesik.kapali")));
     EXPECT_EQ(tarayici.argumanlar().at(0), "--app=" + sunucu.adres("/"));
+}
+
+// The service console opened while the application's window runs is another process of the same
+// product on the same data folder: it must leave the application's crash markers alone, so that a
+// later kill of the application counts once, and only once.
+TEST_F(PencereUctanTest, KonsolUygulamaninCokmeIsaretlerineDokunmaz) {
+    sayfa("/", std::string("<!doctype html><title>Kasa</title>") + raporBetigi);
+    sayfa("/giris", std::string("<!doctype html><title>Kasa</title>") + raporBetigi);
+    std::vector<std::string> ortam = {"QUORVIN_BULUT_ADRES=" + sunucu.adres("/")};
+    baslat("ravik", ortam);
+    ASSERT_TRUE(rapor("urun"));
+    const std::string calisiyor = yolBirlestir(veri, "yerlesik.calisiyor");
+    ASSERT_TRUE(varMi(calisiyor));
+    auto acilislar = [&] {
+        int n = 0;
+        for (auto& s : gunlukSatirlari(veri)) n += s.ends_with("yerleşik pencere açıldı (WebKitGTK)");
+        return n;
+    };
+    ASSERT_EQ(acilislar(), 1);
+
+    auto konsolSureci = surecBaslat(ayari("ravik", ortam, {"--servis"}));
+    ASSERT_TRUE(konsolSureci) << konsolSureci.error().metin;
+    auto& konsol = *konsolSureci;
+    struct Bitir {
+        Surec& s;
+        ~Bitir() {
+            if (s.calisiyorMu()) s.oldur();
+            s.bekle();
+        }
+    } bitir{*konsol};
+    ASSERT_TRUE(bekleKadar([&] { return acilislar() == 2 || !konsol->calisiyorMu(); }, 20s))
+        << "the console in its own embedded window, both running at once";
+    ASSERT_TRUE(program->calisiyorMu());
+    EXPECT_TRUE(varMi(calisiyor));
+    EXPECT_FALSE(varMi(yolBirlestir(veri, "yerlesik.cokme")));
+    EXPECT_FALSE(gunlukteVar("yerleşik pencere önceki açılışta düzgün kapanmadı (1. kez)"));
+
+    // The application is killed while the console stays open, then the console as well.
+    for (Surec* p : {program.get(), konsol.get()}) {
+        auto kalanlar = torunSurecler(p->kimlik());
+        p->oldur();
+        for (auto t : kalanlar) ::kill(static_cast<pid_t>(t), SIGKILL);
+        p->bekle();
+    }
+    EXPECT_TRUE(varMi(calisiyor)) << "the console's end leaves the application's marker";
+
+    {
+        std::lock_guard k(kilit);
+        raporlar.clear();
+    }
+    baslat("ravik", ortam);
+    ASSERT_TRUE(rapor("urun")) << "one crash: the embedded window again";
+    EXPECT_TRUE(gunlukteVar("yerleşik pencere önceki açılışta düzgün kapanmadı (1. kez)"));
+    EXPECT_EQ(dosyaOku(yolBirlestir(veri, "yerlesik.cokme")).value_or(""), "1");
+    EXPECT_FALSE(varMi(yolBirlestir(veri, "yerlesik.kapali")));
 }
 
 }  // namespace

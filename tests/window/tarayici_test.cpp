@@ -193,6 +193,33 @@ TEST_F(TarayiciTest, CokmeIsaretleri) {
     EXPECT_NE(metin.find("yerleşik pencere açılamadı, Edge uygulama kipine geçiliyor"), std::string::npos);
 }
 
+// A console window running beside the application (another process) neither counts the
+// application's running marker as a crash nor touches the count; it honours "yerlesik.kapali".
+TEST_F(TarayiciTest, KonsolPenceresiIsaretlereDokunmaz) {
+    vekil.cikisKodu(0);
+    auto konsol = ayar();
+    konsol.Profil = "sihirbaz";
+    dosyaYaz(isaret("yerlesik.calisiyor"), "2025-03-07T14:05:09+03:00");
+    dosyaYaz(isaret("yerlesik.cokme"), "1");
+    EXPECT_FALSE(uygulamaPenceresi(konsol));
+    EXPECT_TRUE(varMi(isaret("yerlesik.calisiyor")));
+    EXPECT_EQ(dosyaOku(isaret("yerlesik.cokme")).value_or(""), "1");
+    EXPECT_FALSE(varMi(isaret("yerlesik.kapali")));
+    auto satirSay = [&](std::string_view parca) {
+        int n = 0;
+        for (auto& g : desenBul(veri / "gunluk", "*.log"))
+            for (auto& s : bol(dosyaOku(g).value_or(""), '\n')) n += s.find(parca) != std::string::npos;
+        return n;
+    };
+    EXPECT_EQ(satirSay("düzgün kapanmadı"), 0);
+    EXPECT_EQ(satirSay("yerleşik pencere açılamadı"), 1) << "the embedded window was tried";
+
+    dosyaYaz(isaret("yerlesik.kapali"), "art arda beklenmedik kapanma\n");
+    EXPECT_FALSE(uygulamaPenceresi(konsol));
+    EXPECT_EQ(satirSay("yerleşik pencere açılamadı"), 1) << "straight to the browser, as for the application";
+    EXPECT_TRUE(varMi(isaret("yerlesik.calisiyor")));
+}
+
 TEST_F(TarayiciTest, YerlesikYokKimlikleKarsilastirilir) {
     Hata ayniMetin("yerleşik pencere bileşeni yok");
     EXPECT_FALSE(ayniMetin.ayni(yerlesikYok()));

@@ -39,6 +39,11 @@ struct denemePenceresi : YerlesikTemel {
     void dongu() override {}
     void kapat() override {}
     void betikYurut(const std::string&) override {}
+    void kendiSayfasiniGoster(const CevrimdisiGosterim& g) override { sayfalar.push_back(g.adres); }
+    void yenidenYukle() override { ++yukleme; }
+    void cokmeyleBitir() override { ++cokme; }
+    std::vector<std::string> sayfalar;
+    int yukleme = 0, cokme = 0;
     void tepsiEkle() override {}
     void balon(const std::string& b, const std::string& m) override { balonlar.push_back(b + "|" + m); }
     void ipucuYaz(const std::string& i) override { ipuclari.push_back(i); }
@@ -278,6 +283,37 @@ TEST(UiKuyrugu, BosaltmaSirasindaEklenenSonrakiUyanmayiBekler) {
     EXPECT_EQ(calisan, (std::vector<int>{1, 2}));
     k.bosalt();
     EXPECT_EQ(calisan.size(), 2u);
+}
+
+// The way back: the engine steps run from the UI queue, after the engine's own event has returned.
+TEST(YerlesikKurallar, KurtarmaOlaylariMotorAdimlariniKuyruktanCalistirir) {
+    PencereAyar a;
+    a.Adres = "http://127.0.0.1:8080/";
+    a.Profil = "uygulama";
+    auto p = std::make_shared<denemePenceresi>(a);
+    p->gezinmeBitti(GezinmeSonucu::hata, "http://dis.example.test/");  // another site is not the application
+    EXPECT_FALSE(p->kendiSayfasinda());
+    p->gezinmeBitti(GezinmeSonucu::hata, "http://127.0.0.1:8080/satis");
+    EXPECT_TRUE(p->sayfalar.empty()) << "not inside the engine's event";
+    EXPECT_TRUE(p->kendiSayfasinda());
+    p->calistir();
+    p->gezinmeBitti(GezinmeSonucu::hata, "http://127.0.0.1:8080/satis");  // reported twice
+    p->calistir();
+    EXPECT_EQ(p->sayfalar, std::vector<std::string>{"http://127.0.0.1:8080/satis"});
+    p->gezinmeBitti(GezinmeSonucu::tamam, "about:blank");
+    EXPECT_TRUE(p->sayfadaBekliyor());
+    // A dead process under the shell's page brings the page back, not the engine's reload of it.
+    p->sayfaSureciKapandi();
+    p->calistir();
+    EXPECT_EQ(p->sayfalar.size(), 2u);
+    EXPECT_EQ(p->yukleme, 0);
+    p->gezinmeBitti(GezinmeSonucu::tamam, "about:blank");
+    p->gezinmeBitti(GezinmeSonucu::tamam, "http://127.0.0.1:8080/satis");  // the retry reached it
+    EXPECT_FALSE(p->kendiSayfasinda());
+    p->sayfaSureciKapandi();  // the second within the minute: no reload, the window ends
+    p->calistir();
+    EXPECT_EQ(p->yukleme, 0);
+    EXPECT_EQ(p->cokme, 1);
 }
 
 }  // namespace

@@ -365,12 +365,7 @@ std::string sniOzelligi(const std::string& servis, const std::string& ad) {
         .value_or("");
 }
 
-std::vector<json> bildirimler() {
-    std::vector<json> o;
-    for (auto& k : masaustu::kayitlar())
-        if (k["cagri"] == "Notify") o.push_back(k);
-    return o;
-}
+using masaustu::bildirimler;
 
 TEST_F(YerlesikTest, TepsiyeKapanirMenuSayacVeBildirim) {
     urunKodu = "lunet";  // a product that lives in the tray
@@ -509,18 +504,28 @@ std::vector<long long> sayfaSurecleri() {
     return o;
 }
 
-TEST_F(YerlesikTest, SayfaSureciOlurseAnormalSonVeIkincisindeTarayici) {
+TEST_F(YerlesikTest, SayfaSureciBirKezYenidenYuklenirDakikadaIkincisiAnormalSonIkiSondaTarayici) {
     sayfa("/",
-          "<title>Deneme</title><script>window.webkit.messageHandlers.quorvin.postMessage('{\"yuklendi\":1}')"
-          "</script>");
+          "<title>Deneme</title><script>window.webkit.messageHandlers.quorvin.postMessage("
+          "JSON.stringify({yuklendi:performance.timeOrigin}))</script>");
     TarayiciVekili tarayici;
     tarayici.cikisKodu(0);
     ortamSil("QUORVIN_TARAYICI");
-    auto oldur = [&] {
-        ASSERT_TRUE(alan("yuklendi"));
+    auto sureciOldur = [&] {
         auto l = sayfaSurecleri();
         ASSERT_EQ(l.size(), 1u);
         ::kill(static_cast<pid_t>(l[0]), SIGKILL);
+    };
+    auto oldur = [&] {
+        ASSERT_TRUE(alan("yuklendi"));
+        sureciOldur();
+        // The first end reloads the application in the same window, in a new page process.
+        ASSERT_TRUE(kosulBekle([&] { return say([](const json& j) { return j.contains("yuklendi"); }) == 2; }, 10s))
+            << "no reload after the page process died";
+        std::string gunlukMetni;
+        for (const auto& g : desenBul(veri / "gunluk", "*.log")) gunlukMetni += dosyaOku(g).value_or("");
+        EXPECT_NE(gunlukMetni.find("sayfa süreci kapandı, yeniden yükleniyor"), std::string::npos);
+        sureciOldur();  // the second within the minute ends the window
     };
     for (int tur = 1; tur <= 2; ++tur) {
         {

@@ -20,6 +20,7 @@
 #include "core/urun.hpp"
 #include "core/winapi_windows.hpp"
 #include "ortak/ortam_korumasi.hpp"
+#include "ortak/test_http_sunucu.hpp"
 #include "ortak/yardimci.hpp"
 #include "window/motor_surucusu.hpp"
 #include "window/pencere.hpp"
@@ -275,7 +276,7 @@ TEST_F(YerlesikPencereTest, AcilisSirasiAyarlarVeKapanis) {
         "ayar.put_AreBrowserAcceleratorKeysEnabled 0",
         "ayar.get_UserAgent",
         "ayar.put_UserAgent Mozilla/5.0 Vekil QuorvinMasaustu/2.2.0 (ravik)",
-        "tarayici.AddScriptToExecuteOnDocumentCreated /*kopru*/ 0",
+        "tarayici.AddScriptToExecuteOnDocumentCreated if(location.href!=='about:blank'){/*kopru*/",
         "tarayici.add_WebMessageReceived",
         "tarayici.add_NewWindowRequested",
         "tarayici.add_WindowCloseRequested",
@@ -736,6 +737,108 @@ public:
 private:
     std::string baslik;
 };
+
+// ---- the shell's offline page and the page process's end, with the runtime played by the stand-in
+
+// A port that nothing listens on now.
+int bosPort() {
+    TestHttpSunucu s;
+    return s.port();
+}
+std::vector<std::string> cevrimdisiSayfalari() {
+    std::vector<std::string> o;
+    for (auto& s : vekilKaydi())
+        if (basliyor(s, "tarayici.NavigateToString ")) o.push_back(s);
+    return o;
+}
+
+TEST_F(YerlesikPencereTest, KapaliSunucudaBaglantiSayfasiAcilincaUygulamayaDoner) {
+    vekil().kip("baglan");  // each navigation ends as a real connection to its address does
+    int port = bosPort();
+    PencereAyar a = ayar("");
+    a.Adres = "http://127.0.0.1:" + std::to_string(port) + "/giris";
+    std::string satis = "http://127.0.0.1:" + std::to_string(port) + "/satis";
+    std::unique_ptr<TestHttpSunucu> sunucu;
+    auto sonuc = calistir(a, [&] {
+        ASSERT_TRUE(satirBekle("tarayici.NavigateToString"));
+        auto l = cevrimdisiSayfalari();
+        ASSERT_EQ(l.size(), 1u);
+        for (const std::string& m : std::vector<std::string>{"Bağlantı kurulamadı", "Yeniden dene",
+                                                             "127.0.0.1:" + std::to_string(port) + "</b>",
+                                                             "var kalan = 5;", "var hedef = \"" + a.Adres + "\";"})
+            EXPECT_NE(l[0].find(m), std::string::npos) << m;
+        // The page's countdown ends and it goes back itself: the server is there now.
+        sunucu = std::make_unique<TestHttpSunucu>(port);
+        ASSERT_EQ(vekil().olay("git", a.Adres.c_str(), nullptr), 1);
+        ASSERT_TRUE(satirBekle("olay.git bitti"));
+        // The server drops while the application is in use; the next navigation fails.
+        sunucu->durdur();
+        ASSERT_EQ(vekil().olay("git", satis.c_str(), nullptr), 1);
+        ASSERT_TRUE(satirBekle("tarayici.NavigateToString", 2));
+        l = cevrimdisiSayfalari();
+        EXPECT_NE(l[1].find("var kalan = 5;"), std::string::npos) << "a new outage starts from 5 s";
+        EXPECT_NE(l[1].find("var hedef = \"" + satis + "\";"), std::string::npos) << "back to the failed address";
+        ASSERT_EQ(vekil().olay("git", satis.c_str(), nullptr), 1);  // still down: the next wait is longer
+        ASSERT_TRUE(satirBekle("tarayici.NavigateToString", 3));
+        EXPECT_NE(cevrimdisiSayfalari()[2].find("var kalan = 10;"), std::string::npos);
+        sunucu = std::make_unique<TestHttpSunucu>(port);
+        ASSERT_EQ(vekil().olay("git", satis.c_str(), nullptr), 1);
+        ASSERT_TRUE(satirBekle("olay.git bitti", 4));
+        std::this_thread::sleep_for(200ms);
+        EXPECT_EQ(cevrimdisiSayfalari().size(), 3u) << "the application is back: no page";
+    });
+    EXPECT_FALSE(sonuc) << sonuc->metin;
+}
+
+TEST_F(YerlesikPencereTest, IptalEdilenGezinmeSayfaGostermezCiftOlayBirSayfa) {
+    auto sonuc = calistir(ayar(""), [&] {
+        ASSERT_TRUE(satirBekle("tarayici.Navigate "));
+        ASSERT_EQ(vekil().olay("gezinme", "0", "14"), 1);  // cancelled (replaced, a download)
+        ASSERT_TRUE(satirBekle("olay.gezinme bitti"));
+        std::this_thread::sleep_for(200ms);
+        EXPECT_TRUE(cevrimdisiSayfalari().empty());
+        // One failure reported twice before the page is on its way: one page.
+        ASSERT_EQ(vekil().olay("gezinme", "0", "12"), 1);
+        ASSERT_EQ(vekil().olay("gezinme", "0", "12"), 1);
+        ASSERT_TRUE(satirBekle("olay.gezinme bitti", 4));  // the two, and the page's own completion
+        std::this_thread::sleep_for(200ms);
+        EXPECT_EQ(cevrimdisiSayfalari().size(), 1u);
+    });
+    EXPECT_FALSE(sonuc) << sonuc->metin;
+}
+
+TEST_F(YerlesikPencereTest, SayfaSureciBirKezYenidenYuklenirIkincisiPencereyiBitirir) {
+    auto gunlukMetni = [&] {
+        std::string m;
+        for (const auto& g : desenBul(veri / "gunluk", "*.log")) m += dosyaOku(g).value_or("");
+        return m;
+    };
+    auto sonuc = calistir(ayar(""), [&] {
+        ASSERT_TRUE(satirBekle("tarayici.Navigate "));
+        ASSERT_EQ(vekil().olay("surec", "2", nullptr), 1);  // unresponsive: left to the runtime
+        ASSERT_TRUE(satirBekle("olay.surec bitti"));
+        ASSERT_EQ(vekil().olay("surec", "1", nullptr), 1);  // the page's process exited
+        ASSERT_TRUE(satirBekle("tarayici.Reload"));
+        EXPECT_EQ(satirSay(vekilKaydi(), "tarayici.Reload"), 1);
+        EXPECT_NE(gunlukMetni().find("sayfa süreci kapandı, yeniden yükleniyor"), std::string::npos);
+        ASSERT_EQ(vekil().olay("surec", "1", nullptr), 1);  // again within the minute
+        EXPECT_TRUE(bekle([] { return etkinPencere() == nullptr; }));
+    });
+    ASSERT_TRUE(sonuc);
+    EXPECT_TRUE(sonuc->ayni(yerlesikCokmesi())) << sonuc->metin;
+    EXPECT_EQ(satirSay(vekilKaydi(), "tarayici.Reload"), 1);
+
+    // The runtime's own process ending ends the window at once.
+    vekil().sifirla();
+    sonuc = calistir(ayar(""), [&] {
+        ASSERT_TRUE(satirBekle("tarayici.Navigate "));
+        ASSERT_EQ(vekil().olay("surec", "0", nullptr), 1);
+        EXPECT_TRUE(bekle([] { return etkinPencere() == nullptr; }));
+    });
+    ASSERT_TRUE(sonuc);
+    EXPECT_TRUE(sonuc->ayni(yerlesikCokmesi()));
+    EXPECT_EQ(satirSay(vekilKaydi(), "tarayici.Reload"), 0);
+}
 
 }  // namespace
 
