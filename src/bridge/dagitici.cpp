@@ -98,10 +98,7 @@ struct Dagitici::istek {
 
 Dagitici::Dagitici(DagiticiAyari a, std::shared_ptr<PortTablosu> t) : ayar(std::move(a)), tablo_(std::move(t)) {}
 
-Dagitici::~Dagitici() {
-    seriHepsiniKapat();
-    bitenleriTopla();
-}
+Dagitici::~Dagitici() { seriHepsiniKapat(); }
 
 IletiKimligi Dagitici::geldi() { return {nesil_.load(), ++sonSira}; }
 
@@ -313,17 +310,21 @@ void Dagitici::bitenleriTopla() {
 
 void Dagitici::belgeDegisti() {
     ++nesil_;
-    seriHepsiniKapat();
+    hepsiniKapat();
 }
 
 void Dagitici::seriHepsiniKapat() {
+    hepsiniKapat();
+    bitenleriTopla();
+}
+
+void Dagitici::hepsiniKapat() {
     std::map<int64_t, std::shared_ptr<PortSeridi>> l;
     {
         std::lock_guard kl(tablo_->portKilit);
         l.swap(tablo_->acikPortlar);
     }
-    // Every device closes now, so the next document can open it again; the lanes are joined on
-    // the next message's task rather than here (this may be the window's thread).
+    // Every device closes now, so the next document can open it again.
     for (auto& [k, s] : l) s->kapat();
     std::lock_guard kl(bitenKilit);
     for (auto& [k, s] : l) bitenler.push_back(std::move(s));

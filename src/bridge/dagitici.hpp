@@ -77,9 +77,12 @@ public:
     void isle(const std::string& ileti, const std::string& kaynak, const std::string& adres,
               const std::function<void()>& tamEkranDegistir, const std::function<void()>& kapat);
 
-    // A new top-level document: what was asked before gets no answer, its ports close.
+    // A new top-level document: what was asked before gets no answer, its ports close. Returns
+    // without joining the lanes (the window's thread must not wait): the next message or
+    // seriHepsiniKapat joins them.
     void belgeDegisti();
-    // Closes and forgets every port of the table.
+    // Closes and forgets every port of the table and joins every lane closed so far. Never on
+    // a lane's own task.
     void seriHepsiniKapat();
 
     PortTablosu& tablo() { return *tablo_; }
@@ -91,7 +94,9 @@ private:
     void seriYaz(const istek& i, const nlohmann::json& m);
     void seriKoptu(int64_t k, const std::string& belge, uint64_t nesil, const Hata& hata);
     std::shared_ptr<PortSeridi> portBul(int64_t k);
-    // Lanes closed on one of their own tasks are joined later, from here.
+    // Closes every port; their lanes wait in bitenler.
+    void hepsiniKapat();
+    // Joins the lanes closed so far (those closed on one of their own tasks and by belgeDegisti).
     void bitenleriTopla();
     bool guncelMi(uint64_t nesil) const { return nesil == nesil_.load(); }
 

@@ -79,6 +79,8 @@ public:
         ++baslayan;
         c.notify_all();
         c.wait_for(k, yazmaDurgunlugu, [&] { return kapali || birakildi; });
+        // A cancelled write takes the device a moment to give back.
+        if (kapali) std::this_thread::sleep_for(50ms);
         return std::min(b.size(), alir);
     }
     HataVar kapat() override {
@@ -515,6 +517,14 @@ TEST_F(Kopru, BelgeDegisinceOncekininYanitlariVePortlariGider) {
     EXPECT_EQ(port(1)->kapatmaSayisi(), 1) << "opened for a document that is gone";
     EXPECT_TRUE(dagitici->tablo().acikPortlar.empty());
     EXPECT_EQ(yanit(R"({"t":"seri.ac","port":"COM3","n":1,"b":"B"})")["veri"], 2) << "the late open took no handle";
+
+    // The window's end joins every lane: a write under way on a stalled device has ended, and
+    // answered, by the time it returns.
+    EXPECT_EQ(yanit(R"({"t":"seri.ac","port":"DURGUN","n":2,"b":"B"})")["veri"], 3);
+    dagitici->isle(R"({"t":"seri.yaz","k":3,"n":3,"b":"B","b64":"AAAA"})", ADRES, ADRES, {}, {});
+    ASSERT_TRUE(durgun->basladi(1));
+    dagitici->seriHepsiniKapat();
+    EXPECT_EQ(sayfa.al_ve_temizle(), (std::vector<json>{{{"n", 3}, {"ok", true}, {"veri", true}, {"b", "B"}}}));
 }
 
 // Notifications and counts take effect in the order they arrived, however their tasks run.
