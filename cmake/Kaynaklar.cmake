@@ -51,32 +51,49 @@ function(gomulu_kaynaklar hedef)
 endfunction()
 
 if(WIN32)
+  # urun_kaynaklari(kod [HEDEF target] [SURUM x.y.z]): the product's resources into target
+  # (default: the product's own executable), with the version block of SURUM (default: the
+  # project's version).
   function(urun_kaynaklari kod)
+    cmake_parse_arguments(UK "" "HEDEF;SURUM" "" ${ARGN})
+    if(NOT UK_HEDEF)
+      set(UK_HEDEF ${kod})
+    endif()
+    if(NOT UK_SURUM)
+      set(UK_SURUM "${PROJECT_VERSION}")
+    endif()
     if(NOT DEFINED URUN_ADI_${kod})
       message(FATAL_ERROR "urun_kaynaklari: unknown product code '${kod}'")
     endif()
     set(ikon "${QUORVIN_KAYNAK_CIKTI}/${kod}.ico")
-    set(rc "${QUORVIN_KAYNAK_CIKTI}/${kod}.rc")
+    set(rc "${QUORVIN_KAYNAK_CIKTI}/${UK_HEDEF}.rc")
+    set(manifest "${QUORVIN_KAYNAK_CIKTI}/${UK_HEDEF}.manifest")
 
-    add_custom_command(
-      OUTPUT "${ikon}"
-      COMMAND "${Python3_EXECUTABLE}" "${QUORVIN_IKON_URET}" ico ${kod} "${ikon}"
-      DEPENDS "${QUORVIN_IKON_URET}"
-      COMMENT "Drawing the icon group of ${kod}"
-      VERBATIM)
+    if(NOT TARGET ikon_${kod})
+      add_custom_command(
+        OUTPUT "${ikon}"
+        COMMAND "${Python3_EXECUTABLE}" "${QUORVIN_IKON_URET}" ico ${kod} "${ikon}"
+        DEPENDS "${QUORVIN_IKON_URET}"
+        COMMENT "Drawing the icon group of ${kod}"
+        VERBATIM)
+      add_custom_target(ikon_${kod} DEPENDS "${ikon}")
+    endif()
 
-    if(NOT CMAKE_PROJECT_VERSION_PATCH MATCHES "^[0-9]+$")
-      message(FATAL_ERROR "urun_kaynaklari: the project needs a three-part VERSION")
+    if(NOT UK_SURUM MATCHES "^([0-9]+)\\.([0-9]+)\\.([0-9]+)$")
+      message(FATAL_ERROR "urun_kaynaklari: the version '${UK_SURUM}' needs three numeric parts")
     endif()
     set(RC_KOD "${kod}")
     set(RC_AD "${URUN_ADI_${kod}}")
     set(RC_IKON "${ikon}")
-    set(RC_SURUM "${CMAKE_PROJECT_VERSION_MAJOR}.${CMAKE_PROJECT_VERSION_MINOR}.${CMAKE_PROJECT_VERSION_PATCH}")
-    set(RC_SURUM_VIRGUL "${CMAKE_PROJECT_VERSION_MAJOR},${CMAKE_PROJECT_VERSION_MINOR},${CMAKE_PROJECT_VERSION_PATCH},0")
+    set(RC_MANIFEST "${manifest}")
+    set(RC_SURUM "${UK_SURUM}")
+    set(RC_SURUM_VIRGUL "${CMAKE_MATCH_1},${CMAKE_MATCH_2},${CMAKE_MATCH_3},0")
+    configure_file("${QUORVIN_KAYNAK_KOKU}/src/resources/urun.manifest.in" "${manifest}" @ONLY)
     configure_file("${QUORVIN_KAYNAK_KOKU}/src/resources/urun.rc.in" "${rc}" @ONLY)
 
-    # windres does not report the icon as a dependency; name it here.
-    set_source_files_properties("${rc}" PROPERTIES OBJECT_DEPENDS "${ikon}")
-    target_sources(${kod} PRIVATE "${rc}")
+    # windres does not report the icon or the manifest as dependencies; name them here.
+    set_source_files_properties("${rc}" PROPERTIES OBJECT_DEPENDS "${ikon};${manifest}")
+    add_dependencies(${UK_HEDEF} ikon_${kod})
+    target_sources(${UK_HEDEF} PRIVATE "${rc}")
   endfunction()
 endif()

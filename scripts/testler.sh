@@ -9,7 +9,8 @@ sonuc=0
 basla=$(date +%s)
 
 derle() {
-  cmake --preset "$1" >/dev/null && cmake --build --preset "$1" -j "$jobs"
+  # The tests are built here even where scripts/calistir.sh configured the tree without them.
+  cmake --preset "$1" -DQUORVIN_TESTLER=ON >/dev/null && cmake --build --preset "$1" -j "$jobs"
 }
 
 # A display for the tests that open windows.

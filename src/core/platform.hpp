@@ -58,6 +58,10 @@ std::string mailtoBul(const std::vector<std::string>& argumanlar);
 // process ends and is released by the system however it ends.
 bool tekOrnek();
 
+// The name of that guard: Windows the per-logon mutex of the product; Linux the lock file in the
+// user's runtime folder, one per product and data folder (empty when there is no such folder).
+std::string tekOrnekAdi();
+
 // Whether another process holds the product's single-instance guard now (this process's own
 // guard does not count). Nothing is taken.
 bool baskaOrnekVar();

@@ -7,13 +7,16 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <thread>
 
 #include "core/dosya.hpp"
+#include "core/klasor.hpp"
 #include "core/metin.hpp"
 #include "core/ortam.hpp"
+#include "core/ozet.hpp"
 #include "core/platform.hpp"
 #include "core/platform_ic.hpp"
 #include "core/tutamac_linux.hpp"
@@ -156,14 +159,29 @@ void bitis() {}
 
 namespace {
 std::atomic<bool> ornekBizde{false};
-std::string ornekKilidi(const std::string& klasor) { return klasor + "/quorvin-" + urun().Kod + ".kilit"; }
+// The lock follows the data folder: a start with another "QUORVIN_VERI" is an instance of its
+// own, so it never hands its request to a copy that does not watch that folder (and a test's
+// data folder never meets the user's running program).
+std::string ornekKilidi(const std::string& klasor) {
+    std::string veri = veriKlasoru;
+    if (char* gercek = ::realpath(veri.c_str(), nullptr)) {
+        veri = gercek;
+        std::free(gercek);
+    }
+    return klasor + "/quorvin-" + urun().Kod + "-" + sha256Hex(veri).substr(0, 16) + ".kilit";
+}
 }  // namespace
+
+std::string tekOrnekAdi() {
+    auto klasor = kilitKlasoru();
+    return klasor.empty() ? std::string() : ornekKilidi(klasor);
+}
 
 bool baskaOrnekVar() {
     if (ornekBizde) return false;
-    auto klasor = kilitKlasoru();
-    if (klasor.empty()) return false;
-    Fd fd(::open(ornekKilidi(klasor).c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+    auto yol = tekOrnekAdi();
+    if (yol.empty()) return false;
+    Fd fd(::open(yol.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
     if (!fd) return false;
     // A shared lock is refused only while someone holds the exclusive one; ours goes at close.
     return ::flock(fd.al(), LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
@@ -222,9 +240,8 @@ void kapanisIstegiIzle(std::function<void(int)> kapat) {
 }
 
 bool tekOrnek() {
-    auto klasor = kilitKlasoru();
-    if (klasor.empty()) return true;
-    std::string yol = ornekKilidi(klasor);
+    auto yol = tekOrnekAdi();
+    if (yol.empty()) return true;
     // Close-on-exec: a child that outlives us (an installer) must not keep the product locked.
     Fd fd(::open(yol.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
     if (!fd) return true;

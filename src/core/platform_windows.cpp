@@ -86,9 +86,11 @@ namespace {
 std::atomic<bool> ornekBizde{false};
 }  // namespace
 
+std::string tekOrnekAdi() { return "Local\\Quorvin-" + urun().Kod; }
+
 bool baskaOrnekVar() {
     if (ornekBizde) return false;
-    auto ad = w("Local\\Quorvin-" + urun().Kod);
+    auto ad = w(tekOrnekAdi());
     // The mutex exists while a first instance holds its handle.
     return NesneTutamaci(OpenMutexW(SYNCHRONIZE, FALSE, reinterpret_cast<LPCWSTR>(ad.ptr()))).gecerli();
 }
@@ -96,7 +98,7 @@ bool baskaOrnekVar() {
 void kapanisIstegiIzle(std::function<void(int)>) {}
 
 bool tekOrnek() {
-    auto ad = w("Local\\Quorvin-" + urun().Kod);
+    auto ad = w(tekOrnekAdi());
     // Bound first, so that the lookup cannot touch the last error of the call itself.
     if (!winapi::CreateMutexW.var()) return true;
     SetLastError(ERROR_SUCCESS);

@@ -21,8 +21,10 @@ struct Urun {
 // Fixed per executable at build time (each product's own urun_kodu.cpp; the tests set their own).
 extern const char* urunKodu;
 
-// The project's version in CMakeLists.txt (also the version block of the executables).
-inline constexpr std::string_view programSurumu = QUORVIN_SURUM;
+// The project's version in CMakeLists.txt (also the version block of the executables). Each
+// product executable defines its own (urun_kodu.cpp), so that a build of one product at another
+// version recompiles one file; every other program takes core/surum.cpp's.
+extern const std::string_view programSurumu;
 
 const std::map<std::string, Urun>& katalog();
 // The row of a code; the "nakro" row when there is none.

@@ -180,18 +180,21 @@ TEST(IkinciOrnek, IstegiDosyayaYazarVeBiter) {
         return std::chrono::steady_clock::now() - bas;
     };
 
-    // Another data folder: the mutex still excludes, the request lands in that folder only.
-    ASSERT_FALSE(klasorOlustur(baska.yol()));
-    ASSERT_FALSE(dosyaYaz(baska / "one.istek", "eski ve uzun bir içerik"));
-    auto sure = ikinci(baska.yol(), {"--kiosk"});
-    EXPECT_LT(sure, 10s) << "a second instance must end at once";
-    EXPECT_EQ(dosyaOku(baska / "one.istek").value_or("<yok>"), "1");
-    EXPECT_FALSE(varMi(baska / "mailto.istek"));
-    EXPECT_TRUE(gunlukSatirlari(baska.yol()).empty()) << "a second instance writes no log line";
-
+    // Another data folder, on Windows: the mutex still excludes, the request lands in that folder
+    // only. (On Linux the lock follows the data folder: baslangic_test_linux.cpp.)
     const std::string mailto = "MAILTO:Ali.Veli@Ornek.com.tr?subject=Merhaba Dünya";
-    ikinci(baska.yol(), {"--pencere", mailto});
-    EXPECT_EQ(dosyaOku(baska / "mailto.istek").value_or("<yok>"), mailto);
+    if (!calistirilabilirEki().empty()) {
+        ASSERT_FALSE(klasorOlustur(baska.yol()));
+        ASSERT_FALSE(dosyaYaz(baska / "one.istek", "eski ve uzun bir içerik"));
+        auto sure = ikinci(baska.yol(), {"--kiosk"});
+        EXPECT_LT(sure, 10s) << "a second instance must end at once";
+        EXPECT_EQ(dosyaOku(baska / "one.istek").value_or("<yok>"), "1");
+        EXPECT_FALSE(varMi(baska / "mailto.istek"));
+        EXPECT_TRUE(gunlukSatirlari(baska.yol()).empty()) << "a second instance writes no log line";
+
+        ikinci(baska.yol(), {"--pencere", mailto});
+        EXPECT_EQ(dosyaOku(baska / "mailto.istek").value_or("<yok>"), mailto);
+    }
 
     // The same data folder: the first instance takes the request within its 700 ms.
     ikinci(o.veri, {});

@@ -56,12 +56,30 @@ TEST(LinuxModlar, KlasorlerVeDosyalarYalnizKullanicinin) {
     veriKlasoru = eskiVeri;
 }
 
+// The lock file of a product and data folder, as a program with that folder names it.
+std::string kilitYolu(const GeciciKlasor& tmp, const char* kod, const std::string& veri) {
+    OrtamKorumasi koru({"XDG_RUNTIME_DIR"});
+    ortamAyarla("XDG_RUNTIME_DIR", tmp / "calisma");
+    auto eskiKod = urunKodu;
+    auto eskiVeri = veriKlasoru;
+    urunKodu = kod;
+    veriKlasoru = veri;
+    auto yol = tekOrnekAdi();
+    urunKodu = eskiKod;
+    veriKlasoru = eskiVeri;
+    return yol;
+}
+
 TEST(LinuxTekOrnek, KilitKullanicininCalismaKlasorunde) {
     GeciciKlasor tmp;
     ASSERT_FALSE(klasorOlustur(tmp / "calisma"));
     auto veri = tmp / "veri";
+    ASSERT_FALSE(klasorOlustur(veri));
+    auto yol = kilitYolu(tmp, "lunet", veri);
+    EXPECT_EQ(yol.rfind(tmp / "calisma/quorvin-lunet-", 0), 0u) << yol;
+    EXPECT_EQ(yol, kilitYolu(tmp, "lunet", tmp / "calisma/../veri")) << "the same folder by another path";
     // Holding the product's lock makes the next start a second instance.
-    int fd = ::open((tmp / "calisma/quorvin-lunet.kilit").c_str(), O_RDWR | O_CREAT, 0600);
+    int fd = ::open(yol.c_str(), O_RDWR | O_CREAT, 0600);
     ASSERT_GE(fd, 0);
     ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
     auto c = urunCalistir("lunet", {}, ortam(tmp, veri));
@@ -81,6 +99,13 @@ TEST(LinuxTekOrnek, KilitKullanicininCalismaKlasorunde) {
     };
     c = urunCalistir("nakro", {}, ortam(tmp, veri));
     EXPECT_EQ(baslangiclar(), 1u);
+
+    // A start with another data folder is an instance of its own: its request would land in a
+    // folder that the running copy does not watch.
+    auto ikinci = tmp / "veri2";
+    c = urunCalistir("lunet", {"mailto:a@b.c"}, ortam(tmp, ikinci));
+    EXPECT_FALSE(varMi(yolBirlestir(ikinci, "mailto.istek")));
+    EXPECT_EQ(gunlukSatirlari(ikinci).empty(), false) << "it ran as a first instance";
 
     ::close(fd);
     c = urunCalistir("lunet", {}, ortam(tmp, veri));

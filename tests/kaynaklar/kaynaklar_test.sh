@@ -193,6 +193,37 @@ else
     )"
     sonuc "$kod: version block" "$ayrinti"
 
+    # The application manifest (RT_MANIFEST 24, id 1), read as XML.
+    ayrinti="$(
+      if wrestool -x --raw -t 24 -n 1 -o "$gecici/$kod.manifest" "$exe" 2>"$gecici/hata"; then
+        python3 - "$gecici/$kod.manifest" <<'PY'
+import sys
+import xml.etree.ElementTree as ET
+try:
+    kok = ET.parse(sys.argv[1]).getroot()
+except Exception as e:
+    print("not XML: %s" % e); sys.exit()
+tum = list(kok.iter())
+def bul(yerel, **oz):
+    return [e for e in tum if e.tag.split("}")[-1] == yerel and all(e.get(k) == v for k, v in oz.items())]
+if not bul("requestedExecutionLevel", level="asInvoker"):
+    print("no requestedExecutionLevel asInvoker")
+if not bul("supportedOS", Id="{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}"):
+    print("Windows 10/11 is not a supported OS")
+if [e.text for e in bul("dpiAwareness")] != ["PerMonitorV2"]:
+    print("dpiAwareness is not PerMonitorV2")
+if [e.text for e in bul("longPathAware")] != ["true"]:
+    print("not long path aware")
+cc = [e for e in bul("assemblyIdentity", name="Microsoft.Windows.Common-Controls")]
+if not cc or cc[0].get("version") != "6.0.0.0" or cc[0].get("publicKeyToken") != "6595b64144ccf1df":
+    print("no dependency on Common Controls 6")
+PY
+      else
+        echo "no manifest resource: $(cat "$gecici/hata")"
+      fi
+    )"
+    sonuc "$kod: manifest (asInvoker, Windows 10/11, per-monitor-v2 DPI, long paths, Common Controls 6)" "$ayrinti"
+
     # A release executable carries no symbol table; its symbols lie beside it.
     if grep -qs '^CMAKE_BUILD_TYPE:STRING=Release$' "$windowsKlasoru/CMakeCache.txt"; then
       sonuc "$kod: stripped, symbols in $kod.exe.sembol" "$(python3 - "$exe" "$exe.sembol" <<'PY'
