@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The console's HTTP server under abuse, with the measuring program tests/fixtures/konsol_sel_olcum.cpp:
+# The console's HTTP server under abuse, with the measuring program bench/konsol_sel.cpp (target konsol_sel):
 #   sel:     ISCI threads open connections as fast as they can, each sending a partial head and
 #            then nothing, while YAVAS legitimate clients one after another send a request in
 #            20-byte pieces over 0.3 s: how many are answered, and how long each took
@@ -14,11 +14,11 @@ set -euo pipefail
 kok="$(cd "$(dirname "$0")/.." && pwd)"
 hedef="${1:-linux}"
 tur="${2:-3}"
-istemci="$kok/build/linux/testler/konsol_sel_olcum"
+istemci="$kok/build/linux/testler/konsol_sel"
 isci="${ISCI:-16}" yavas="${YAVAS:-20}" tutan="${TUTAN:-1100}" cagri="${CAGRI:-20}"
 [ -x "$istemci" ] || { echo "önce derleyin: $istemci yok" >&2; exit 1; }
 if [ "$hedef" = windows ]; then
-    sunucu="${SUNUCU:-$kok/build/windows/testler/konsol_sel_olcum.exe}"
+    sunucu="${SUNUCU:-$kok/build/windows/testler/konsol_sel.exe}"
     calistir=(wine "$sunucu")
 else
     sunucu="${SUNUCU:-$istemci}"

@@ -34,6 +34,9 @@ endfunction()
 
 olcum_hedefi(konsol_yuk - ${CMAKE_SOURCE_DIR}/bench/konsol_yuk.cpp LINK quorvin_console)
 olcum_testi(konsol_yuk konsol_yuk 2 200 yok-islem)
+# The listener under a flood of stopped heads and under connections that never read (bench/konsol_sel.sh).
+olcum_hedefi(konsol_sel nakro ${CMAKE_SOURCE_DIR}/bench/konsol_sel.cpp LINK quorvin_console)
+olcum_testi(konsol_sel konsol_sel hizli)
 olcum_hedefi(kopru_dagitim - ${CMAKE_SOURCE_DIR}/bench/kopru_dagitim.cpp LINK quorvin_bridge)
 olcum_testi(kopru_dagitim kopru_dagitim 1000 1)
 

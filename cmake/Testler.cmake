@@ -32,7 +32,6 @@ target_precompile_headers(test_ortak PRIVATE
 set(FIKSTUR_ODASI_kopru_vekil_sunucu quorvin_bridge)
 set(FIKSTUR_URUNU_kopru_vekil_sunucu ravik)
 set(FIKSTUR_ODASI_cevrimdisi_sayfasi quorvin_window)
-set(FIKSTUR_ODASI_konsol_sel_olcum quorvin_console)
 file(GLOB FIKSTURLER CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/fixtures/*.cpp)
 platform_suz(FIKSTURLER)
 # The stand-in of the WebView2 loader is a DLL, not an executable (below).

@@ -8,7 +8,6 @@
 #include "core/klasor.hpp"
 #include "core/metin.hpp"
 #include "core/sayfa.hpp"
-#include "core/url.hpp"
 #include "core/urun.hpp"
 
 using nlohmann::json;
@@ -118,13 +117,12 @@ void Dagitici::isle(const std::string& ileti, const std::string& kaynak, const s
     isle(ileti, kaynak, adres, tamEkranDegistir, kapat, geldi());
 }
 
-void Dagitici::isle(const std::string& ileti, const std::string& kaynak, const std::string& adres,
-                    const std::function<void()>& tamEkranDegistir, const std::function<void()>& kapat,
-                    IletiKimligi kimlik) {
+void Dagitici::isle(const std::string& ileti, [[maybe_unused]] const std::string& kaynak,
+                    [[maybe_unused]] const std::string& adres, const std::function<void()>& tamEkranDegistir,
+                    const std::function<void()>& kapat, IletiKimligi kimlik) {
     siraBekcisi bekci(sirali, kimlik.sira);
     bitenleriTopla();
-    // Only the application's own documents may use the bridge.
-    if (disAdresMi(adres, kaynak)) return;
+    // The window has taken the message by its source (kopruKaynagiMi): one check per message.
     SayfaIletisi c = sayfaIletisiCoz(ileti);
     const json& m = c.nesne;
     if (!m.is_object()) return;

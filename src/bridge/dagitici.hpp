@@ -69,8 +69,9 @@ public:
     void birak(const IletiKimligi& kimlik);
 
     // Performs one message on the calling thread and answers through the sender, unless the
-    // document that sent it is gone by then. An external source document (by disAdresMi against
-    // the start address) gets nothing. Writes run on their port's lane and answer from there.
+    // document that sent it is gone by then. The window hands over only messages whose source
+    // passed kopruKaynagiMi against its address. Writes run on their port's lane and answer from
+    // there.
     void isle(const std::string& ileti, const std::string& kaynak, const std::string& adres,
               const std::function<void()>& tamEkranDegistir, const std::function<void()>& kapat, IletiKimligi kimlik);
     // The same with an identity taken now.
