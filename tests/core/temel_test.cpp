@@ -2,9 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <bit>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
+#include <random>
 #include <stdexcept>
 #include <thread>
 #include <utility>
@@ -62,11 +65,27 @@ TEST(Bicim, OndalikSayilarKisaVeTam) {
         {0.0001, "0.0001"},
         {0.00001, "1e-05"},
         {0.1 + 0.2, "0.30000000000000004"},
+        {-0.0, "-0"},
+        {100.0, "100"},
+        {999999.0, "999999"},
+        {0.001234, "0.001234"},
+        {12.5, "12.5"},
+        {1e-300, "1e-300"},
+        {5e-324, "5e-324"},
+        {1.7976931348623157e308, "1.7976931348623157e+308"},
         {std::numeric_limits<double>::infinity(), "+Inf"},
         {-std::numeric_limits<double>::infinity(), "-Inf"},
         {std::nan(""), "NaN"},
     };
     for (const auto& t : tablo) EXPECT_EQ(bicim("%v", t.d), t.beklenen) << t.beklenen;
+    // Any bit pattern reads back as the same number.
+    std::mt19937_64 r(7);
+    for (int i = 0; i < 20000; ++i) {
+        double d = std::bit_cast<double>(r());
+        if (!std::isfinite(d)) continue;
+        auto m = bicim("%v", d);
+        ASSERT_EQ(std::strtod(m.c_str(), nullptr), d) << m;
+    }
 }
 
 // ---- metin ------------------------------------------------------------------
