@@ -22,7 +22,12 @@ const char* urunKodu = "ravik";
 
 namespace {
 
-bool yanitDogru(const json& j) {
+bool yanitDogru(json j) {
+    // The document key the request carried comes back as it was, always a string.
+    if (j.contains("b")) {
+        if (!j["b"].is_string()) return false;
+        j.erase("b");
+    }
     if (j.contains("olay")) {
         const auto& o = j["olay"];
         if (o == "seri.veri") return j["k"].is_number_integer() && j["b64"].is_string() && j.size() == 3;
