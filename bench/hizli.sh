@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Every benchmark script once with small figures, so that none can rot: it only has to run to
 # its end. The benchmark programs and fuzz targets themselves are ctest tests (labels "olcum",
-# "fuzz"). Needs build/linux built; run by scripts/testler.sh.
+# "fuzz"). Needs build/linux and build/windows built; run by scripts/testler.sh.
 #   bash bench/hizli.sh
 set -uo pipefail
 cd "$(dirname "$0")/.."
@@ -22,7 +22,9 @@ kos() {
 }
 
 kos seri_hiz bash bench/seri_hiz.sh 1 20 1
-kos konsol_yuk bash bench/konsol_yuk.sh linux 2 200
+kos konsol_yuk env WRK_SURE=1 WRK_TUR=1 bash bench/konsol_yuk.sh linux 2 200
+kos gunluk_kuyruk bash bench/gunluk_kuyruk.sh 8 1
+kos boyut bash bench/boyut.sh
 kos kopru_olcum env ADET=2000 TUR=1 bash bench/kopru_olcum.sh linux
 kos durum_yazma env DENEME=3 SUREC=2 YAZMA=5 bash bench/durum_yazma.sh linux
 kos konsol_sel env ISCI=2 YAVAS=2 TUTAN=50 CAGRI=3 bash bench/konsol_sel.sh linux 1

@@ -1,15 +1,20 @@
 // Load on the console server: concurrent clients on kept connections send operation calls
 // through the token and Host checks; every answer is checked byte for byte. The same clients
-// then run against a bare reference server on the same socket layer (read a request, write a
-// fixed answer), so that the figures come with a ratio to what the sockets and threads cost;
-// "servis-cikis", which writes the state file on every call, is also set beside the machine's
-// rate of durable writes (write, flush to disk, rename) of a file of the same size.
-//   konsol_yuk [istemci=32] [cagri=20000] [islem=yok-islem]
+// run, in alternating order and several rounds, against a reference server: where the
+// cpp-httplib library is installed, a server on it making the same checks (Host, token, body
+// as a JSON object, the route by the operation's name) and answering from facts it holds in
+// memory; else a bare server on the same socket layer that writes a fixed answer.
+// "servis-cikis", which writes the state file on every call, is set beside the machine's rate
+// of durable writes (write, flush to disk, rename) of a file of the same size instead.
+//   konsol_yuk [istemci=32] [cagri=20000] [islem=yok-islem|bilgi|servis-cikis] [tur=5]
 // Split across processes (a native client against the Windows build under Wine, or a server
 // under a descriptor limit):
 //   konsol_yuk sunucu                        opens a console, prints "PORT JETON", runs until
 //                                            its standard input ends
 //   konsol_yuk istemci PORT JETON [istemci] [cagri] [islem]
+//   konsol_yuk ikili [islem=yok-islem]       opens a console and the reference, prints
+//                                            "PORT KIYAS_PORT JETON", runs until its standard
+//                                            input ends (wrk drives both from outside)
 //   konsol_yuk tutunma PORT JETON [tutan=1020] [cagri=100]
 //                                            `tutan` connections that send requests and never
 //                                            read, then `cagri` calls each on a new connection:
@@ -25,6 +30,11 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#if __has_include(<httplib.h>) && defined(QUORVIN_HTTPLIB_KIYAS)
+#include <httplib.h>
+#define HTTPLIB_KIYASI 1
+#endif
 
 #include "console/sihirbaz_sunucu.hpp"
 #include "core/ag.hpp"
@@ -71,13 +81,22 @@ Sonuclar yukle(int port, const std::string& istek, const std::string& beklenenGo
     Sonuclar o;
     std::mutex kilit;
     std::atomic<int> kalan{cagri};
-    auto basla = Saat::now();
+    // The clock starts once every client is connected: the figure is of calls on kept
+    // connections, not of how a server's listen backlog takes 32 connections at once.
+    std::atomic<int> bagli{0};
+    std::atomic<bool> basladi{false};
+    Saat::time_point basla;
     std::vector<std::thread> isler;
     for (int i = 0; i < istemci; ++i)
         isler.emplace_back([&] {
             std::vector<double> gecikme;
             long hata = 0, kayip = 0;
             auto s = baglan("127.0.0.1", port, std::chrono::seconds(5));
+            if (++bagli == istemci) {
+                basla = Saat::now();
+                basladi = true;
+            }
+            while (!basladi) std::this_thread::yield();
             std::string tampon, yanit;
             while (kalan.fetch_sub(1) > 0) {
                 if (!s) {
@@ -172,6 +191,102 @@ private:
     std::thread kabulcu;
 };
 
+#ifdef HTTPLIB_KIYASI
+// The reference of the same checks on cpp-httplib, tuned to be fast: a thread for every client,
+// connections kept for the whole run, no delay of small writes, one route for every path.
+class HttplibKiyasi {
+public:
+    HttplibKiyasi(std::string j, nlohmann::json bilgiYaniti) : jeton(std::move(j)), bilgi(std::move(bilgiYaniti)) {
+        sunucu.new_task_queue = [] { return new httplib::ThreadPool(64); };
+        sunucu.set_keep_alive_max_count(1u << 30);
+        sunucu.set_tcp_nodelay(true);
+        sunucu.set_payload_max_length(1 << 20);
+        // One route for every path ("." matches the shortest way); the body is read before it.
+        sunucu.Post(".*", [this](const httplib::Request& i, httplib::Response& y) { isle(i, y); });
+        sunucu.Get(".*", [this](const httplib::Request& i, httplib::Response& y) { isle(i, y); });
+        port = sunucu.bind_to_any_port("127.0.0.1");
+        is = std::thread([this] { sunucu.listen_after_bind(); });
+        while (!sunucu.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ~HttplibKiyasi() {
+        sunucu.stop();
+        is.join();
+    }
+    int port = 0;
+
+private:
+    static bool esit(const std::string& a, const std::string& b) {
+        unsigned char f = a.size() != b.size();
+        for (size_t i = 0; i < a.size() && i < b.size(); ++i) f |= static_cast<unsigned char>(a[i] ^ b[i]);
+        return f == 0;
+    }
+    void isle(const httplib::Request& i, httplib::Response& y) {
+        y.set_header("Cache-Control", "no-store");
+        y.set_header("X-Frame-Options", "DENY");
+        auto host = i.get_header_value("Host");
+        std::string p = ":" + std::to_string(port);
+        bool adres = host.size() > p.size() && host.compare(host.size() - p.size(), p.size(), p) == 0 &&
+                     (host.substr(0, host.size() - p.size()) == "127.0.0.1" ||
+                      host.substr(0, host.size() - p.size()) == "localhost");
+        if (!adres || i.method != "POST" || !i.has_header("X-Jeton") || !esit(i.get_header_value("X-Jeton"), jeton)) {
+            y.status = 403;
+            y.set_content("{\"ok\":false,\"mesaj\":\"Yetkisiz istek.\"}\n", "text/plain; charset=utf-8");
+            return;
+        }
+        auto alanlar = nlohmann::json::parse(i.body, nullptr, false);
+        if (alanlar.is_discarded() || !alanlar.is_object()) {
+            y.status = 400;
+            y.set_content("{\"mesaj\":\"İstek gövdesi geçerli bir JSON nesnesi değil.\",\"ok\":false}\n",
+                          "application/json; charset=utf-8");
+            return;
+        }
+        std::string_view ad(i.path);
+        while (!ad.empty() && ad.front() == '/') ad.remove_prefix(1);
+        nlohmann::json yanit;
+        if (ad == "bilgi")
+            yanit = bilgi;
+        else
+            yanit = {{"ok", false}, {"mesaj", "Bilinmeyen işlem."}};
+        y.set_content(yanit.dump() + "\n", "application/json; charset=utf-8");
+    }
+
+    std::string jeton;
+    nlohmann::json bilgi;
+    httplib::Server sunucu;
+    std::thread is;
+};
+#endif
+
+// The strongest reference at hand for an operation: cpp-httplib making the same checks where it is
+// installed and the operation only reads; else the bare server with the fixed answer.
+class Kiyas {
+public:
+    Kiyas([[maybe_unused]] const std::string& jeton, const std::string& islem, const std::string& beklenen) {
+        [[maybe_unused]] bool yazan = islem == "servis-cikis";  // no reference of its checks for a write
+#ifdef HTTPLIB_KIYASI
+        if (!yazan) {
+            httplibKiyasi.emplace(jeton, nlohmann::json::parse(beklenen));
+            return;
+        }
+#endif
+        yalin.emplace("HTTP/1.1 200 OK\r\nContent-Type: application/json; charset=utf-8\r\nContent-Length: " +
+                      std::to_string(beklenen.size()) + "\r\n\r\n" + beklenen);
+    }
+    int port() const {
+#ifdef HTTPLIB_KIYASI
+        if (httplibKiyasi) return httplibKiyasi->port;
+#endif
+        return yalin->port;
+    }
+    const char* ad() const { return yalin ? "bare server, fixed answer" : "cpp-httplib, the same checks"; }
+
+private:
+#ifdef HTTPLIB_KIYASI
+    std::optional<HttplibKiyasi> httplibKiyasi;
+#endif
+    std::optional<KiyasSunucusu> yalin;
+};
+
 void yaz(const char* ad, const Sonuclar& s) {
     std::printf("%-10s %8.0f istek/s   p50 %7.3f ms   p99 %7.3f ms   en çok %7.3f ms   hata %ld   kayıp %ld\n", ad,
                 static_cast<double>(s.gecikmeMs.size()) / s.saniye, yuzdelik(s.gecikmeMs, 50),
@@ -186,6 +301,25 @@ std::string cagriIstegi(int port, const std::string& jeton, const std::string& i
 std::string beklenenGovde(const std::string& islem) {
     return islem == "servis-cikis" ? "{\"mesaj\":\"Servis oturumu kapatıldı.\",\"ok\":true}\n"
                                    : "{\"mesaj\":\"Bilinmeyen işlem.\",\"ok\":false}\n";
+}
+
+// The body of one answer of the console (for "bilgi", whose text depends on the machine).
+std::string tekGovde(int port, const std::string& istek) {
+    auto s = baglan("127.0.0.1", port, std::chrono::seconds(5));
+    std::string tampon, yanit;
+    if (!s || s->hepsiniYaz(istek) || !yanitOku(*s, tampon, yanit)) return {};
+    return yanit.substr(yanit.find("\r\n\r\n") + 4);
+}
+
+double hiz(const Sonuclar& s) { return static_cast<double>(s.gecikmeMs.size()) / s.saniye; }
+
+// Lowest, median and highest.
+struct Yayilim {
+    double en, orta, cok;
+};
+Yayilim yayilim(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return {v.front(), v[v.size() / 2], v.back()};
 }
 
 // Durable writes of a file the size of the state file, one after the other, as the state
@@ -231,8 +365,34 @@ int sunucuKipi() {
     return 0;
 }
 
+int ikiliKip(const std::string& islem) {
+    auto k = konsolAc();
+    if (!k) return 2;
+    auto& konsol = *k->sunucu;
+    std::string istek = cagriIstegi(konsol.port(), konsol.jeton(), islem);
+    std::string beklenen = islem == "bilgi" ? tekGovde(konsol.port(), istek) : beklenenGovde(islem);
+    {
+        Kiyas kiyas(konsol.jeton(), islem, beklenen);
+        // Both must give the expected answer before anything is measured.
+        if (tekGovde(kiyas.port(), cagriIstegi(kiyas.port(), konsol.jeton(), islem)) != beklenen) {
+            std::fprintf(stderr, "kıyas sunucusu beklenen yanıtı vermedi\n");
+            return 1;
+        }
+        std::printf("%d %d %s\n", konsol.port(), kiyas.port(), konsol.jeton().c_str());
+        std::fprintf(stderr, "kıyas: %s\n", kiyas.ad());
+        std::fflush(stdout);
+        std::string satir;
+        while (std::getline(std::cin, satir)) {
+        }
+    }
+    konsol.durdur();
+    agacSil(k->veri);
+    return 0;
+}
+
 int istemciKipi(int port, const std::string& jeton, int istemci, int cagri, const std::string& islem) {
-    std::string istek = cagriIstegi(port, jeton, islem), beklenen = beklenenGovde(islem);
+    std::string istek = cagriIstegi(port, jeton, islem);
+    std::string beklenen = islem == "bilgi" ? tekGovde(port, istek) : beklenenGovde(islem);
     std::printf("%d istemci, %d çağrı, işlem \"%s\", sunucu başka bir süreçte\n", istemci, cagri, islem.c_str());
     yukle(port, istek, beklenen, istemci, std::min(cagri, 2000));
     auto s = yukle(port, istek, beklenen, istemci, cagri);
@@ -285,6 +445,7 @@ int tutunmaKipi(int port, const std::string& jeton, int tutan, int cagri) {
 int main(int argc, char** argv) {
     std::string kip = argc > 1 ? argv[1] : "";
     if (kip == "sunucu") return sunucuKipi();
+    if (kip == "ikili") return ikiliKip(argc > 2 ? argv[2] : "yok-islem");
     if ((kip == "istemci" || kip == "tutunma") && argc > 3) {
         int port = std::atoi(argv[2]);
         std::string jeton = argv[3];
@@ -298,28 +459,53 @@ int main(int argc, char** argv) {
     int cagri = argc > 2 ? std::atoi(argv[2]) : 20000;
     std::string islem = argc > 3 ? argv[3] : "yok-islem";
 
+    int tur = argc > 4 ? std::max(1, std::atoi(argv[4])) : 5;
+
     auto k = konsolAc();
     if (!k) return 2;
     auto& konsol = *k->sunucu;
     std::string istek = cagriIstegi(konsol.port(), konsol.jeton(), islem);
-    std::string beklenen = beklenenGovde(islem);
+    std::string beklenen = islem == "bilgi" ? tekGovde(konsol.port(), istek) : beklenenGovde(islem);
 
-    std::printf("%d istemci, %d çağrı, işlem \"%s\"\n", istemci, cagri, islem.c_str());
+    Kiyas kiyas(konsol.jeton(), islem, beklenen);
+    int kiyasPortu = kiyas.port();
+    const char* kiyasAdi = kiyas.ad();
+    // The reference's requests carry its own port in Host.
+    std::string kiyasIstegi = cagriIstegi(kiyasPortu, konsol.jeton(), islem);
+
+    std::printf("%d istemci, %d çağrı, işlem \"%s\", %d tur (sıra her turda değişir); kıyas: %s; %u çekirdek\n",
+                istemci, cagri, islem.c_str(), tur, kiyasAdi, std::thread::hardware_concurrency());
     yukle(konsol.port(), istek, beklenen, istemci, std::min(cagri, 2000));  // warm-up
-    auto s = yukle(konsol.port(), istek, beklenen, istemci, cagri);
-
-    std::string kiyasCevabi = "HTTP/1.1 200 OK\r\nContent-Type: application/json; charset=utf-8\r\nContent-Length: " +
-                              std::to_string(beklenen.size()) + "\r\n\r\n" + beklenen;
-    KiyasSunucusu kiyas(kiyasCevabi);
-    yukle(kiyas.port, istek, beklenen, istemci, std::min(cagri, 2000));
-    auto r = yukle(kiyas.port, istek, beklenen, istemci, cagri);
-
-    yaz("konsol", s);
-    yaz("kıyas", r);
-    double konsolHizi = static_cast<double>(s.gecikmeMs.size()) / s.saniye;
-    double oranHiz = konsolHizi / (static_cast<double>(r.gecikmeMs.size()) / r.saniye);
-    double oranP99 = yuzdelik(s.gecikmeMs, 99) / std::max(yuzdelik(r.gecikmeMs, 99), 1e-9);
-    std::printf("oran (konsol / kıyas): istek/s %.2f   p99 %.2f\n", oranHiz, oranP99);
+    yukle(kiyasPortu, kiyasIstegi, beklenen, istemci, std::min(cagri, 2000));
+    std::vector<double> konsolHizlari, kiyasHizlari, oranlar, konsolP99, kiyasP99;
+    Sonuclar s;
+    bool iyi = true;
+    for (int t = 0; t < tur; ++t) {
+        Sonuclar r;
+        if (t % 2 == 0) {
+            s = yukle(konsol.port(), istek, beklenen, istemci, cagri);
+            r = yukle(kiyasPortu, kiyasIstegi, beklenen, istemci, cagri);
+        } else {
+            r = yukle(kiyasPortu, kiyasIstegi, beklenen, istemci, cagri);
+            s = yukle(konsol.port(), istek, beklenen, istemci, cagri);
+        }
+        yaz("konsol", s);
+        yaz("kıyas", r);
+        iyi = iyi && s.hata == 0 && s.kayip == 0 && static_cast<long>(s.gecikmeMs.size()) == cagri;
+        konsolHizlari.push_back(hiz(s));
+        kiyasHizlari.push_back(hiz(r));
+        oranlar.push_back(hiz(s) / hiz(r));
+        konsolP99.push_back(yuzdelik(s.gecikmeMs, 99));
+        kiyasP99.push_back(yuzdelik(r.gecikmeMs, 99));
+    }
+    auto ks = yayilim(konsolHizlari), rs = yayilim(kiyasHizlari), o = yayilim(oranlar);
+    auto kp = yayilim(konsolP99), rp = yayilim(kiyasP99);
+    std::printf("konsol istek/s en az / ortanca / en çok: %.0f / %.0f / %.0f   p99 %.3f / %.3f / %.3f ms\n", ks.en,
+                ks.orta, ks.cok, kp.en, kp.orta, kp.cok);
+    std::printf("kıyas  istek/s en az / ortanca / en çok: %.0f / %.0f / %.0f   p99 %.3f / %.3f / %.3f ms\n", rs.en,
+                rs.orta, rs.cok, rp.en, rp.orta, rp.cok);
+    std::printf("oran (konsol / kıyas), istek/s: en az %.2f, ortanca %.2f, en çok %.2f\n", o.en, o.orta, o.cok);
+    double konsolHizi = ks.orta;
     if (islem == "servis-cikis") {
         double disk = kalici(k->veri, 300);
         std::printf(
@@ -329,7 +515,6 @@ int main(int argc, char** argv) {
 
     konsol.durdur();
     agacSil(k->veri);
-    bool iyi = s.hata == 0 && s.kayip == 0 && static_cast<long>(s.gecikmeMs.size()) == cagri;
     std::printf("%s\n", iyi ? "sonuç: hatasız, kayıpsız" : "sonuç: HATA");
     return iyi ? 0 : 1;
 }

@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # Load test of the console server (bench/konsol_yuk.cpp, built with the tests as testler/konsol_yuk).
 #   bash bench/konsol_yuk.sh [linux|windows] [clients] [calls]
-# linux:   in one process, an unknown operation and "servis-cikis" against the bare reference
-#          server and the machine's durable-write rate; then the console under a 1,024-descriptor
-#          limit while another process holds 1,020 connections that never read.
+#   WRK_SURE=seconds of each wrk run (5) WRK_TUR=rounds (5)
+# linux:   in one process, an unknown operation and "servis-cikis" against the reference (cpp-httplib
+#          making the same checks where installed) and the machine's durable-write rate; then wrk
+#          with 32 connections against the console and the reference in turns, for an unknown
+#          operation and "bilgi"; then the console under a 1,024-descriptor limit while another
+#          process holds 1,020 connections that never read.
 # windows: the same two runs with client and server inside Wine, then a native Linux client
 #          against the console of the Windows build under Wine (a client inside Wine caps both).
 set -euo pipefail
@@ -64,6 +67,57 @@ fi
 echo
 "$yerli" "$istemci" "$cagri" servis-cikis
 echo
+# wrk against the console and the reference, in turns (the order changes every round).
+wrkTur=${WRK_TUR:-5}
+wrkSure=${WRK_SURE:-5}
+wrkOlc() { # port path -> "requests/s non2xx"
+  local cikti
+  cikti=$(wrk -t4 -c32 -d"${wrkSure}s" -s "$gecici/istek.lua" "http://127.0.0.1:$1/$2")
+  local hiz hata
+  hiz=$(awk '/^Requests\/sec:/ {print $2}' <<<"$cikti")
+  hata=$(awk '/Non-2xx or 3xx responses:/ {print $5} /Socket errors:/ {print "soket"}' <<<"$cikti" | head -1)
+  echo "$hiz ${hata:-0}"
+}
+if command -v wrk >/dev/null; then
+  for islem in yok-islem bilgi; do
+    echo "== wrk, 32 bağlantı, 4 iş parçacığı, ${wrkSure} s × $wrkTur tur: \"$islem\" ($(nproc) çekirdek)"
+    mkfifo "$gecici/girdi"
+    "$yerli" ikili "$islem" <"$gecici/girdi" >"$gecici/adres" 2>"$gecici/kiyas-adi" &
+    sunucu_pid=$!
+    exec 3>"$gecici/girdi"
+    for _ in $(seq 300); do [ -s "$gecici/adres" ] && break; sleep 0.1; done
+    read -r port kport jeton <"$gecici/adres"
+    cat "$gecici/kiyas-adi"
+    cat >"$gecici/istek.lua" <<LUA
+wrk.method = "POST"
+wrk.body = "{}"
+wrk.headers["Content-Type"] = "application/json"
+wrk.headers["X-Jeton"] = "$jeton"
+LUA
+    : >"$gecici/oranlar"
+    for t in $(seq "$wrkTur"); do
+      if [ $((t % 2)) = 1 ]; then
+        read -r k kh < <(wrkOlc "$port" "$islem"); read -r r rh < <(wrkOlc "$kport" "$islem")
+      else
+        read -r r rh < <(wrkOlc "$kport" "$islem"); read -r k kh < <(wrkOlc "$port" "$islem")
+      fi
+      echo "tur $t: konsol $k istek/s (2xx dışı $kh), kıyas $r istek/s (2xx dışı $rh)"
+      [ "$kh" = 0 ] && [ "$rh" = 0 ] || { echo "sonuç: HATA (2xx dışı yanıt)"; exit 1; }
+      echo "$k $r" >>"$gecici/oranlar"
+    done
+    awk '{ o[NR] = $1 / $2; k[NR] = $1; r[NR] = $2 }
+      function orta(a, n,  i, j, t) { for (i = 1; i <= n; i++) for (j = i + 1; j <= n; j++) if (a[j] < a[i]) { t = a[i]; a[i] = a[j]; a[j] = t }
+        return a[int((n + 1) / 2)] }
+      END { n = NR; mk = orta(k, n); mr = orta(r, n); mo = orta(o, n)
+        printf "konsol istek/s ortanca %.0f (%.0f-%.0f), kıyas %.0f (%.0f-%.0f)\n", mk, k[1], k[n], mr, r[1], r[n]
+        printf "oran (konsol / kıyas): en az %.2f, ortanca %.2f, en çok %.2f\n", o[1], mo, o[n] }' "$gecici/oranlar"
+    sunucuKapat
+    echo
+  done
+else
+  echo "(wrk yok: wrk ölçümü atlandı)"
+fi
+
 echo "== 1 024 tanıtıcı sınırında, okumayan 1 020 bağlantı varken"
 sunucuAc bash -c 'ulimit -n 1024 && exec "$0" "$@"' "$yerli"
 (ulimit -n 4096 && "$yerli" tutunma "$port" "$jeton" 1020 100)

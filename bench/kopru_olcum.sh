@@ -17,7 +17,7 @@ if [ "$ne" = windows ]; then
   wineserver -p </dev/null >/dev/null 2>&1 || true
   wine cmd /c exit </dev/null >/dev/null 2>&1 || true
   echo "== Windows (Wine)"
-  wine build/windows/testler/kopru_dagitim.exe 100000 5
+  wine build/windows/testler/kopru_dagitim.exe 100000 5 100
 fi
 if [ "$ne" = sayfa ] || [ "$ne" = hepsi ]; then
   echo "== Chromium burst"

@@ -3,7 +3,9 @@
 #  1. program start to the page's DOMContentLoaded, and the resident memory of the window's process,
 #     for the sample application: the shell (the cloud product pointed at the sample application's
 #     PHP server, and the local product that starts that server itself) beside a bare GTK +
-#     WebKitGTK program loading the same page from the same server, alternated in the same run;
+#     WebKitGTK program loading the same page from the same server, in the same run, the two
+#     taking turns at going first; memory as the window process's RSS and as the PSS summed
+#     over all processes of each side;
 #  2. the page bridge in this engine: the round trip of one request ("ayar.oku") and a burst of
 #     10 000 requests at once, beside a loopback fetch() of the same page as the reference.
 #   bash bench/pencere_acilis.sh [runs]
@@ -81,7 +83,15 @@ pidler+=($!)
 sleep 0.5
 adres="http://127.0.0.1:$sp/"
 
-# One run: the command, the time from its start to the beacon, the RSS of its process then.
+# The process and everything below it (the engine's page and network processes, PHP).
+agac() {
+  local p=$1
+  echo "$p"
+  for c in $(cat /proc/"$p"/task/*/children 2>/dev/null); do agac "$c"; done
+}
+
+# One run: the command, the time from its start to the beacon, then the RSS of its process and
+# the PSS summed over all of its processes (shared pages counted once across them).
 olc() {
   local once
   once=$(wc -l <"$tmp/dcl")
@@ -92,35 +102,54 @@ olc() {
   "$@" >/dev/null 2>&1 &
   local pid=$!
   for _ in $(seq 1500); do [ "$(wc -l <"$tmp/dcl")" -gt "$once" ] && break; sleep 0.01; done
-  local son
-  son=$(tail -1 "$tmp/dcl")
+  local son=""
+  # No beacon in time: the run counts as missed, not as the time of an earlier beacon.
+  [ "$(wc -l <"$tmp/dcl")" -gt "$once" ] && son=$(tail -1 "$tmp/dcl")
   sleep 0.5  # settled
-  local rss
+  local rss pss=0 p
   rss=$(awk '/VmRSS/{print $2}' "/proc/$pid/status" 2>/dev/null || echo 0)
+  for p in $(agac "$pid"); do
+    pss=$((pss + $(awk '/^Pss:/{print $2}' "/proc/$p/smaps_rollup" 2>/dev/null || echo 0)))
+  done
   kill $pid; wait $pid 2>/dev/null || true
-  awk -v a="$bas" -v b="$son" -v r="$rss" 'BEGIN{printf "%.1f %d\n", (b-a)*1000, r}'
+  awk -v a="$bas" -v b="$son" -v r="$rss" -v q="$pss" 'BEGIN{if (b == "") printf "nan %d %d\n", r, q; else printf "%.1f %d %d\n", (b-a)*1000, r, q}'
 }
 
-ozet() { # name, file of "ms rss" lines
-  sort -n "$2" | awk -v ad="$1" '{t[NR]=$1; r[NR]=$2} END{m=int((NR+1)/2); printf "%-26s median %7.1f ms (%.1f–%.1f)  RSS median %6.1f MB\n", ad, t[m], t[1], t[NR], r[m]/1024}'
+ozet() { # name, file of "ms rss pss" lines
+  local kayip
+  kayip=$(grep -c '^nan' "$2" || true)
+  grep -v '^nan' "$2" | sort -n | awk -v ad="$1" -v k="$kayip" '{t[NR]=$1; r[NR]=$2; q[NR]=$3} END{m=int((NR+1)/2); printf "%-26s median %7.1f ms (%.1f–%.1f)  RSS median %6.1f MB  PSS median %6.1f MB%s\n", ad, t[m], t[1], t[NR], r[m]/1024, q[m]/1024, (k > 0 ? "  (" k " runs without a beacon)" : "")}'
 }
 
 : >"$tmp/yalin"; : >"$tmp/kabuk"; : >"$tmp/yerel"
 for i in $(seq "$n"); do
-  olc "$B/testler/yalin_webkit" "$adres" >>"$tmp/yalin"
-  QUORVIN_VERI="$tmp/veri-bulut" QUORVIN_BULUT_ADRES="$adres" olc "$B/ravik" >>"$tmp/kabuk"
+  # The bare program and the shell take turns at going first.
+  if [ $((i % 2)) = 1 ]; then
+    olc "$B/testler/yalin_webkit" "$adres" >>"$tmp/yalin"
+    QUORVIN_VERI="$tmp/veri-bulut" QUORVIN_BULUT_ADRES="$adres" olc "$B/ravik" >>"$tmp/kabuk"
+  else
+    QUORVIN_VERI="$tmp/veri-bulut" QUORVIN_BULUT_ADRES="$adres" olc "$B/ravik" >>"$tmp/kabuk"
+    olc "$B/testler/yalin_webkit" "$adres" >>"$tmp/yalin"
+  fi
   QUORVIN_VERI="$tmp/veri" olc "$B/nakro" >>"$tmp/yerel"
 done
-echo "start to DOMContentLoaded of the sample application, $n runs each (alternated):"
+echo "start to DOMContentLoaded of the sample application, $n runs each (alternated order; $(nproc) cores):"
 ozet "bare GTK + WebKitGTK" "$tmp/yalin"
 ozet "shell (cloud product)" "$tmp/kabuk"
 ozet "shell (local, starts PHP)" "$tmp/yerel"
 python3 - "$tmp/yalin" "$tmp/kabuk" <<'PY'
 import statistics, sys
 y, k = ([list(map(float, l.split())) for l in open(f)] for f in sys.argv[1:3])
-t = statistics.median(x[0] for x in k) / statistics.median(x[0] for x in y)
-r = (statistics.median(x[1] for x in k) - statistics.median(x[1] for x in y)) / 1024
-print(f"ratio shell (cloud) / bare: time {t:.2f}x, RSS {r:+.1f} MB")
+# Only the pairs where both sides saw their beacon.
+y, k = map(list, zip(*[(a, b) for a, b in zip(y, k) if a[0] == a[0] and b[0] == b[0]] or [([1, 0, 0], [1, 0, 0])]))
+# Ratios of the runs made side by side; lowest, median and highest.
+oran = sorted(b[0] / a[0] for a, b in zip(y, k))
+rss = sorted((b[1] - a[1]) / 1024 for a, b in zip(y, k))
+pss = sorted((b[2] - a[2]) / 1024 for a, b in zip(y, k))
+m = lambda v: statistics.median(v)
+print(f"ratio shell (cloud) / bare, time: {oran[0]:.2f} / {m(oran):.2f} / {oran[-1]:.2f}x (min / median / max)")
+print(f"window process RSS, shell - bare: {rss[0]:+.1f} / {m(rss):+.1f} / {rss[-1]:+.1f} MB")
+print(f"PSS of all processes, shell - bare: {pss[0]:+.1f} / {m(pss):+.1f} / {pss[-1]:+.1f} MB")
 PY
 fi
 
@@ -130,7 +159,18 @@ cat >"$tmp/kopru/index.html" <<'HTML'
 <!doctype html><title>kopru</title><script>
 addEventListener('DOMContentLoaded', async function () {
   await new Promise(function (r) { setTimeout(r, 300); });
+  // In the shell the bridge; in the bare program the native echo over the same channel.
   var q = window.__quorvin, tur = [], ref = [], i, b, hepsi;
+  if (!q) {
+    var bekleyen = new Map(), sayac = 0;
+    window.__yanki = function (m) { var f = bekleyen.get(m.n); bekleyen.delete(m.n); if (f) f(m); };
+    q = {cagir: function (t) {
+      return new Promise(function (r) {
+        var n = ++sayac; bekleyen.set(n, r);
+        window.webkit.messageHandlers.yanki.postMessage(JSON.stringify({t: t, n: n}));
+      });
+    }};
+  }
   for (i = 0; i < 20; ++i) { await q.cagir('ayar.oku'); await fetch('/bos', {cache: 'no-store'}); }  // warm-up
   // The engine's clock has a coarse grain: one request's time is the mean over 500 in a row.
   var t = performance.now();
@@ -168,28 +208,66 @@ class H(http.server.SimpleHTTPRequestHandler):
         self.send_response(204); self.end_headers()
 http.server.ThreadingHTTPServer.daemon_threads = True
 import os; os.chdir(sys.argv[3])
-http.server.ThreadingHTTPServer(('127.0.0.1', int(sys.argv[1])), H).serve_forever()
+s = http.server.ThreadingHTTPServer(('127.0.0.1', 0), H)  # a free port, told through a file
+open(sys.argv[1] + '.yeni', 'w').write(str(s.server_address[1])); os.rename(sys.argv[1] + '.yeni', sys.argv[1])
+s.serve_forever()
 PY
-kport=$((30000 + RANDOM % 20000))
-python3 "$tmp/kopru_sunucu.py" "$kport" "$tmp/kopru.json" "$tmp/kopru" &
+python3 "$tmp/kopru_sunucu.py" "$tmp/kopru.port" "$tmp/kopru.json" "$tmp/kopru" &
 pidler+=($!)
-sleep 0.5
-QUORVIN_VERI="$tmp/veri-kopru" QUORVIN_BULUT_ADRES="http://127.0.0.1:$kport/" "$B/ravik" >/dev/null 2>&1 &
-ravik=$!
-# Up to 150 s for every burst; what is known by then is printed.
-for _ in $(seq 1500); do grep -qs "\"10000\"" "$tmp/kopru.json" && break; sleep 0.1; done
-kill $ravik 2>/dev/null || true; wait $ravik 2>/dev/null || true
-python3 - "$tmp/kopru.json" <<'PY'
-import json, sys
-j = json.load(open(sys.argv[1]))
-print("bridge in WebKitGTK (cloud product, loopback page):")
-print(f"  round trip 'ayar.oku'   mean {j['tur']:.3f} ms over 500 in a row")
-print(f"  reference fetch()       mean {j['ref']:.3f} ms over 500 in a row (ratio {j['tur']/j['ref']:.2f}x)")
-for n in ("1000", "2000", "4000", "10000"):
-    if n in j["patlama"]:
-        print(f"  {int(n):>6} requests at once {j['patlama'][n]:8.0f} ms, {j['tamam'][n]} answered"
-              f" ({int(n) / j['patlama'][n] * 1000:.0f}/s)")
-    else:
-        print(f"  {int(n):>6} requests at once: not finished within the bench's time")
-print(f"  reference 1 000 fetch() {j['refPatlama']:.0f} ms ({1000/j['refPatlama']*1000:.0f}/s)")
+for _ in $(seq 100); do [ -s "$tmp/kopru.port" ] && break; sleep 0.05; done
+kport=$(cat "$tmp/kopru.port")
+# One run of the page in a program; its figures are kept under the given name.
+kopruOlc() {
+  local ad=$1; shift
+  rm -f "$tmp/kopru.json"
+  "$@" >/dev/null 2>&1 &
+  local pid=$!
+  # Up to 150 s for every burst; what is known by then is kept.
+  for _ in $(seq 1500); do grep -qs "\"10000\"" "$tmp/kopru.json" && break; sleep 0.1; done
+  kill $pid 2>/dev/null || true; wait $pid 2>/dev/null || true
+  cp "$tmp/kopru.json" "$tmp/kopru-$ad.json" 2>/dev/null || echo '{}' >"$tmp/kopru-$ad.json"
+}
+kopruTur=${KOPRU_TUR:-3}
+for i in $(seq "$kopruTur"); do
+  # The shell and the native echo take turns at going first.
+  if [ $((i % 2)) = 1 ]; then
+    QUORVIN_VERI="$tmp/veri-kopru" QUORVIN_BULUT_ADRES="http://127.0.0.1:$kport/" kopruOlc "kabuk-$i" "$B/ravik"
+    kopruOlc "yanki-$i" "$B/testler/yalin_webkit" "http://127.0.0.1:$kport/" yanki
+  else
+    kopruOlc "yanki-$i" "$B/testler/yalin_webkit" "http://127.0.0.1:$kport/" yanki
+    QUORVIN_VERI="$tmp/veri-kopru" QUORVIN_BULUT_ADRES="http://127.0.0.1:$kport/" kopruOlc "kabuk-$i" "$B/ravik"
+  fi
+done
+python3 - "$tmp" "$kopruTur" <<'PY'
+import json, statistics, sys
+tmp, tur = sys.argv[1], int(sys.argv[2])
+def oku(ad):
+    try:
+        return json.load(open(f"{tmp}/kopru-{ad}.json"))
+    except Exception:
+        return {}
+k = [oku(f"kabuk-{i}") for i in range(1, tur + 1)]
+y = [oku(f"yanki-{i}") for i in range(1, tur + 1)]
+def hiz(j, n):
+    return int(n) / j["patlama"][n] * 1000 if n in j.get("patlama", {}) else None
+print(f"bridge in WebKitGTK (cloud product, loopback page), {tur} runs of each side, alternated:")
+for ad, v in (("shell (bridge)", k), ("native echo", y)):
+    tt = [j["tur"] for j in v if "tur" in j]
+    if tt:
+        print(f"  {ad:16} round trip mean {statistics.median(tt):.3f} ms (runs {min(tt):.3f}-{max(tt):.3f})")
+    for n in ("1000", "2000", "4000", "10000"):
+        h = [hiz(j, n) for j in v]
+        tam = [j["tamam"][n] for j in v if n in j.get("tamam", {})]
+        if None in h:
+            print(f"  {ad:16} {int(n):>6} at once: not finished in some run")
+            continue
+        print(f"  {ad:16} {int(n):>6} at once: {statistics.median(h):8.0f}/s (runs {min(h):.0f}-{max(h):.0f}),"
+              f" answered {min(tam)}-{max(tam)} of {n}")
+if all("refPatlama" in j for j in k) and k:
+    print(f"  reference 1 000 fetch() {statistics.median(j['refPatlama'] for j in k):.0f} ms")
+oran = sorted(hiz(a, "10000") / hiz(b, "10000") for a, b in zip(k, y)
+              if hiz(a, "10000") and hiz(b, "10000"))
+if oran:
+    print(f"ratio shell / native echo, 10 000 at once: {oran[0]:.2f} / {statistics.median(oran):.2f} / {oran[-1]:.2f}"
+          " (min / median / max)")
 PY

@@ -39,6 +39,8 @@ olcum_hedefi(konsol_sel nakro ${CMAKE_SOURCE_DIR}/bench/konsol_sel.cpp LINK quor
 olcum_testi(konsol_sel konsol_sel hizli)
 olcum_hedefi(kopru_dagitim - ${CMAKE_SOURCE_DIR}/bench/kopru_dagitim.cpp LINK quorvin_bridge)
 olcum_testi(kopru_dagitim kopru_dagitim 1000 1)
+olcum_hedefi(gunluk_kuyruk - ${CMAKE_SOURCE_DIR}/bench/gunluk_kuyruk.cpp LINK quorvin_console)
+olcum_testi(gunluk_kuyruk gunluk_kuyruk 8 1)
 
 if(WIN32)
   # The page bridge's burst in the Windows window with the stand-in loader (bench/pencere_patlama.sh).

@@ -62,6 +62,9 @@ mkdir -p "$gecici/kaynak/debian"
 printf 'Source: quorvin\n\nPackage: %s\nArchitecture: any\n' "$paket" >"$gecici/kaynak/debian/control"
 bagimliliklar=$(cd "$gecici/kaynak" && dpkg-shlibdeps -O -e "$lib/$kod" 2>/dev/null | sed -n 's/^shlibs:Depends=//p')
 [ -n "$bagimliliklar" ] || { echo "deb_paketle.sh: dpkg-shlibdeps found no dependencies" >&2; exit 1; }
+# libcurl and libcrypto are opened with the first request and the first digest, so the
+# executable's links do not name them.
+bagimliliklar="$bagimliliklar, libcurl4, libssl3"
 # The service's HTTPS certificate is checked against the system's CA list.
 bagimliliklar="$bagimliliklar, ca-certificates"
 [ -n "$uygulama" ] && bagimliliklar="$bagimliliklar, php-cli, php-sqlite3"

@@ -26,6 +26,8 @@ test_paketleri=(
   socat libarchive-tools wmctrl openssl clang-format
   nsis dpkg-dev desktop-file-utils
   cups-daemon cups-client
+  # references of the benchmarks (bench/): a load generator, an HTTP library the console is set beside
+  wrk libcpp-httplib-dev
 )
 
 paketler=("${calisma_paketleri[@]}")

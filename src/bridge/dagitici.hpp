@@ -42,8 +42,8 @@ class Dagitici {
 public:
     Dagitici(DagiticiAyari ayar, std::shared_ptr<PortTablosu> tablo);
 
-    // Performs one message on the calling thread and answers through the sender. An external
-    // source document (by disAdresMi against the start address) gets nothing.
+    // Performs one message on the calling thread and answers through the sender. The window
+    // hands over only messages whose source passed kopruKaynagiMi against its address.
     void isle(const std::string& ileti, const std::string& kaynak, const std::string& adres,
               const std::function<void()>& tamEkranDegistir, const std::function<void()>& kapat);
     // The reading task of the port stored under k.

@@ -126,10 +126,10 @@ void Dagitici::yanitla(const json& n, Sonuc<json> sonuc) {
         ayar.gonder(json{{"n", n}, {"ok", false}, {"hata", sonuc.error().mesaj()}});
 }
 
-void Dagitici::isle(const std::string& ileti, const std::string& kaynak, const std::string& adres,
-                    const std::function<void()>& tamEkranDegistir, const std::function<void()>& kapat) {
-    // Only the application's own documents may use the bridge.
-    if (disAdresMi(adres, kaynak)) return;
+void Dagitici::isle(const std::string& ileti, [[maybe_unused]] const std::string& kaynak,
+                    [[maybe_unused]] const std::string& adres, const std::function<void()>& tamEkranDegistir,
+                    const std::function<void()>& kapat) {
+    // The window has taken the message by its source (kopruKaynagiMi): one check per message.
     json m = sayfaIletisiCoz(ileti);
     if (!m.is_object()) return;
     auto nIt = m.find("n");

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <sstream>
 
 #include "core/metin.hpp"
 #include "core/url.hpp"
@@ -475,14 +474,12 @@ int istekBasiCoz(std::string_view metin, IstekBasi& bas) {
 
 std::optional<nlohmann::json> ilkJsonNesnesi(std::string_view govde) {
     if (govde.find_first_not_of(" \t\r\n") == std::string_view::npos) return nlohmann::json::object();
-    // Not strict: parsing stops after the first value, whatever follows it.
-    std::istringstream akim{std::string(govde)};
+    // Not strict: parsing stops after the first value, whatever follows it. Straight from the
+    // text: a stream would copy it and bring the stream library into the program.
     nlohmann::json j;
-    try {
-        akim >> j;
-    } catch (const nlohmann::json::exception&) {
+    nlohmann::detail::json_sax_dom_parser<nlohmann::json> kurucu(j, false);
+    if (!nlohmann::json::sax_parse(govde.begin(), govde.end(), &kurucu, nlohmann::json::input_format_t::json, false))
         return std::nullopt;
-    }
     if (!j.is_object()) return std::nullopt;
     return j;
 }

@@ -1,6 +1,6 @@
 // Operations for status, components, start, kiosk and logs.
 #include <algorithm>
-#include <fstream>
+#include <vector>
 
 #include "console/api.hpp"
 #include "console/guncelle.hpp"
@@ -21,13 +21,17 @@ constexpr size_t enFazlaKuyruk = 4u << 20;
 
 // From the state record that the dispatch read: one read of "durum.json" per call.
 json bilgi(const json&, const IslemBaglami& b) {
-    Urun u = urun();
+    // Facts of the process, the same for every call (the page polls this).
+    struct Sabitler {
+        std::string urunAdi = urun().Ad, cihaz = bilgisayarAdi(), isletim = isletimAdi();
+    };
+    static const auto* sabit = new Sabitler;
     HazirlikDurumu h = hazirlik.oku();
     return json{{"ok", true},
-                {"urun", u.Ad},
+                {"urun", sabit->urunAdi},
                 {"surum", std::string(programSurumu)},
-                {"cihaz", bilgisayarAdi()},
-                {"isletim", isletimAdi()},
+                {"cihaz", sabit->cihaz},
+                {"isletim", sabit->isletim},
                 {"kurulu", varMi(configDosyasi())},
                 {"sunucu", sunucuAdresi},
                 {"bilesen_hazir", bilesenHazirMi()},
@@ -86,40 +90,50 @@ std::string sonGunluk(std::string_view klasor) {
 
 std::string kuyruk(std::string_view yol, size_t n) {
     if (yol.empty() || n == 0) return {};
-    // From the end backwards, block by block: a log of any size costs only its tail.
-    std::ifstream f(fsYol(yol), std::ios::binary);
+    // From the end backwards, block by block: a log of any size costs only its tail, and the
+    // blocks are joined once at the end (each byte is looked at and copied once).
+    auto f = OkumaDosyasi::ac(yol);
     if (!f) return {};
-    f.seekg(0, std::ios::end);
-    auto sonKonum = f.tellg();
-    if (sonKonum < 0) return {};
-    constexpr long long blok = 64 * 1024;
-    long long konum = static_cast<long long>(sonKonum);
-    std::string t;  // the tail read so far
-    size_t sayac = 0;
-    size_t taranan = 0;  // bytes at the end of t already looked at
+    constexpr size_t blok = 64 * 1024;
+    unsigned long long konum = f->boyut();
+    std::vector<std::string> parcalar;  // the last block first
+    size_t toplam = 0, sayac = 0;
     bool sondakiAtlandi = false;
-    for (;;) {
-        long long al = std::min(blok, konum);
-        if (al == 0) break;
+    // The tail: what the blocks hold, without its first `atla` bytes.
+    auto birlestir = [&](size_t atla) {
+        std::string t;
+        t.reserve(toplam - atla);
+        for (auto it = parcalar.rbegin(); it != parcalar.rend(); ++it) {
+            size_t a = std::min(atla, it->size());
+            t.append(*it, a);
+            atla -= a;
+        }
+        return t;
+    };
+    while (konum > 0) {
+        size_t al = static_cast<size_t>(std::min<unsigned long long>(blok, konum));
         konum -= al;
-        std::string parca(static_cast<size_t>(al), '\0');
-        f.seekg(konum);
-        if (!f.read(parca.data(), al)) return {};
-        t.insert(0, parca);
+        std::string parca(al, '\0');
+        if (!f->oku(konum, parca.data(), al)) return {};
         if (!sondakiAtlandi) {
             // The line feeds at the very end do not count.
-            while (!t.empty() && t.back() == '\n') t.pop_back();
-            if (t.empty() && konum > 0) continue;
-            sondakiAtlandi = !t.empty() || konum == 0;
-            taranan = 0;
+            while (!parca.empty() && parca.back() == '\n') parca.pop_back();
+            if (parca.empty()) continue;
+            sondakiAtlandi = true;
         }
-        // Walk back over n line feeds in the part not looked at yet.
-        for (size_t i = t.size() - taranan; i > 0; --i) {
-            if (t[i - 1] == '\n' && ++sayac == n) return t.substr(i);
+        // Walk back over n line feeds in this block.
+        size_t oncekiler = toplam;
+        toplam += parca.size();
+        parcalar.push_back(std::move(parca));
+        const std::string& p = parcalar.back();
+        for (size_t i = p.size(); i > 0; --i) {
+            if (p[i - 1] == '\n' && ++sayac == n) {
+                size_t kuyrukBoyu = oncekiler + (p.size() - i);
+                // A file of few and endless lines: the last 4 MiB are tail enough.
+                return birlestir(toplam - std::min(kuyrukBoyu, enFazlaKuyruk));
+            }
         }
-        taranan = t.size();
-        // A file of few and endless lines: the last 4 MiB are tail enough.
-        if (t.size() >= enFazlaKuyruk) return t.substr(t.size() - enFazlaKuyruk);
+        if (toplam >= enFazlaKuyruk) return birlestir(toplam - enFazlaKuyruk);
     }
-    return t;
+    return birlestir(0);
 }

@@ -1,8 +1,5 @@
 // Operations for company setup, backup, database check and data import.
-#include <cerrno>
-#include <fstream>
 #include <mutex>
-#include <system_error>
 #include <vector>
 
 #include "console/islemler_ic.hpp"
@@ -12,7 +9,6 @@
 #include "core/klasor.hpp"
 #include "core/metin.hpp"
 #include "core/platform.hpp"
-#include "core/sistem_hatasi.hpp"
 #include "core/urun.hpp"
 #include "core/zaman.hpp"
 #include "server/sunucu.hpp"
@@ -21,8 +17,6 @@ namespace {
 
 // Backup, check, import and setup work on the same database file: one at a time.
 std::mutex veriKilidi;
-
-std::string sistemNedeni(int e) { return errnoAciklamasi(e); }
 
 std::string canliVeritabani() { return yolBirlestir(depoKlasoru(), "dovel.sqlite"); }
 
@@ -62,12 +56,11 @@ json veriAktar(const json& alanlar, const IslemBaglami& b) {
     if (!varMi(configDosyasi())) return konsol::hata("Önce firma kurulumunu tamamlayın; ardından eski veri aktarılır.");
 
     {
-        errno = 0;
-        std::ifstream f(fsYol(yol), std::ios::binary);
-        if (!f) return konsol::hata("Dosya açılamadı: " + bicim("%s: %s", yol, sistemNedeni(errno ? errno : ENOENT)));
+        auto f = OkumaDosyasi::ac(yol);
+        // The core's text ("dosya açılamadı: YOL: NEDEN") begins the sentence.
+        if (!f) return konsol::hata("D" + f.error().metin.substr(1));
         char bas[16] = {};
-        f.read(bas, sizeof bas);
-        if (std::string_view(bas, 15) != "SQLite format 3")
+        if (!f->oku(0, bas, sizeof bas) || std::string_view(bas, 15) != "SQLite format 3")
             return konsol::hata("Seçilen dosya bir SQLite veritabanı değil.");
     }
 
@@ -109,9 +102,8 @@ std::vector<IslemTanimi> veriIslemleri() {
 }
 
 HataVar dosyaKopyala(std::string_view kaynak, std::string_view hedef) {
-    errno = 0;
-    std::ifstream k(fsYol(kaynak), std::ios::binary);
-    if (!k) return hata("dosya açılamadı: %s: %s", kaynak, sistemNedeni(errno ? errno : ENOENT));
+    auto k = OkumaDosyasi::ac(kaynak);
+    if (!k) return k.error();
     std::string gecici = std::string(hedef) + ".kopya";
     auto d = YazmaDosyasi::ac(gecici, 0666);
     if (!d) return d.error();
@@ -119,11 +111,13 @@ HataVar dosyaKopyala(std::string_view kaynak, std::string_view hedef) {
     HataVar h;
     std::vector<char> tampon(1 << 16);
     while (!h) {
-        k.read(tampon.data(), static_cast<std::streamsize>(tampon.size()));
-        auto n = static_cast<size_t>(k.gcount());
-        if (n > 0) h = d->yaz(tampon.data(), n);
-        if (!h && k.bad()) h = hata("dosya okunamadı: %s", kaynak);
-        if (!k) break;  // end of the file (or the failure above)
+        auto n = k->oku(tampon.data(), tampon.size());
+        if (!n) {
+            h = hata("dosya okunamadı: %s: %s", kaynak, n.error().metin);
+            break;
+        }
+        if (*n == 0) break;  // end of the file
+        h = d->yaz(tampon.data(), *n);
     }
     // On the disk before the rename: after a power cut the name holds the old or the whole file.
     if (!h) h = d->diskeYaz();

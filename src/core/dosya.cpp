@@ -8,17 +8,6 @@
 #include "core/sistem_ic.hpp"
 #include "core/surec.hpp"
 
-std::filesystem::path fsYol(std::string_view utf8Yol) {
-    // A char8_t source is taken as UTF-8 on every platform.
-    std::u8string u(reinterpret_cast<const char8_t*>(utf8Yol.data()), utf8Yol.size());
-    return std::filesystem::path(u);
-}
-
-std::string yolMetni(const std::filesystem::path& p) {
-    auto u = p.u8string();
-    return std::string(reinterpret_cast<const char*>(u.data()), u.size());
-}
-
 // Lexical path rules after Go's path/filepath: Join, Clean, Dir and Base.
 namespace {
 
@@ -225,12 +214,8 @@ bool desenUyar(std::string_view desen, std::string_view ad) {
 
 std::vector<std::string> desenBul(std::string_view klasor, std::string_view desen) {
     std::vector<std::string> adlar;
-    std::error_code ec;
-    std::filesystem::directory_iterator it(fsYol(klasor), ec), son;
-    for (; !ec && it != son; it.increment(ec)) {
-        auto ad = yolMetni(it->path().filename());
+    for (auto& ad : sistemIc::klasordekiAdlar(klasor))
         if (desenUyar(desen, ad)) adlar.push_back(std::move(ad));
-    }
     std::sort(adlar.begin(), adlar.end());
     for (auto& ad : adlar) ad = yolBirlestir(klasor, ad);
     return adlar;

@@ -21,7 +21,24 @@ std::string yolBirlestir(std::string_view a, std::string_view b, std::string_vie
 std::string ustKlasor(std::string_view yol);
 std::string dosyaAdi(std::string_view yol);
 
-Sonuc<std::string> dosyaOku(std::string_view yol);
+// What tells one file at a path from another. Files that change by a rename over the old one
+// (the state file) get a new identity with every change, so an equal identity means the same
+// contents.
+struct DosyaKimligi {
+    unsigned long long Aygit = 0, Dugum = 0, Boyut = 0;
+    unsigned long long Degisme = 0;  // last change of the contents, in the system's steps
+    // The last change lies seconds back. A file number is used again soon after its file goes,
+    // and file times move in coarse steps, so two files written in a row can look alike; a
+    // file written later than this one cannot share its time.
+    bool Oturmus = false;
+    bool operator==(const DosyaKimligi& o) const {
+        return Aygit == o.Aygit && Dugum == o.Dugum && Boyut == o.Boyut && Degisme == o.Degisme;
+    }
+};
+
+// kimlik, when given, receives the identity of the very file that was read.
+Sonuc<std::string> dosyaOku(std::string_view yol, DosyaKimligi* kimlik = nullptr);
+Sonuc<DosyaKimligi> dosyaKimligi(std::string_view yol);
 // Created or truncated with the given permission mode (ignored on Windows but for read-only).
 HataVar dosyaYaz(std::string_view yol, std::string_view veri, unsigned mod = 0600);
 // Appends in one write; created with the mode when missing.
@@ -66,13 +83,18 @@ private:
     Tutamac<long long, dosyaIc::yazmaKapat, -1LL> tutamac;
 };
 
-// A file read at given offsets (archives); reads from several threads at once are safe.
+// A file opened for reading: at given offsets (archives, tails of logs), where reads from several
+// threads at once are safe, or in order from the start (copies).
 class OkumaDosyasi {
 public:
     static Sonuc<OkumaDosyasi> ac(std::string_view yol);
+    // The size when it was opened.
     unsigned long long boyut() const { return boyut_; }
     // Exactly n bytes at the offset; false past the end or on a read error.
     bool oku(unsigned long long konum, void* hedef, size_t n) const;
+    // Up to n bytes from where the last of these reads ended; 0 at the end. Not to be mixed with
+    // reads at offsets (on Windows those move the same place).
+    Sonuc<size_t> oku(void* hedef, size_t n);
 
 private:
     Tutamac<long long, dosyaIc::yazmaKapat, -1LL> tutamac;

@@ -1,7 +1,9 @@
+#include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -59,6 +61,17 @@ void sistemIc::klasoruDiskeYaz(std::string_view klasor) {
     if (fd.al() >= 0) ::fsync(fd.al());
 }
 
+std::vector<std::string> sistemIc::klasordekiAdlar(std::string_view klasor) {
+    std::vector<std::string> adlar;
+    std::unique_ptr<DIR, int (*)(DIR*)> d(::opendir(z(klasor).c_str()), ::closedir);
+    if (!d) return adlar;
+    while (const dirent* g = ::readdir(d.get())) {
+        std::string_view ad = g->d_name;
+        if (ad != "." && ad != "..") adlar.emplace_back(ad);
+    }
+    return adlar;
+}
+
 HataVar sistemIc::tekKlasorYap(std::string_view yol, unsigned mod) {
     std::string y = z(yol);
     if (::mkdir(y.c_str(), static_cast<mode_t>(mod)) != 0)
@@ -66,13 +79,34 @@ HataVar sistemIc::tekKlasorYap(std::string_view yol, unsigned mod) {
     return std::nullopt;
 }
 
-Sonuc<std::string> dosyaOku(std::string_view yol) {
+namespace {
+DosyaKimligi kimlikYap(const struct stat& st) {
+    timespec simdi{};
+    ::clock_gettime(CLOCK_REALTIME, &simdi);
+    return {static_cast<unsigned long long>(st.st_dev), static_cast<unsigned long long>(st.st_ino),
+            static_cast<unsigned long long>(st.st_size),
+            static_cast<unsigned long long>(st.st_mtim.tv_sec) * 1000000000ULL +
+                static_cast<unsigned long long>(st.st_mtim.tv_nsec),
+            simdi.tv_sec - st.st_mtim.tv_sec > 2};
+}
+}  // namespace
+
+Sonuc<DosyaKimligi> dosyaKimligi(std::string_view yol) {
+    std::string y = z(yol);
+    struct stat st {};
+    if (::stat(y.c_str(), &st) != 0) return hataDon(hata("dosya bilgisi alınamadı: %s: %s", y, neden(errno)));
+    return kimlikYap(st);
+}
+
+Sonuc<std::string> dosyaOku(std::string_view yol, DosyaKimligi* kimlik) {
     std::string y = z(yol);
     Fd fd(acTekrar(y, O_RDONLY, 0));
     if (fd.al() < 0) return hataDon(hata("dosya açılamadı: %s: %s", y, neden(errno)));
     std::string o;
     struct stat st {};
-    if (::fstat(fd.al(), &st) == 0 && S_ISREG(st.st_mode)) o.reserve(static_cast<size_t>(st.st_size));
+    bool durumVar = ::fstat(fd.al(), &st) == 0;
+    if (durumVar && S_ISREG(st.st_mode)) o.reserve(static_cast<size_t>(st.st_size));
+    if (kimlik) *kimlik = durumVar ? kimlikYap(st) : DosyaKimligi{};
     char tampon[65536];
     while (true) {
         ssize_t n = ::read(fd.al(), tampon, sizeof tampon);
@@ -201,6 +235,14 @@ bool OkumaDosyasi::oku(unsigned long long konum, void* hedef, size_t n) const {
         n -= static_cast<size_t>(r);
     }
     return true;
+}
+
+Sonuc<size_t> OkumaDosyasi::oku(void* hedef, size_t n) {
+    for (;;) {
+        ssize_t r = ::read(static_cast<int>(tutamac.al()), hedef, n);
+        if (r >= 0) return static_cast<size_t>(r);
+        if (errno != EINTR) return hataDon(hata("dosya okunamadı: %s", neden(errno)));
+    }
 }
 
 Sonuc<DosyaKilidi> DosyaKilidi::al(std::string_view yol, bool paylasimli) {

@@ -1,5 +1,6 @@
 #include "core/bicim.hpp"
 #include "core/dosya.hpp"
+#include "core/metin.hpp"
 #include "core/ortam.hpp"
 #include "core/sistem_ic.hpp"
 #include "core/tutamac_windows.hpp"
@@ -81,15 +82,52 @@ bool sistemIc::windowsYollari() { return true; }
 // MoveFileExW with MOVEFILE_WRITE_THROUGH already returns after the rename is on the disk.
 void sistemIc::klasoruDiskeYaz(std::string_view) {}
 
+std::vector<std::string> sistemIc::klasordekiAdlar(std::string_view klasor) {
+    std::vector<std::string> adlar;
+    WIN32_FIND_DATAW fd;
+    std::wstring desen = genis(klasor);
+    if (!desen.empty() && desen.back() != L'\\' && desen.back() != L'/') desen += L'\\';
+    AramaTutamaci f(FindFirstFileW((desen + L"*").c_str(), &fd));
+    if (!f) return adlar;
+    do {
+        std::u16string_view ad(reinterpret_cast<const char16_t*>(fd.cFileName));
+        if (ad != u"." && ad != u"..") adlar.push_back(utf8(ad));
+    } while (FindNextFileW(f.al(), &fd));
+    return adlar;
+}
+
 HataVar sistemIc::tekKlasorYap(std::string_view yol, unsigned) {
     if (!CreateDirectoryW(genis(yol).c_str(), nullptr))
         return hata("klasör oluşturulamadı: %s: %s", z(yol), sonNeden());
     return std::nullopt;
 }
 
-Sonuc<std::string> dosyaOku(std::string_view yol) {
+namespace {
+// The volume and file index name the file; the write time counts in 100 ns steps.
+DosyaKimligi kimlikAl(HANDLE h) {
+    BY_HANDLE_FILE_INFORMATION b;
+    if (!GetFileInformationByHandle(h, &b)) return {};
+    auto ikili = [](DWORD yuksek, DWORD alcak) { return (static_cast<unsigned long long>(yuksek) << 32) | alcak; };
+    FILETIME s;
+    GetSystemTimeAsFileTime(&s);
+    auto degisme = ikili(b.ftLastWriteTime.dwHighDateTime, b.ftLastWriteTime.dwLowDateTime);
+    constexpr unsigned long long ikiSaniye = 2 * 10000000ULL;  // in 100 ns steps
+    return {b.dwVolumeSerialNumber, ikili(b.nFileIndexHigh, b.nFileIndexLow), ikili(b.nFileSizeHigh, b.nFileSizeLow),
+            degisme, ikili(s.dwHighDateTime, s.dwLowDateTime) > degisme + ikiSaniye};
+}
+}  // namespace
+
+Sonuc<DosyaKimligi> dosyaKimligi(std::string_view yol) {
+    // Attributes only: opening shares everything, so no rename over the file is held up.
+    auto h = ac(yol, FILE_READ_ATTRIBUTES, OPEN_EXISTING);
+    if (!h.gecerli()) return hataDon(hata("dosya bilgisi alınamadı: %s: %s", z(yol), sonNeden()));
+    return kimlikAl(h.al());
+}
+
+Sonuc<std::string> dosyaOku(std::string_view yol, DosyaKimligi* kimlik) {
     auto h = ac(yol, GENERIC_READ, OPEN_EXISTING);
     if (!h.gecerli()) return hataDon(hata("dosya açılamadı: %s: %s", z(yol), sonNeden()));
+    if (kimlik) *kimlik = kimlikAl(h.al());
     std::string o;
     LARGE_INTEGER boy;
     if (GetFileSizeEx(h.al(), &boy) && boy.QuadPart > 0) o.reserve(static_cast<size_t>(boy.QuadPart));
@@ -204,6 +242,15 @@ Sonuc<YazmaDosyasi> YazmaDosyasi::ac(std::string_view yol, unsigned mod, bool ye
     YazmaDosyasi d;
     d.tutamac.sifirla(static_cast<long long>(reinterpret_cast<intptr_t>(h.birak())));
     return d;
+}
+
+Sonuc<size_t> OkumaDosyasi::oku(void* hedef, size_t n) {
+    DWORD okunan = 0;
+    if (!ReadFile(tut(tutamac.al()), hedef, static_cast<DWORD>(std::min<size_t>(n, 1u << 30)), &okunan, nullptr)) {
+        if (GetLastError() == ERROR_BROKEN_PIPE) return size_t{0};
+        return hataDon(hata("dosya okunamadı: %s", sonNeden()));
+    }
+    return static_cast<size_t>(okunan);
 }
 
 HataVar YazmaDosyasi::yaz(const void* veri, size_t n) {

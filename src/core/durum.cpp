@@ -2,6 +2,8 @@
 
 #include <limits>
 #include <mutex>
+#include <optional>
+#include <shared_mutex>
 
 #include "core/dosya.hpp"
 #include "core/json.hpp"
@@ -15,10 +17,48 @@ std::mutex durumKilidi;
 
 Sonuc<DosyaKilidi> surecKilidi(bool paylasimli) { return DosyaKilidi::al(durumDosyasi() + ".kilit", paylasimli); }
 
+// The record last read and the identity of the file it came from: the console polls the state
+// on every call, and a read then costs one look at the file's identity. Its own lock is held
+// only to compare and copy, shared by readers, so calls at once do not queue on the state lock.
+struct OkunanDurum {
+    std::string yol;
+    std::optional<DosyaKimligi> kimlik;  // none: there was no file (the empty record)
+    Durum durum;
+};
+std::shared_mutex sonOkunanKilidi;
+std::optional<OkunanDurum> sonOkunan;
+
 Durum okuKilitsiz() {
-    auto metin = dosyaOku(durumDosyasi());
-    if (!metin) return {};
-    return durumCoz(*metin);
+    auto yol = durumDosyasi();
+    DosyaKimligi kimlik;
+    auto metin = dosyaOku(yol, &kimlik);
+    std::lock_guard k(sonOkunanKilidi);
+    if (metin && kimlik.Dugum != 0 && kimlik.Oturmus) {
+        sonOkunan = OkunanDurum{yol, kimlik, durumCoz(*metin)};
+    } else if (!metin && !varMi(yol)) {
+        sonOkunan = OkunanDurum{yol, std::nullopt, {}};
+    } else {
+        // Just written, read without an identity, or there but unreadable: not kept.
+        sonOkunan.reset();
+        return metin ? durumCoz(*metin) : Durum{};
+    }
+    return sonOkunan->durum;
+}
+
+// The record of the last read while the file is still that one. Every write renames a new file
+// into place, so the identity changes with every write of any process.
+std::optional<Durum> okunanHalaGecerli() {
+    auto yol = durumDosyasi();
+    auto k = dosyaKimligi(yol);
+    std::optional<DosyaKimligi> kimlik;
+    if (k) {
+        kimlik = *k;
+    } else if (varMi(yol)) {
+        return std::nullopt;  // there, but its identity cannot be had
+    }
+    std::shared_lock l(sonOkunanKilidi);
+    if (!sonOkunan || sonOkunan->yol != yol || sonOkunan->kimlik != kimlik) return std::nullopt;
+    return sonOkunan->durum;
 }
 
 HataVar yazKilitsiz(const Durum& d) {
@@ -74,6 +114,7 @@ Durum durumCoz(std::string_view metin) {
 }
 
 Durum durumOku() {
+    if (auto d = okunanHalaGecerli()) return *d;
     std::lock_guard k(durumKilidi);
     // Reading never fails: without the lock file (a folder we cannot write) it reads anyway.
     auto kilit = surecKilidi(true);

@@ -1,6 +1,7 @@
 #include "core/havuz.hpp"
 
-IsHavuzu::IsHavuzu(size_t i, size_t k) : isciSiniri(i ? i : 1), kuyrukSiniri(k) {}
+IsHavuzu::IsHavuzu(size_t i, size_t k, std::chrono::microseconds d)
+    : isciSiniri(i ? i : 1), kuyrukSiniri(k), donme(d) {}
 
 IsHavuzu::~IsHavuzu() {
     {
@@ -12,10 +13,12 @@ IsHavuzu::~IsHavuzu() {
 }
 
 bool IsHavuzu::ekle(std::function<void()> is) {
+    bool uyandir;
     {
         std::lock_guard k(kilit);
         if (bitiyor || isler.size() >= kuyrukSiniri) return false;
         isler.push_back(std::move(is));
+        kuyrukta.store(isler.size(), std::memory_order_release);
         // A new worker only when no idle one will take the task.
         if (bosIsci < isler.size() && isciler.size() < isciSiniri) {
             try {
@@ -24,24 +27,42 @@ bool IsHavuzu::ekle(std::function<void()> is) {
                 // No thread to be had: the workers already running take the task.
                 if (isciler.empty()) {
                     isler.pop_back();
+                    kuyrukta.store(isler.size(), std::memory_order_release);
                     return false;
                 }
             }
         }
+        // A worker still looking takes the task by itself. It gives up looking only under this
+        // lock and then checks the queue, so no task is left behind a sleeping pool.
+        uyandir = donenIsci < isler.size();
     }
-    kosul.notify_one();
+    if (uyandir) kosul.notify_one();
     return true;
+}
+
+// With the lock held on entry and exit: true when a task is waiting, false when the pool ends.
+bool IsHavuzu::isBekle(std::unique_lock<std::mutex>& k) {
+    ++bosIsci;
+    if (isler.empty() && !bitiyor && donme.count() > 0) {
+        ++donenIsci;
+        k.unlock();
+        auto son = std::chrono::steady_clock::now() + donme;
+        while (kuyrukta.load(std::memory_order_acquire) == 0 && std::chrono::steady_clock::now() < son)
+            std::this_thread::yield();
+        k.lock();
+        --donenIsci;
+    }
+    kosul.wait(k, [&] { return bitiyor || !isler.empty(); });
+    --bosIsci;
+    return !isler.empty();
 }
 
 void IsHavuzu::calis() {
     std::unique_lock k(kilit);
-    while (true) {
-        ++bosIsci;
-        kosul.wait(k, [&] { return bitiyor || !isler.empty(); });
-        --bosIsci;
-        if (isler.empty()) return;  // ending, nothing left
+    while (isBekle(k)) {
         auto is = std::move(isler.front());
         isler.pop_front();
+        kuyrukta.store(isler.size(), std::memory_order_release);
         k.unlock();
         try {
             is();

@@ -1,4 +1,5 @@
 #include <curl/curl.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <memory>
@@ -11,6 +12,46 @@
 namespace {
 
 constexpr size_t enFazlaParca = 65536;
+
+// libcurl is opened with the first request: a process that never fetches (a window showing a
+// page) neither maps it nor the TLS, Kerberos and LDAP libraries behind it.
+struct Curl {
+    CURLcode (*global_init)(long);
+    CURL* (*easy_init)();
+    CURLcode (*easy_setopt)(CURL*, CURLoption, ...);
+    CURLcode (*easy_perform)(CURL*);
+    CURLcode (*easy_getinfo)(CURL*, CURLINFO, ...);
+    void (*easy_cleanup)(CURL*);
+    const char* (*easy_strerror)(CURLcode);
+    curl_slist* (*slist_append)(curl_slist*, const char*);
+    void (*slist_free_all)(curl_slist*);
+};
+
+// Opened once and kept for the process; the error text when it cannot be.
+const Sonuc<Curl>& curl() {
+    static const Sonuc<Curl>* k = new Sonuc<Curl>([]() -> Sonuc<Curl> {
+        void* m = dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
+        if (!m) return hataDon(hata("libcurl açılamadı: %s", dlerror()));
+        Curl c{};
+        bool tamam = true;
+        auto bagla = [&](auto& islev, const char* ad) {
+            islev = reinterpret_cast<std::remove_reference_t<decltype(islev)>>(dlsym(m, ad));
+            tamam = tamam && islev;
+        };
+        bagla(c.global_init, "curl_global_init");
+        bagla(c.easy_init, "curl_easy_init");
+        bagla(c.easy_setopt, "curl_easy_setopt");
+        bagla(c.easy_perform, "curl_easy_perform");
+        bagla(c.easy_getinfo, "curl_easy_getinfo");
+        bagla(c.easy_cleanup, "curl_easy_cleanup");
+        bagla(c.easy_strerror, "curl_easy_strerror");
+        bagla(c.slist_append, "curl_slist_append");
+        bagla(c.slist_free_all, "curl_slist_free_all");
+        if (!tamam) return hataDon(Hata("libcurl eksik"));
+        return c;
+    }());
+    return *k;
+}
 
 struct aktarim {
     const BaslikAlici* basAlici = nullptr;
@@ -28,7 +69,7 @@ bool basiVer(aktarim& a) {
     if (a.basVerildi) return true;
     a.basVerildi = true;
     long durum = 0;
-    curl_easy_getinfo(a.c, CURLINFO_RESPONSE_CODE, &durum);
+    curl()->easy_getinfo(a.c, CURLINFO_RESPONSE_CODE, &durum);
     a.yanit.durum = static_cast<int>(durum);
     if (*a.basAlici && !(*a.basAlici)(a.yanit)) {
         a.iptal = true;
@@ -71,23 +112,24 @@ size_t govdeGeldi(char* veri, size_t boy, size_t adet, void* kullanici) {
 }
 
 HataVar curlBaslat() {
-    static const CURLcode sonuc = curl_global_init(CURL_GLOBAL_DEFAULT);
-    if (sonuc != CURLE_OK) return hata("HTTP istemcisi başlatılamadı: %s", curl_easy_strerror(sonuc));
+    if (!curl()) return hata("HTTP istemcisi başlatılamadı: %s", curl().error().metin);
+    static const CURLcode sonuc = curl()->global_init(CURL_GLOBAL_DEFAULT);
+    if (sonuc != CURLE_OK) return hata("HTTP istemcisi başlatılamadı: %s", curl()->easy_strerror(sonuc));
     return std::nullopt;
 }
 
 struct curlSil {
-    void operator()(CURL* c) const { curl_easy_cleanup(c); }
+    void operator()(CURL* c) const { curl()->easy_cleanup(c); }
 };
 struct listeSil {
-    void operator()(curl_slist* l) const { curl_slist_free_all(l); }
+    void operator()(curl_slist* l) const { curl()->slist_free_all(l); }
 };
 
 }  // namespace
 
 Sonuc<HttpYanit> httpIc::tekGonder(const HttpIstek& istek, const BaslikAlici& basAlici, const GovdeAlici& govdeAlici) {
     if (auto h = curlBaslat()) return hataDon(*h);
-    std::unique_ptr<CURL, curlSil> c(curl_easy_init());
+    std::unique_ptr<CURL, curlSil> c(curl()->easy_init());
     if (!c) return hataDon("HTTP istemcisi başlatılamadı");
 
     aktarim a;
@@ -97,31 +139,31 @@ Sonuc<HttpYanit> httpIc::tekGonder(const HttpIstek& istek, const BaslikAlici& ba
     char hataTamponu[CURL_ERROR_SIZE] = {};
 
     CURL* e = c.get();
-    curl_easy_setopt(e, CURLOPT_URL, istek.url.c_str());
-    curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");  // redirects are followed in http.cpp
-    curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(e, CURLOPT_ERRORBUFFER, hataTamponu);
-    curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, static_cast<long>(std::max<long long>(1, istek.zamanAsimi.count())));
-    curl_easy_setopt(e, CURLOPT_BUFFERSIZE, 65536L);
-    curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);
+    curl()->easy_setopt(e, CURLOPT_URL, istek.url.c_str());
+    curl()->easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl()->easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");  // redirects are followed in http.cpp
+    curl()->easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+    curl()->easy_setopt(e, CURLOPT_ERRORBUFFER, hataTamponu);
+    curl()->easy_setopt(e, CURLOPT_TIMEOUT_MS, static_cast<long>(std::max<long long>(1, istek.zamanAsimi.count())));
+    curl()->easy_setopt(e, CURLOPT_BUFFERSIZE, 65536L);
+    curl()->easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);
     // Loopback never goes through a proxy that the environment may name.
-    curl_easy_setopt(e, CURLOPT_NOPROXY, "localhost,127.0.0.1,::1");
-    curl_easy_setopt(e, CURLOPT_USERAGENT, httpIc::kullaniciAraci().c_str());
-    curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, baslikGeldi);
-    curl_easy_setopt(e, CURLOPT_HEADERDATA, &a);
-    curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, govdeGeldi);
-    curl_easy_setopt(e, CURLOPT_WRITEDATA, &a);
+    curl()->easy_setopt(e, CURLOPT_NOPROXY, "localhost,127.0.0.1,::1");
+    curl()->easy_setopt(e, CURLOPT_USERAGENT, httpIc::kullaniciAraci().c_str());
+    curl()->easy_setopt(e, CURLOPT_HEADERFUNCTION, baslikGeldi);
+    curl()->easy_setopt(e, CURLOPT_HEADERDATA, &a);
+    curl()->easy_setopt(e, CURLOPT_WRITEFUNCTION, govdeGeldi);
+    curl()->easy_setopt(e, CURLOPT_WRITEDATA, &a);
 
     std::string yontem = istek.yontem.empty() ? std::string("GET") : istek.yontem;
     if (yontem == "HEAD") {
-        curl_easy_setopt(e, CURLOPT_NOBODY, 1L);
+        curl()->easy_setopt(e, CURLOPT_NOBODY, 1L);
     } else if (yontem == "GET" && istek.govde.empty()) {
-        curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);
+        curl()->easy_setopt(e, CURLOPT_HTTPGET, 1L);
     } else {
-        curl_easy_setopt(e, CURLOPT_POSTFIELDS, istek.govde.data());
-        curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(istek.govde.size()));
-        if (yontem != "POST") curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, yontem.c_str());
+        curl()->easy_setopt(e, CURLOPT_POSTFIELDS, istek.govde.data());
+        curl()->easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(istek.govde.size()));
+        if (yontem != "POST") curl()->easy_setopt(e, CURLOPT_CUSTOMREQUEST, yontem.c_str());
     }
 
     std::unique_ptr<curl_slist, listeSil> basliklar;
@@ -130,16 +172,16 @@ Sonuc<HttpYanit> httpIc::tekGonder(const HttpIstek& istek, const BaslikAlici& ba
         if (kucukHarf(ad) == "expect") expectVar = true;
         // "Name;" is curl's way of sending a header with an empty value.
         std::string satir = deger.empty() ? ad + ";" : ad + ": " + deger;
-        basliklar.reset(curl_slist_append(basliklar.release(), satir.c_str()));
+        basliklar.reset(curl()->slist_append(basliklar.release(), satir.c_str()));
     }
     // No "Expect: 100-continue" wait before a large body: our peers answer at once.
-    if (!expectVar) basliklar.reset(curl_slist_append(basliklar.release(), "Expect:"));
-    curl_easy_setopt(e, CURLOPT_HTTPHEADER, basliklar.get());
+    if (!expectVar) basliklar.reset(curl()->slist_append(basliklar.release(), "Expect:"));
+    curl()->easy_setopt(e, CURLOPT_HTTPHEADER, basliklar.get());
 
-    CURLcode r = curl_easy_perform(e);
+    CURLcode r = curl()->easy_perform(e);
     if (a.iptal) return hataDon("iptal edildi");
     if (r != CURLE_OK) {
-        std::string ayrinti = hataTamponu[0] ? std::string(hataTamponu) : std::string(curl_easy_strerror(r));
+        std::string ayrinti = hataTamponu[0] ? std::string(hataTamponu) : std::string(curl()->easy_strerror(r));
         httpIc::Tur tur = httpIc::Tur::Diger;
         switch (r) {
             case CURLE_OPERATION_TIMEDOUT:

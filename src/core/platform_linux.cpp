@@ -8,8 +8,6 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <thread>
 
 #include "core/dosya.hpp"
@@ -23,19 +21,22 @@
 #include "core/urun.hpp"
 
 std::vector<std::string> komutSatiri() {
-    // /proc/self/cmdline holds the arguments as the process got them, NUL-separated.
-    std::ifstream f("/proc/self/cmdline", std::ios::binary);
-    std::string hepsi((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-    std::vector<std::string> o;
-    size_t a = 0;
-    while (a < hepsi.size()) {
-        size_t b = hepsi.find('\0', a);
-        if (b == std::string::npos) b = hepsi.size();
-        o.emplace_back(hepsi.substr(a, b - a));
-        a = b + 1;
-    }
-    if (!o.empty()) o.erase(o.begin());
-    return o;
+    // Read once: the arguments do not change, and the console asks for them on every call.
+    static const auto* arguman = new std::vector<std::string>([] {
+        // /proc/self/cmdline holds the arguments as the process got them, NUL-separated.
+        std::string hepsi = dosyaOku("/proc/self/cmdline").value_or("");
+        std::vector<std::string> o;
+        size_t a = 0;
+        while (a < hepsi.size()) {
+            size_t b = hepsi.find('\0', a);
+            if (b == std::string::npos) b = hepsi.size();
+            o.emplace_back(hepsi.substr(a, b - a));
+            a = b + 1;
+        }
+        if (!o.empty()) o.erase(o.begin());
+        return o;
+    }());
+    return *arguman;
 }
 
 namespace {

@@ -14,13 +14,17 @@
 #include "core/winapi_windows.hpp"
 
 std::vector<std::string> komutSatiri() {
-    std::vector<std::string> o;
-    int n = 0;
-    LPWSTR* v = CommandLineToArgvW(GetCommandLineW(), &n);
-    if (!v) return o;
-    for (int i = 1; i < n; ++i) o.push_back(utf8(reinterpret_cast<const char16_t*>(v[i])));
-    LocalFree(v);
-    return o;
+    // Taken apart once: the arguments do not change, and the console asks for them on every call.
+    static const auto* arguman = new std::vector<std::string>([] {
+        std::vector<std::string> o;
+        int n = 0;
+        LPWSTR* v = CommandLineToArgvW(GetCommandLineW(), &n);
+        if (!v) return o;
+        for (int i = 1; i < n; ++i) o.push_back(utf8(reinterpret_cast<const char16_t*>(v[i])));
+        LocalFree(v);
+        return o;
+    }());
+    return *arguman;
 }
 
 void standartCiktiyaYaz(std::string_view metin) {

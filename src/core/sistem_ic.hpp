@@ -2,6 +2,7 @@
 // What the portable core files ask of the platform files; not for use outside src/core.
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/hata.hpp"
 
@@ -17,4 +18,6 @@ bool ortamAdiAyni(std::string_view a, std::string_view b);
 namespace sistemIc {
 // Makes one folder whose parent exists.
 HataVar tekKlasorYap(std::string_view yol, unsigned mod);
+// Names of the entries of a folder, without "." and ".."; empty when it cannot be read.
+std::vector<std::string> klasordekiAdlar(std::string_view klasor);
 }  // namespace sistemIc

@@ -272,8 +272,9 @@ Sonuc<std::unique_ptr<Surec>> surecBaslat(const SurecAyar& ayar) {
         std::string yol = ayar.program;
         // A relative path means the same as after changing into the working folder (as on
         // Linux); CreateProcessW alone would take it from our own current folder.
-        auto p = fsYol(yol);
-        if (!ayar.klasor.empty() && !p.has_root_name() && !p.has_root_directory()) yol = yolBirlestir(ayar.klasor, yol);
+        // A drive ("C:"), a UNC name or a leading separator ties the path to a root.
+        bool kokVar = (yol.size() >= 2 && yol[1] == ':') || yol.front() == '\\' || yol.front() == '/';
+        if (!ayar.klasor.empty() && !kokVar) yol = yolBirlestir(ayar.klasor, yol);
         program = calistirilabilirBul(yol, uzantilar());
     }
     if (program.empty()) return hataDon(hata("program bulunamadı: %s", ayar.program));

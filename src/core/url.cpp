@@ -134,3 +134,46 @@ bool disAdresMi(std::string_view adres, std::string_view hedef) {
     if (h->host == "127.0.0.1" || h->host == "localhost") return false;
     return kucukHarf(h->hostPort) != kucukHarf(a->hostPort);
 }
+
+namespace {
+// The scheme before the first ":", lower case; empty when there is none.
+std::string semaAl(std::string_view m) {
+    auto iki = m.find(':');
+    if (iki == std::string_view::npos || iki == 0) return {};
+    for (char c : m.substr(0, iki))
+        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '-' ||
+              c == '.'))
+            return {};
+    return kucukHarf(m.substr(0, iki));
+}
+
+// An engine reports a document's address normalised: a host of these characters only.
+bool duzHost(std::string_view h) {
+    for (char c : h)
+        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
+              c == ':'))
+            return false;
+    return true;
+}
+}  // namespace
+
+bool kopruKaynagiMi(std::string_view adres, std::string_view kaynak) {
+    for (unsigned char c : kaynak)
+        if (c <= ' ' || c == '\\' || c >= 0x7F) return false;
+    auto k = urlCoz(kaynak);
+    auto a = urlCoz(adres);
+    if (!k || !a || (k->sema != "http" && k->sema != "https")) return false;
+    // urlCoz drops user info; an engine never reports it for a document, so an address with it
+    // was written up, and another parser may read its host differently.
+    std::string_view yetki = kaynak.substr(kaynak.find("://") + 3);
+    if (yetki.substr(0, yetki.find_first_of("/?#")).find('@') != std::string_view::npos) return false;
+    if (!duzHost(k->host)) return false;
+    return k->sema == a->sema && kucukHarf(k->host) == kucukHarf(a->host) && k->port == a->port;
+}
+
+Gezinme ustGezinme(std::string_view hedef) {
+    std::string s = semaAl(hedef);
+    if (s == "http" || s == "https") return Gezinme::git;
+    if (s == "mailto" || s == "tel") return Gezinme::sisteme;
+    return Gezinme::reddet;
+}

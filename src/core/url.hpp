@@ -30,3 +30,15 @@ std::string yolKacir(std::string_view s);
 // https count; loopback hosts never do; otherwise host and port (as written, letter case ignored)
 // must differ. Unparsable addresses are not external.
 bool disAdresMi(std::string_view adres, std::string_view hedef);
+
+// Whether the document at `kaynak` may use the page bridge of the window whose address is
+// `adres`: only an http or https address with the scheme, host (letter case ignored) and port
+// (the scheme's default counted) of the window's own address. Anything else, unparsable or
+// written in a way an engine never reports (user info, escapes or blanks in the host), is not.
+bool kopruKaynagiMi(std::string_view adres, std::string_view kaynak);
+
+// What the window does with a top-level navigation of its view to `hedef`: web pages load,
+// mail and telephone links go to the system, every other scheme (file:, data:, blob:,
+// javascript:, about: ...) is refused.
+enum class Gezinme { git, sisteme, reddet };
+Gezinme ustGezinme(std::string_view hedef);

@@ -475,12 +475,15 @@
     }
 
     var acikMi = a.tamEkranBaslat === true;
+    // In kiosk mode the window is full screen whatever is stored, and F11 does nothing.
+    var kilitli = kiosk || a.kiosk === true;
     var anahtar = el('button');
     anahtar.type = 'button';
     anahtar.className = 'quorvin-anahtar';
     anahtar.setAttribute('role', 'switch');
     anahtar.setAttribute('aria-label', 'Tam ekranda başlat');
     anahtar.setAttribute('aria-checked', String(acikMi));
+    anahtar.disabled = kilitli;
     anahtar.addEventListener('click', function () {
       acikMi = !acikMi;
       anahtar.setAttribute('aria-checked', String(acikMi));
@@ -501,7 +504,7 @@
           }, 120);
         });
     });
-    satir('Görünüm', 'F11 ile de geçebilirsiniz. Bu geçiş kaydedilmez.', gorunum);
+    satir('Görünüm', kilitli ? '' : 'F11 ile de geçebilirsiniz. Bu geçiş kaydedilmez.', gorunum);
 
     var alt = el('div');
     alt.className = 'alt';
@@ -527,7 +530,7 @@
     kapat.addEventListener('click', kapa);
     document.addEventListener('keydown', tus, true);
     document.body.appendChild(ort);
-    anahtar.focus();
+    (kilitli ? kapat : anahtar).focus();
   }
 
   document.addEventListener(

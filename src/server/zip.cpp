@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
-#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -16,8 +15,6 @@
 #include "core/dosya.hpp"
 #include "core/gorev.hpp"
 #include "core/metin.hpp"
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -289,15 +286,18 @@ Sonuc<std::string> zipHedefYolu(std::string_view hedef, std::string_view girdiAd
     }
     while (!ad.empty() && ayiriciMi(ad.back())) ad.pop_back();
 
-    fs::path kok = fsYol(hedef).lexically_normal();
-    auto kokMetni = kok.native();
-    if (!kokMetni.empty() && kokMetni.back() != fs::path::preferred_separator && kokMetni.back() != '/')
-        kokMetni.push_back(fs::path::preferred_separator);
-    fs::path tam = (kok / fsYol(ad)).lexically_normal();
-    const auto& tamMetni = tam.native();
-    if (ad.empty() || tamMetni.size() <= kokMetni.size() || tamMetni.compare(0, kokMetni.size(), kokMetni) != 0)
+    // Joined and cleaned lexically, the name must stay below the target folder.
+    std::string kok = yolBirlestir(hedef, "");
+    std::string tam = yolBirlestir(kok, ad);
+    std::string kokAyirici = yolBirlestir(kok, "x");
+    kokAyirici.pop_back();  // the target folder with its separator, however it is written
+    if (ad.empty() || tam.size() <= kokAyirici.size() || tam.compare(0, kokAyirici.size(), kokAyirici) != 0)
         return hataDon(gecersiz);
-    return yolMetni(tam);
+    // A relative target ("." or "../a") keeps a leading ".." after cleaning: below it means not "..".
+    std::string_view kalan = std::string_view(tam).substr(kokAyirici.size());
+    if (kalan == ".." || (kalan.size() > 2 && kalan.substr(0, 2) == ".." && ayiriciMi(kalan[2])))
+        return hataDon(gecersiz);
+    return tam;
 }
 
 Sonuc<std::vector<ZipGirdisi>> zipGirdileri(std::string_view yol) {

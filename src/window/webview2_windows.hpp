@@ -34,6 +34,9 @@ inline constexpr unsigned add_WindowCloseRequested = 59;
 // The offline page and the page process's reload.
 inline constexpr unsigned get_Source = 4;
 inline constexpr unsigned NavigateToString = 6;
+// The navigation guard: a top-level navigation starting, a new document committed.
+inline constexpr unsigned add_NavigationStarting = 7;
+inline constexpr unsigned add_ContentLoading = 9;
 inline constexpr unsigned add_NavigationCompleted = 15;
 inline constexpr unsigned add_ProcessFailed = 25;
 inline constexpr unsigned Reload = 31;
@@ -54,6 +57,10 @@ namespace yeniPencereYuva {
 inline constexpr unsigned get_Uri = 3;
 inline constexpr unsigned put_Handled = 6;
 }  // namespace yeniPencereYuva
+namespace gezinmeYuva {  // the arguments of navigation-starting
+inline constexpr unsigned get_Uri = 3;
+inline constexpr unsigned put_Cancel = 8;
+}  // namespace gezinmeYuva
 namespace gezinmeBittiYuva {
 inline constexpr unsigned get_IsSuccess = 3;
 inline constexpr unsigned get_WebErrorStatus = 4;
@@ -120,6 +127,9 @@ struct Tarayici {
     void iletiOlayi(Isleyici* h, int64_t& jeton) { n->cagir(tarayiciYuva::add_WebMessageReceived, h, &jeton); }
     void yeniPencereOlayi(Isleyici* h, int64_t& jeton) { n->cagir(tarayiciYuva::add_NewWindowRequested, h, &jeton); }
     void kapanmaOlayi(Isleyici* h, int64_t& jeton) { n->cagir(tarayiciYuva::add_WindowCloseRequested, h, &jeton); }
+    void gezinmeOlayi(Isleyici* h, int64_t& jeton) { n->cagir(tarayiciYuva::add_NavigationStarting, h, &jeton); }
+    // A new top-level document has committed and its content begins to load.
+    void belgeOlayi(Isleyici* h, int64_t& jeton) { n->cagir(tarayiciYuva::add_ContentLoading, h, &jeton); }
     // The address of the current (or the failed) top-level navigation.
     std::string adres() {
         uintptr_t p = 0;
@@ -173,6 +183,16 @@ struct YeniPencere {
         return comMetin(p);
     }
     void islendi() { n->cagir(yeniPencereYuva::put_Handled, int32_t{1}); }
+};
+
+struct GezinmeBasliyor {
+    ComNesne* n;
+    std::string adres() {
+        uintptr_t p = 0;
+        n->cagir(gezinmeYuva::get_Uri, &p);
+        return comMetin(p);
+    }
+    void iptal() { n->cagir(gezinmeYuva::put_Cancel, int32_t{1}); }
 };
 
 struct GezinmeBitti {

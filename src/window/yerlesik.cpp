@@ -136,6 +136,7 @@ HataVar yerlesikCalistir(const PencereAyar& ayar, const YerlesikAyari& ic) {
 
 void YerlesikTemel::tamEkranUygula(bool acik) {
     tamEkran = acik;
+    tamEkranSayfada = false;  // the user's choice holds past the page's own request
     if (!this->acik()) return;
     tamEkranKoy(acik);
     if (ayar.Profil == "uygulama") tamEkranBildir(acik, ayar.Kiosk);
@@ -158,6 +159,58 @@ void YerlesikTemel::ayarlariAc() {
     ayarlarIste();
 }
 
+Gezinme YerlesikTemel::gezinmeBasliyor(const std::string& hedef) {
+    Gezinme g = ustGezinme(hedef);
+    // The shell's own page on its way is the engine's document of a string, not a page's
+    // navigation (its address is about:blank, or a data: address where an engine reports one).
+    if (g == Gezinme::reddet && kendiSayfasinda() && !sayfadaBekliyor() &&
+        (hedef == "about:blank" || hedef.starts_with("data:text/html")))
+        return Gezinme::git;
+    if (g == Gezinme::sisteme) disAc(hedef);
+    return g;
+}
+
+bool YerlesikTemel::belgeGeldi(const std::string& adres) {
+    belgeAcik = kopruKaynagiMi(ayar.Adres, adres);
+    {
+        // Queued for the previous document: not for this one.
+        std::lock_guard k(betikKilidi);
+        bekleyenBetik.clear();
+    }
+    if (auto b = sayfaBaglantisi(); b->belgeDegisti) b->belgeDegisti();
+    // about:blank has no response to refuse where an engine judges responses; it would leave
+    // the till empty. The shell's own page (the document of a string) is no such document.
+    if (ustGezinme(adres) == Gezinme::reddet && !kendiSayfasinda())
+        uiDa([this] {
+            if (acik()) geriDon();
+        });
+    return belgeAcik;
+}
+
+void YerlesikTemel::pencereDurumuDegisti(bool tamEkranda, bool simgede) {
+    if (ayar.Kiosk && tamEkran) {
+        if (!tamEkranda || simgede)
+            uiDa([this] {
+                if (acik()) one();
+            });
+        return;
+    }
+    if (tamEkranda == tamEkran) return;
+    tamEkran = tamEkranda;
+    if (ayar.Profil == "uygulama") tamEkranBildir(tamEkranda, ayar.Kiosk);
+}
+
+bool YerlesikTemel::sayfaTamEkranaGirdi() {
+    tamEkranSayfada = !tamEkran;
+    return tamEkran;
+}
+
+bool YerlesikTemel::sayfaTamEkrandanCikti() {
+    bool birak = tamEkranSayfada && !ayar.Kiosk;
+    tamEkranSayfada = false;
+    return !birak;
+}
+
 void YerlesikTemel::betikSirala(const std::string& betik) {
     bool ilk;
     {
@@ -178,6 +231,8 @@ void YerlesikTemel::betikleriCalistir() {
         std::lock_guard k(betikKilidi);
         if (betikYolda || bekleyenBetik.empty()) return;
         hepsi.swap(bekleyenBetik);
+        // Nothing the shell sends goes to a document that the bridge's rule rejects.
+        if (!belgeAcik) return;
         betikYolda = true;
     }
     betikYurut(hepsi);
@@ -208,6 +263,12 @@ void etkinPencereKoy(std::shared_ptr<YerlesikTemel> p) {
 
 KapatmaKarari kapatmaKarari(YerlesikTemel& p) {
     KapatmaKarari k;
+    // Kiosk: the user cannot close the till; pencereKapat, the tray's exit and the update's quit
+    // mark the close as final first.
+    if (p.ayar.Kiosk && !p.cikis) {
+        k.reddet = true;
+        return k;
+    }
     if (!urun().Tepside || p.cikis || p.ayar.Profil != "uygulama") {
         k.yokEt = true;
         return k;
@@ -226,8 +287,9 @@ const std::string_view ipucuBalonMetni =
     "seçin.";
 
 void webIletisi(const std::shared_ptr<YerlesikTemel>& p, const std::string& ileti, const std::string& kaynak) {
-    // A document of another site that the window reached must not get the bridge.
-    if (disAdresMi(p->ayar.Adres, kaynak)) return;
+    // The one check of a message's source: only the window's own documents reach the bridge,
+    // and the rest is dropped without a reply or a log line.
+    if (!kopruKaynagiMi(p->ayar.Adres, kaynak)) return;
     auto b = sayfaBaglantisi();
     if (!b->ileti) return;
     std::weak_ptr<YerlesikTemel> zayif = p;

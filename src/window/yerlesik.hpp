@@ -16,6 +16,7 @@
 #include "core/hata.hpp"
 #include "core/pencere_ayar.hpp"
 #include "core/sayfa.hpp"
+#include "core/url.hpp"
 #include "window/kurtarma.hpp"
 #include "window/tepsi.hpp"
 #include "window/ui_kuyrugu.hpp"
@@ -106,8 +107,10 @@ public:
     // window starts clean.
     virtual void kapat() = 0;
     // Evaluates gathered scripts; betikBitti follows once the evaluation has ended (or at once
-    // when it could not start).
+    // when it could not start). Only called while the current document passes the bridge's rule.
     virtual void betikYurut(const std::string& betikler) = 0;
+    // Leaves a document that must not stay in the view (back, or the window's address).
+    virtual void geriDon() = 0;
     // The way back (kurtarma.hpp; their rules are gezinmeBitti and sayfaSureciKapandi below).
     // Shows the shell's own page for the failed address, with no bridge in it.
     virtual void kendiSayfasiniGoster(const CevrimdisiGosterim& g) = 0;
@@ -140,6 +143,23 @@ public:
     bool yeniPencere(const std::string& hedef);
     // The page asked to close itself.
     void sayfaKapatmakIstedi();
+    // A top-level navigation of the view to `hedef` is about to start (or, for an engine that
+    // judges the response, to load). Gezinme::git: let it; sisteme: hand it to the system and
+    // cancel it (the system opened it already); reddet: cancel it.
+    Gezinme gezinmeBasliyor(const std::string& hedef);
+    // A top-level document committed at `adres`: what the previous one held goes (its queued
+    // scripts, its ports). True when the new document may use the bridge (kopruKaynagiMi);
+    // a document of a refused scheme that committed all the same is left (geriDon).
+    bool belgeGeldi(const std::string& adres);
+    // The window's state as the system reports it. Full screen that someone else took or left
+    // (the window manager, the page) is followed; in kiosk mode leaving it or iconifying is
+    // undone.
+    void pencereDurumuDegisti(bool tamEkranda, bool simgede);
+    // The page's own full-screen request (an element's) and its end: true when the window must
+    // stay as it is. The page takes the window only when it is not full screen already, and
+    // gives back only what it took.
+    bool sayfaTamEkranaGirdi();
+    bool sayfaTamEkrandanCikti();
     // A top-level navigation of the view ended (an engine may report one twice); the shell's
     // page follows a failure to reach the application.
     void gezinmeBitti(GezinmeSonucu sonuc, const std::string& adres);
@@ -165,6 +185,10 @@ private:
     std::mutex betikKilidi;
     std::string bekleyenBetik;  // gathered, each in its own try block
     bool betikYolda = false;    // an evaluation has not ended yet
+    // UI thread: the current top-level document passes the bridge's rule; none has committed
+    // before the first navigation.
+    bool belgeAcik = false;
+    bool tamEkranSayfada = false;  // the page's own full-screen request holds the window now
 };
 
 // The engine of this platform for one window; an error when its runtime is not there (no loader,
@@ -178,6 +202,7 @@ void etkinPencereKoy(std::shared_ptr<YerlesikTemel> p);
 
 // The close rule of the window's close box.
 struct KapatmaKarari {
+    bool reddet = false;     // kiosk: the user's close is refused, the window stays as it is
     bool yokEt = false;      // destroy the window (and so end its loop)
     bool tepsiEkle = false;  // hide to the tray: add the icon first
     bool balon = false;      // the hint balloon, once per window
@@ -188,8 +213,9 @@ KapatmaKarari kapatmaKarari(YerlesikTemel& p);
 std::string ipucuBalonBasligi();
 extern const std::string_view ipucuBalonMetni;
 
-// One web message with the address of the document that posted it: dropped without a word when
-// that document is external to the window's address, else handed to the page bridge. UI thread.
+// One web message with the address of the document that posted it: handed to the page bridge
+// when that address passes kopruKaynagiMi against the window's address, else dropped without a
+// word. UI thread.
 void webIletisi(const std::shared_ptr<YerlesikTemel>& p, const std::string& ileti, const std::string& kaynak);
 // A request to open a new window: true when the target is external and the system opened it.
 bool yeniPencereIstegi(const PencereAyar& ayar, const std::string& hedef);

@@ -23,7 +23,7 @@
 
 namespace {
 
-// The window's key as text: one character of 64 per random byte (6 of its bits), so 18 bytes give
+// A document's key as text: one character of 64 per random byte (6 of its bits), so 18 bytes give
 // 108 bits. Not an encoding of the bytes: nothing decodes it.
 std::string anahtarMetni(std::string_view b) {
     static constexpr char harf[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
@@ -45,8 +45,9 @@ struct YerlesikPencere final : YerlesikTemel {
 
     bool hazirOldu = false;
     bool cokme = false;  // the page's process died
-    // Sent with every message by the script in the top document: frames of other origins share
-    // the handler but cannot read it.
+    // The current top document's key, sent with every message by the script in that document:
+    // frames of other origins and pop-ups share the handler but never get it. Made anew at every
+    // commit and handed only to a document that passes the bridge's rule; empty otherwise.
     std::string anahtar;
     std::unique_ptr<SniTepsi> tepsi;
     std::unique_ptr<BildirimIzleyici> bildirim;
@@ -127,6 +128,13 @@ struct YerlesikPencere final : YerlesikTemel {
         if (pencere) g_main_loop_run(dongu_);
     }
     void kapat() override;
+    void geriDon() override {
+        if (!wv) return;
+        if (webkit_web_view_can_go_back(wv))
+            webkit_web_view_go_back(wv);
+        else
+            webkit_web_view_load_uri(wv, ayar.Adres.c_str());
+    }
     HataVar sonuc() const override {
         if (cokme) return yerlesikCokmesi();
         return std::nullopt;
@@ -146,11 +154,17 @@ struct YerlesikPencere final : YerlesikTemel {
     }
 
     // One evaluation of the gathered scripts; its end lets the next ones go. Nothing once the view
-    // is gone.
+    // is gone. They run only in the document that holds the current key: one that commits
+    // before the evaluation arrives does not get them.
     void betikYurut(const std::string& hepsi) override {
-        if (!wv) return;
+        if (!wv || anahtar.empty()) {
+            betikBitti();
+            return;
+        }
+        std::string b =
+            "if(window.__quorvinBelge&&window.__quorvinBelge(" + nlohmann::json(anahtar).dump() + ")){" + hepsi + "}\n";
         webkit_web_view_evaluate_javascript(
-            wv, hepsi.c_str(), static_cast<gssize>(hepsi.size()), nullptr, nullptr, nullptr,
+            wv, b.c_str(), static_cast<gssize>(b.size()), nullptr, nullptr, nullptr,
             [](GObject* o, GAsyncResult* r, gpointer v) {
                 std::unique_ptr<std::weak_ptr<YerlesikPencere>> z(static_cast<std::weak_ptr<YerlesikPencere>*>(v));
                 GError* hata = nullptr;
@@ -205,6 +219,7 @@ struct YerlesikPencere final : YerlesikTemel {
     bool kapatmaKurali() {
         bool ilkGizleme = !ipucu;
         KapatmaKarari k = kapatmaKarari(*this);
+        if (k.reddet) return true;
         if (k.yokEt) return false;
         if (k.tepsiEkle) tepsiEkle();
         if (!tepsi) {
@@ -282,9 +297,9 @@ void sayfaIletisiGeldi(WebKitUserContentManager*, WebKitJavascriptResult* r, gpo
     gchar* ham = jsc_value_to_string(d);
     std::string metin = ham ? ham : "";
     g_free(ham);
-    if (metin.size() < p->anahtar.size() || metin.compare(0, p->anahtar.size(), p->anahtar) != 0) return;
+    if (p->anahtar.empty() || !metin.starts_with(p->anahtar)) return;
     metin.erase(0, p->anahtar.size());
-    // The view's address is the document that posted: only the top document has the key.
+    // The view's address is the document that posted: only its current top document has the key.
     const gchar* adres = webkit_web_view_get_uri(p->wv);
     p->iletiGeldi(metin, adres ? adres : "");
 }
@@ -309,6 +324,82 @@ void sayfaSureciBitti(WebKitWebView*, WebKitWebProcessTerminationReason neden, g
 }
 
 void sayfaKapatmaIstegi(WebKitWebView*, gpointer v) { kayit(v)->sayfaKapatmakIstedi(); }
+
+// ---- what keeps the till on the application
+
+// A top-level navigation committed a new document: the previous one's key is void, and only a
+// document of the window's own address gets one (and so the bridge).
+void belgeIslendi(WebKitWebView* wv, WebKitLoadEvent olay, gpointer v) {
+    if (olay != WEBKIT_LOAD_COMMITTED) return;
+    auto* p = kayit(v);
+    const gchar* u = webkit_web_view_get_uri(wv);
+    p->anahtar.clear();
+    if (!p->belgeGeldi(u ? u : "")) return;
+    auto a = guvenliRastgele(18);
+    if (!a) return;
+    p->anahtar = anahtarMetni(*a);
+    std::string ver = "window.__quorvinBelge&&window.__quorvinBelge(" + nlohmann::json(p->anahtar).dump() + ",true," +
+                      nlohmann::json(p->ayar.Adres).dump() + ")";
+    webkit_web_view_evaluate_javascript(wv, ver.c_str(), static_cast<gssize>(ver.size()), nullptr, nullptr, nullptr,
+                                        nullptr, nullptr);
+}
+
+// Mail and telephone links go to the system; a top-level document of any scheme but http(s)
+// (a dropped file, data:, blob:) is refused at its response, before it commits. Frames keep
+// their own documents: only the main frame's main resource is judged.
+gboolean gezinmeKarari(WebKitWebView*, WebKitPolicyDecision* d, WebKitPolicyDecisionType tur, gpointer v) {
+    auto* p = kayit(v);
+    if (tur == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) {
+        auto* e = webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(d));
+        const gchar* h = webkit_uri_request_get_uri(webkit_navigation_action_get_request(e));
+        if (!h || ustGezinme(h) != Gezinme::sisteme) return FALSE;
+        p->gezinmeBasliyor(h);
+        webkit_policy_decision_ignore(d);
+        return TRUE;
+    }
+    if (tur != WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
+    auto* r = WEBKIT_RESPONSE_POLICY_DECISION(d);
+    if (!webkit_response_policy_decision_is_main_frame_main_resource(r)) return FALSE;
+    const gchar* h = webkit_uri_request_get_uri(webkit_response_policy_decision_get_request(r));
+    if (h && p->gezinmeBasliyor(h) == Gezinme::git) return FALSE;
+    webkit_policy_decision_ignore(d);
+    return TRUE;
+}
+
+// A drag from outside the view that carries files or addresses: the engine would open them.
+bool disaridanAdresSuruklemesi(GtkWidget* w, GdkDragContext* c) {
+    if (gtk_drag_get_source_widget(c) == w) return false;
+    for (GList* l = gdk_drag_context_list_targets(c); l; l = l->next) {
+        gchar* ad = gdk_atom_name(GDK_POINTER_TO_ATOM(l->data));
+        bool adres = ad && std::string_view(ad) == "text/uri-list";
+        g_free(ad);
+        if (adres) return true;
+    }
+    return false;
+}
+gboolean suruklemeUzerinde(GtkWidget* w, GdkDragContext* c, gint, gint, guint zaman, gpointer) {
+    if (!disaridanAdresSuruklemesi(w, c)) return FALSE;
+    gdk_drag_status(c, static_cast<GdkDragAction>(0), zaman);
+    return TRUE;
+}
+gboolean suruklemeBirakildi(GtkWidget* w, GdkDragContext* c, gint, gint, guint zaman, gpointer) {
+    if (!disaridanAdresSuruklemesi(w, c)) return FALSE;
+    gtk_drag_finish(c, FALSE, FALSE, zaman);
+    return TRUE;
+}
+
+gboolean pencereDurumu(GtkWidget*, GdkEventWindowState* e, gpointer v) {
+    auto* p = kayit(v);
+    bool tam = (e->changed_mask & GDK_WINDOW_STATE_FULLSCREEN)
+                   ? (e->new_window_state & GDK_WINDOW_STATE_FULLSCREEN) != 0
+                   : p->tamEkran;
+    bool simge = (e->changed_mask & GDK_WINDOW_STATE_ICONIFIED) && (e->new_window_state & GDK_WINDOW_STATE_ICONIFIED);
+    p->pencereDurumuDegisti(tam, simge);
+    return FALSE;
+}
+
+gboolean sayfaTamEkranGirisi(WebKitWebView*, gpointer v) { return kayit(v)->sayfaTamEkranaGirdi() ? TRUE : FALSE; }
+gboolean sayfaTamEkranCikisi(WebKitWebView*, gpointer v) { return kayit(v)->sayfaTamEkrandanCikti() ? TRUE : FALSE; }
 
 GtkWidget* yeniPencereIstendi(WebKitWebView* wv, WebKitNavigationAction* e, gpointer v);
 
@@ -341,8 +432,9 @@ GtkWidget* yeniPencereIstendi(WebKitWebView* wv, WebKitNavigationAction* e, gpoi
     const gchar* hedef = webkit_uri_request_get_uri(webkit_navigation_action_get_request(e));
     std::string h = hedef ? hedef : "";
     if (p->yeniPencere(h)) return nullptr;
-    // A related view shares the page's process and session, but no bridge: only the
-    // application window talks to the shell.
+    // A related view shares the page's process and session, and the engine gives it the
+    // opener's user content all the same: the bridge takes nothing from it, since only the
+    // application view's current document is given a key.
     WebKitUserContentManager* bos = webkit_user_content_manager_new();
     GtkWidget* yeni = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", wv, "user-content-manager", bos,
                                               "settings", webkit_web_view_get_settings(wv), nullptr));
@@ -415,16 +507,25 @@ void menuKur(YerlesikPencere& p) {
     if (p.ayar.Kiosk) g_simple_action_set_enabled(p.tamEkranEylemi, FALSE);
 }
 
-// The top-document part of the bridge: every message carries the window's key. The handler's
-// script object is made anew after garbage collection, so the key goes on its prototype, which
-// this document's global keeps alive.
-std::string anahtarBetigi(const std::string& anahtar) {
-    return "(function(){var w=window.webkit,h=w&&w.messageHandlers&&w.messageHandlers.quorvin;if(!h)return;"
-           "var o=Object.getPrototypeOf(h),p=o.postMessage,k=" +
-           nlohmann::json(anahtar).dump() +
-           ";try{Object.defineProperty(o,'postMessage',{value:function(m){return p.call(this,k+m)}});}"
-           "catch(e){}})();\n";
-}
+// The top-document part of the bridge. Every message carries the document's key, which the
+// window hands over after the commit (belgeIslendi); until then messages wait in order. The
+// handler's script object is made anew after garbage collection, so the sender goes on its
+// prototype, which this document's global keeps alive. __quorvinBelge(k) tells whether k is this
+// document's key (the window's scripts run only then); __quorvinBelge(k, true, adres) sets it.
+// The view's address at a commit can be that of a newer navigation already under way, so the
+// document itself takes the key only when its own origin, read before any page script ran, is
+// the window's.
+constexpr const char* anahtarBetigi =
+    "(function(){var w=window.webkit,h=w&&w.messageHandlers&&w.messageHandlers.quorvin;if(!h)return;"
+    "var o=Object.getPrototypeOf(h),p=o.postMessage,k=null,q=[],U=URL,L=location.origin,P=location.protocol;"
+    "try{Object.defineProperty(o,'postMessage',{value:function(m){if(k===null){q.push([this,m]);return;}"
+    "return p.call(this,k+m)}});}catch(e){}"
+    "try{Object.defineProperty(window,'__quorvinBelge',{value:function(y,koy,adres){if(koy){"
+    "if(typeof y!=='string'||(P!=='http:'&&P!=='https:'))return false;"
+    "try{if(new U(adres).origin!==L)return false}catch(e){return false}k=y;"
+    "var b=q;q=[];for(var i=0;i<b.length;i++)p.call(b[i][0],k+b[i][1]);return true}"
+    "return k!==null&&k===y}});}catch(e){}"
+    "})();\n";
 
 bool gtkHazir() {
     if (ortamDegeri("DISPLAY").empty() && ortamDegeri("WAYLAND_DISPLAY").empty()) return false;
@@ -461,7 +562,7 @@ WebKitWebView* gorunumKur(YerlesikPencere& p, const std::string& profil) {
     g_object_unref(ayar);
     g_object_unref(p.icerik);  // the view holds it
     p.wv = wv;
-    p.betikEkle(anahtarBetigi(p.anahtar));
+    p.betikEkle(anahtarBetigi);
     g_signal_connect(wv, "load-changed", G_CALLBACK(yuklemeDegisti), &p);
     g_signal_connect(wv, "web-process-terminated", G_CALLBACK(sayfaSureciBitti), &p);
     return wv;
@@ -476,6 +577,7 @@ HataVar YerlesikPencere::olustur(const PencereKurulumu& k) {
     g_signal_connect(pencere, "destroy", G_CALLBACK(yokOldu), this);
     g_signal_connect(pencere, "delete-event", G_CALLBACK(silinecek), this);
     g_signal_connect(pencere, "key-press-event", G_CALLBACK(tusBasildi), this);
+    g_signal_connect(pencere, "window-state-event", G_CALLBACK(pencereDurumu), this);
     menuKur(*this);
     gtk_container_add(GTK_CONTAINER(pencere), GTK_WIDGET(gorunumKur(*this, k.Profil)));
     return std::nullopt;
@@ -488,6 +590,12 @@ void YerlesikPencere::olaylariBagla() {
     g_signal_connect(wv, "close", G_CALLBACK(sayfaKapatmaIstegi), this);
     g_signal_connect(wv, "context-menu", G_CALLBACK(baglamMenusu), this);
     g_signal_connect(wv, "scroll-event", G_CALLBACK(kaydirildi), this);
+    g_signal_connect(wv, "load-changed", G_CALLBACK(belgeIslendi), this);
+    g_signal_connect(wv, "decide-policy", G_CALLBACK(gezinmeKarari), this);
+    g_signal_connect(wv, "drag-motion", G_CALLBACK(suruklemeUzerinde), this);
+    g_signal_connect(wv, "drag-drop", G_CALLBACK(suruklemeBirakildi), this);
+    g_signal_connect(wv, "enter-fullscreen", G_CALLBACK(sayfaTamEkranGirisi), this);
+    g_signal_connect(wv, "leave-fullscreen", G_CALLBACK(sayfaTamEkranCikisi), this);
     kurtarma = std::make_unique<GtkKurtarma>(GtkKurtarmaBaglami{this, gtkPencere(), wv, icerik, &betikler});
 }
 
@@ -500,9 +608,7 @@ void YerlesikPencere::kapat() {
 
 Sonuc<std::shared_ptr<YerlesikTemel>> yerlesikMotoru(const PencereAyar& ayar) {
     if (!gtkHazir()) return hataDon("ekran yok ya da GTK başlatılamadı");
-    auto anahtar = guvenliRastgele(18);
-    if (!anahtar) return hataDon("pencere anahtarı üretilemedi: " + anahtar.error().metin);
-    auto p = std::make_shared<YerlesikPencere>(ayar);
-    p->anahtar = anahtarMetni(*anahtar);
-    return p;
+    // The documents' keys come from here: a system without it has no window.
+    if (auto a = guvenliRastgele(18); !a) return hataDon("pencere anahtarı üretilemedi: " + a.error().metin);
+    return std::make_shared<YerlesikPencere>(ayar);
 }

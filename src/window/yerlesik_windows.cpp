@@ -210,6 +210,11 @@ public:
         if (!wv || !betikBittiIsleyici || basarisiz(wv2::Tarayici{wv.al()}.betikCalistir(betikler, betikBittiIsleyici)))
             betikBitti();
     }
+    // A refused document never commits here (navigation-starting cancels it); should one all
+    // the same, the application comes back.
+    void geriDon() override {
+        if (wv) git(ayar.Adres);
+    }
 
     // ---- operations
     void kapatIste() override {
@@ -272,6 +277,7 @@ public:
     LRESULT mesaj(UINT m, WPARAM wp, LPARAM lp);
     void kapatmaKuraliniUygula() {
         auto k = kapatmaKarari(*this);
+        if (k.reddet) return;
         if (k.yokEt) {
             winapi::DestroyWindow(hwnd);
             return;
@@ -314,6 +320,7 @@ LRESULT WebView2Penceresi::mesaj(UINT m, WPARAM wp, LPARAM lp) {
             if (ctrl) wv2::Kontrolcu{ctrl.al()}.konumDegisti();
             return varsayilan();
         case WM_SIZE:
+            if (wp == SIZE_MINIMIZED) pencereDurumuDegisti(tamEkran, true);
             boyutla();
             return 0;
         case WM_SETFOCUS:
@@ -371,6 +378,23 @@ void WebView2Penceresi::olaylariBagla() {
                      wv2::WebIletisi i{reinterpret_cast<ComNesne*>(b)};
                      std::string kaynak = i.kaynak();
                      p->iletiGeldi(i.json(), kaynak);
+                     return 0;
+                 }),
+                 jeton);
+    // Top-level navigations to anything but http(s) are cancelled (a file dropped on the view
+    // arrives as one); mail and telephone links go to the system.
+    t.gezinmeOlayi(yeniIsleyici([zayif](uintptr_t, uintptr_t b) -> uintptr_t {
+                       auto p = zayif.lock();
+                       if (!p || !b) return 0;
+                       wv2::GezinmeBasliyor g{reinterpret_cast<ComNesne*>(b)};
+                       if (p->gezinmeBasliyor(g.adres()) != Gezinme::git) g.iptal();
+                       return 0;
+                   }),
+                   jeton);
+    // A new top-level document has committed: its address is the view's source now.
+    t.belgeOlayi(yeniIsleyici([zayif](uintptr_t, uintptr_t) -> uintptr_t {
+                     auto p = zayif.lock();
+                     if (p && p->wv) p->belgeGeldi(wv2::Tarayici{p->wv.al()}.adres());
                      return 0;
                  }),
                  jeton);

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
 #include <thread>
 
 #include "baslangic/calistirma.hpp"
@@ -118,6 +120,43 @@ TEST_F(DurumDosyasi, BozukVeYabanciDosyalar) {
     yaz("bozuk { metin");
     ASSERT_FALSE(durumYaz(durumOku()));
     EXPECT_EQ(icerik(), "{}");
+}
+
+// Reads come from the record last read while the file is the same one; a change by anyone else,
+// of the same size and with the file number of an earlier file, is seen at the next read.
+TEST_F(DurumDosyasi, BaskasininDegisikligiHemenGorulur) {
+    auto baskasiYazar = [&](int port, std::optional<int> saatlerOnce) {
+        // Another process's write: a new file renamed into place, the same size every time.
+        ASSERT_FALSE(dosyaDegistir(dosya(), bicim("{\"port\": %d}", port)));
+        if (saatlerOnce) {
+            std::error_code hk;
+            std::filesystem::last_write_time(
+                fsYol(dosya()), std::filesystem::file_time_type::clock::now() - std::chrono::hours(*saatlerOnce), hk);
+            ASSERT_FALSE(hk) << hk.message();
+        }
+    };
+    for (int i = 0; i < 100; ++i) {
+        // Files written long ago (their record is kept), two between reads: numbers of files
+        // come round again.
+        baskasiYazar(1000 + i, 2 * i + 1);
+        baskasiYazar(2000 + i, 2 * i + 2);
+        ASSERT_EQ(durumOku().Port, 2000 + i);
+        ASSERT_EQ(durumOku().Port, 2000 + i);
+        // Files written just now, within one step of the file clock.
+        baskasiYazar(3000 + i, std::nullopt);
+        ASSERT_EQ(durumOku().Port, 3000 + i);
+        baskasiYazar(4000 + i, std::nullopt);
+        baskasiYazar(5000 + i, std::nullopt);
+        ASSERT_EQ(durumOku().Port, 5000 + i);
+    }
+    // Written over in place (an editor) with another size; then gone.
+    yaz("{\"port\": 7, \"kiosk\": true}");
+    EXPECT_EQ(durumOku().Port, 7);
+    EXPECT_EQ(durumOku().Kiosk, true);
+    ASSERT_FALSE(dosyaSil(dosya()));
+    EXPECT_TRUE(ayni(durumOku(), Durum{}));
+    yaz("{\"port\": 8}");
+    EXPECT_EQ(durumOku().Port, 8);
 }
 
 TEST_F(DurumDosyasi, YazilamazsaEskiDosyaKalir) {

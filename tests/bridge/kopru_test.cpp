@@ -257,19 +257,6 @@ TEST_F(Kopru, PortListesiHatasiVeBosListe) {
     EXPECT_EQ(yanit(R"({"t":"seri.liste","n":2})"), hata(2, "liste okunamadı"));
 }
 
-TEST_F(Kopru, DisKaynaktanGelenMesajYanitsizDusar) {
-    for (const char* kaynak : {"https://kotu.ornek.com/", "http://127.0.0.1.ornek.com/", "http://127.0.0.1:9999/"}) {
-        auto v = gonder(R"({"t":"bildirim","baslik":"x","n":1})", kaynak);
-        if (std::string(kaynak) == "http://127.0.0.1:9999/")
-            EXPECT_EQ(v.size(), 2u) << kaynak;  // loopback is never external
-        else
-            EXPECT_TRUE(v.empty()) << kaynak;
-    }
-    // A source that is not a web address (about:blank of a new frame) is not external by the rule.
-    EXPECT_EQ(gonder(R"({"t":"surum","n":1})", "about:blank").size(), 1u);
-    EXPECT_EQ(gonder(R"({"t":"surum","n":1})", "http://127.0.0.1:47811/alt/sayfa").size(), 1u);
-}
-
 TEST_F(Kopru, TamEkranYanitiDegisimdenOnceKapatYanitsiz) {
     int degisim = 0, kapanis = 0;
     auto v = gonder(R"({"t":"pencere.tamekran","n":2})", ADRES, [&] {
@@ -442,8 +429,6 @@ TEST(KopruSureci, YanitlarHavuzdanKorumaliCagriyla) {
     const int adet = 2000;
     for (int i = 1; i <= adet; ++i)
         sayfaIletisi(R"({"t":"surum","n":)" + std::to_string(i) + "}", ADRES, ADRES, {}, {});
-    // From an external document: dropped without reply.
-    sayfaIletisi(R"({"t":"surum","n":99999})", "https://kotu.ornek.com/", ADRES, {}, {});
     ASSERT_TRUE(c.bekle(adet));
     std::this_thread::sleep_for(50ms);
     std::lock_guard k(c.kilit);

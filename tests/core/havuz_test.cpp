@@ -6,6 +6,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <set>
 #include <thread>
 
@@ -50,4 +52,29 @@ TEST(IsHavuzu, SinirliIsciSinirliKuyruk) {
     EXPECT_EQ(biten, 9);
     EXPECT_EQ(enCok, 3);
     EXPECT_LE(iplikler.size(), 3u);
+}
+
+// One task at a time, each waited for: a worker that stops looking for work just as a task
+// arrives must still take it (a lost wake-up leaves the task waiting forever). Looking times of
+// none, one microsecond (the edge is crossed often) and the default.
+TEST(IsHavuzu, TekTekDevirKayipsiz) {
+    for (auto donme : {0us, 1us, havuzDonmeSuresi}) {
+        IsHavuzu h(2, 10, donme);
+        std::mutex m;
+        std::condition_variable k;
+        int biten = 0;
+        for (int i = 1; i <= 5000; ++i) {
+            ASSERT_TRUE(h.ekle([&] {
+                std::lock_guard l(m);
+                ++biten;
+                k.notify_one();
+            }));
+            std::unique_lock l(m);
+            ASSERT_TRUE(k.wait_for(l, 5s, [&] { return biten == i; })) << "task " << i << " looking " << donme.count();
+            if (i % 7 == 0) {
+                l.unlock();
+                std::this_thread::sleep_for(std::chrono::microseconds(i % 300));
+            }
+        }
+    }
 }

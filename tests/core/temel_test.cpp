@@ -2,9 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <bit>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
+#include <random>
 #include <stdexcept>
 #include <thread>
 #include <utility>
@@ -62,11 +65,27 @@ TEST(Bicim, OndalikSayilarKisaVeTam) {
         {0.0001, "0.0001"},
         {0.00001, "1e-05"},
         {0.1 + 0.2, "0.30000000000000004"},
+        {-0.0, "-0"},
+        {100.0, "100"},
+        {999999.0, "999999"},
+        {0.001234, "0.001234"},
+        {12.5, "12.5"},
+        {1e-300, "1e-300"},
+        {5e-324, "5e-324"},
+        {1.7976931348623157e308, "1.7976931348623157e+308"},
         {std::numeric_limits<double>::infinity(), "+Inf"},
         {-std::numeric_limits<double>::infinity(), "-Inf"},
         {std::nan(""), "NaN"},
     };
     for (const auto& t : tablo) EXPECT_EQ(bicim("%v", t.d), t.beklenen) << t.beklenen;
+    // Any bit pattern reads back as the same number.
+    std::mt19937_64 r(7);
+    for (int i = 0; i < 20000; ++i) {
+        double d = std::bit_cast<double>(r());
+        if (!std::isfinite(d)) continue;
+        auto m = bicim("%v", d);
+        ASSERT_EQ(std::strtod(m.c_str(), nullptr), d) << m;
+    }
 }
 
 // ---- metin ------------------------------------------------------------------
@@ -255,6 +274,54 @@ TEST(Url, DisAdresKurali) {
     for (const auto& t : tablo) EXPECT_EQ(disAdresMi(t.adres, t.hedef), t.dis) << t.adres << " -> " << t.hedef;
     EXPECT_EQ(urlCoz("http://Ana.Makine:0080/x")->hostPort, "Ana.Makine:0080");
     EXPECT_EQ(urlCoz("http://a:b@[::1]:9/")->hostPort, "[::1]:9");
+}
+
+// Each address both as the source of a page message and as the target of a top-level navigation
+// of the window started at `adres`.
+TEST(Url, KopruKaynagiVeUstGezinmeKurali) {
+    const char* adres = "http://127.0.0.2:18431/giris";
+    using enum Gezinme;
+    struct {
+        const char* hedef;
+        bool kopru;
+        Gezinme gezinme;
+    } tablo[] = {
+        {"http://127.0.0.2:18431/satis?a=1#b", true, git},
+        {"HTTP://127.0.0.2:18431", true, git},
+        {"http://127.0.0.2:18431", true, git},
+        // Loopback is no exemption: another port or another loopback host is another document.
+        {"http://127.0.0.1:18431/", false, git},
+        {"http://127.0.0.2:9999/", false, git},
+        {"http://localhost:18431/", false, git},
+        {"https://127.0.0.2:18431/", false, git},
+        {"https://ornek.com/", false, git},
+        {"", false, reddet},
+        {"about:blank", false, reddet},
+        {"about:srcdoc", false, reddet},
+        {"blob:http://127.0.0.2:18431/0b0c8f7e-1d2e", false, reddet},
+        {"data:text/html,<p>x</p>", false, reddet},
+        {"file:///tmp/fis.html", false, reddet},
+        {"javascript:alert(1)", false, reddet},
+        {"ftp://127.0.0.2:18431/", false, reddet},
+        {"bozuk", false, reddet},
+        {"mailto:kasa@ornek.com", false, sisteme},
+        {"TEL:+902120000000", false, sisteme},
+        // Written so that another parser finds another host.
+        {"http://ornek.com\\@127.0.0.2:18431/", false, git},
+        {"http://kullanici@127.0.0.2:18431/", false, git},
+        {"http://127.0.0.2:18431 /", false, git},
+        {"http://%31%32%37.0.0.2:18431/", false, git},
+    };
+    for (const auto& t : tablo) {
+        EXPECT_EQ(kopruKaynagiMi(adres, t.hedef), t.kopru) << t.hedef;
+        EXPECT_EQ(ustGezinme(t.hedef), t.gezinme) << t.hedef;
+    }
+    // The default port spelled out or not, host letter case, IPv6.
+    EXPECT_TRUE(kopruKaynagiMi("https://Kasa.Ornek.com/", "https://kasa.ornek.com:443/rapor"));
+    EXPECT_TRUE(kopruKaynagiMi("http://kasa.ornek.com:80/", "http://kasa.ornek.com/"));
+    EXPECT_TRUE(kopruKaynagiMi("http://[::1]:8080/", "http://[::1]:8080/x"));
+    EXPECT_FALSE(kopruKaynagiMi("http://[::1]:8080/", "http://[::2]:8080/x"));
+    EXPECT_FALSE(kopruKaynagiMi("bozuk", "http://127.0.0.2:18431/"));
 }
 
 TEST(Url, SorguKacirmaVeCozme) {

@@ -242,8 +242,8 @@ void TestYanit::kes() {
 
 // ---- TestHttpSunucu -----------------------------------------------------------
 
-TestHttpSunucu::TestHttpSunucu(int port) {
-    auto d = Dinleyici::dinle("127.0.0.1", port);
+TestHttpSunucu::TestHttpSunucu(std::string host, int port) : host_(std::move(host)) {
+    auto d = Dinleyici::dinle(host_, port);
     if (!d) throw std::runtime_error("test HTTP sunucusu dinleyemedi: " + d.error().metin);
     dinleyici = std::move(*d);
     port_ = dinleyici.port();
@@ -252,7 +252,7 @@ TestHttpSunucu::TestHttpSunucu(int port) {
 
 TestHttpSunucu::~TestHttpSunucu() { durdur(); }
 
-std::string TestHttpSunucu::adres(std::string_view yol) const { return bicim("http://127.0.0.1:%d%s", port_, yol); }
+std::string TestHttpSunucu::adres(std::string_view yol) const { return bicim("http://%s:%d%s", host_, port_, yol); }
 
 void TestHttpSunucu::rota(const std::string& yol, TestRota r) {
     std::lock_guard k(kilit);

@@ -116,13 +116,15 @@ class TestHttpSunucu {
 public:
     // Listens on 127.0.0.1 at `port`, or at a port the system chose for 0 (a server that comes
     // back takes the port of one stopped before); throws std::runtime_error on failure.
-    explicit TestHttpSunucu(int port = 0);
+    explicit TestHttpSunucu(int port = 0) : TestHttpSunucu("127.0.0.1", port) {}
+    // The same on `host`, a loopback address (127.0.0.2 stands for another site).
+    explicit TestHttpSunucu(std::string host, int port = 0);
     ~TestHttpSunucu();
     TestHttpSunucu(const TestHttpSunucu&) = delete;
     TestHttpSunucu& operator=(const TestHttpSunucu&) = delete;
 
     int port() const { return port_; }
-    // "http://127.0.0.1:PORT" followed by `yol`.
+    // "http://HOST:PORT" followed by `yol`.
     std::string adres(std::string_view yol = "/") const;
 
     // The route for an exact path (the query is not part of it). May be called at any time.
@@ -151,6 +153,7 @@ private:
     bool bekle(std::chrono::milliseconds sure);
 
     Dinleyici dinleyici;
+    std::string host_;
     int port_ = 0;
     std::thread kabulci;
     mutable std::mutex kilit;

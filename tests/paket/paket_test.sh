@@ -49,7 +49,7 @@ for kod in nakro dovel ravik lunet; do
   sonuc "$kod: contents" "$(for b in "${beklenen[@]}"; do grep -qxF -- "$b" <<<"$icerik" || echo "missing $b"; done
     [ $yerel = 0 ] && grep -q '/app/' <<<"$icerik" && echo "a cloud product carries an application folder")"
   bagimli="$(dpkg-deb -f "$deb" Depends)"
-  sonuc "$kod: dependencies from the executable" "$(for p in libc6 libgtk-3-0 libwebkit2gtk-4.1-0 libcurl4 ca-certificates; do
+  sonuc "$kod: dependencies from the executable" "$(for p in libc6 libgtk-3-0 libwebkit2gtk-4.1-0 libcurl4 libssl3 ca-certificates; do
       grep -q "\b$p\b" <<<"$bagimli" || echo "no $p in: $bagimli"; done
     if [ $yerel = 1 ]; then grep -q 'php-cli' <<<"$bagimli" && grep -q 'php-sqlite3' <<<"$bagimli" || echo "no PHP in: $bagimli"; fi)"
 

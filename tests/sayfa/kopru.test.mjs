@@ -270,6 +270,14 @@ test('settings dialog: Ctrl+, texts, switch saved, view toggle, top bar in full 
   await ort.waitFor();
   const kilitli = kutu.getByRole('button', { name: 'Kasa kipi (kiosk)' });
   assert.equal(await kilitli.isDisabled(), true);
+  // The start switch is no live switch there, and F11 is not offered.
+  assert.equal(await anahtar.isDisabled(), true);
+  assert.equal(await anahtar.getAttribute('aria-checked'), 'true', 'the stored choice is still shown');
+  assert.ok(!(await kutu.innerText()).includes('F11'), await kutu.innerText());
+  assert.ok(await kutu.getByRole('button', { name: 'Kapat' }).evaluate((e) => e === document.activeElement));
+  await anahtar.click({ force: true });
+  await sayfa.waitForTimeout(200);
+  assert.equal(JSON.parse(fs.readFileSync(vekil.veri + '/durum.json', 'utf8')).tam_ekran_baslat, true, 'nothing stored');
 });
 
 test('a page loaded in kiosk full screen never shows the top bar', { skip: yok }, async (t) => {

@@ -337,6 +337,10 @@ TEST_F(ZipTest, IcerdeKalanYollarCozulur) {
         ASSERT_TRUE(yol) << yol.error().metin;
         EXPECT_EQ(*yol, beklenen);
     }
+    // Relative targets: cleaning keeps their leading "..", which is not inside.
+    for (auto [kok, ad] : {std::pair{".", "../x"}, {"..", "a/../../x"}, {"../b", "../x"}, {".", "a/../.."}})
+        EXPECT_FALSE(zipHedefYolu(kok, ad)) << kok << " + " << ad;
+    EXPECT_EQ(zipHedefYolu(".", "a/b").value_or(""), yolBirlestir("a", "b"));
 }
 
 }  // namespace

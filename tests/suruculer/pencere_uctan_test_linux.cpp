@@ -2,7 +2,10 @@
 // test's own: an X server with openbox, a private session bus with the stand-in tray host and
 // notification daemon, xdg-open replaced by a recorder, loopback pages that report what they saw.
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -166,7 +169,8 @@ std::string sniServisi(long long pid) {
         std::string s = k["servis"];
         auto y = masaustu::dbusCagir("org.freedesktop.DBus", "/org/freedesktop/DBus",
                                      "org.freedesktop.DBus.GetConnectionUnixProcessID", {s});
-        if (y && y->find(std::to_string(pid)) != std::string::npos) return s;
+        // The whole number ("(uint32 123,)"): a shorter id may be a part of a longer one.
+        if (y && y->find("uint32 " + std::to_string(pid) + ",") != std::string::npos) return s;
     }
     return {};
 }
@@ -254,6 +258,59 @@ TEST_F(PencereUctanTest, BulutUrunuKendiPenceresindeKopruyle) {
     EXPECT_EQ(bitisBekle(10s), 0);
     EXPECT_EQ(dosyaOku(tmp / "mesaj.txt").value_or(""), "");
     EXPECT_FALSE(varMi(yolBirlestir(veri, "yerlesik.calisiyor")));
+}
+
+// A port's data goes only to the document that opened it: when a top-level navigation commits,
+// every open port closes (a pty stands for the device).
+TEST_F(PencereUctanTest, BelgeDegisinceSeriPortlarKapanir) {
+    int usta = -1, alt = -1;
+    ASSERT_EQ(openpty(&usta, &alt, nullptr, nullptr, nullptr), 0);
+    std::string altYol = ttyname(alt);
+    ::close(alt);  // the product opens the slave itself
+    // A name of this process's own: only ports of the list may be opened.
+    std::string ad = "/dev/ttyUSB8" + std::to_string(getpid() % 100000);
+    ::unlink(ad.c_str());
+    ASSERT_EQ(::symlink(altYol.c_str(), ad.c_str()), 0);
+    struct Temizle {
+        std::string ad;
+        int usta;
+        ~Temizle() {
+            ::unlink(ad.c_str());
+            ::close(usta);
+        }
+    } temizle{ad, usta};
+    const std::string sarici =
+        "<script>function rapor(o){return fetch('/rapor',{method:'POST',body:JSON.stringify(o)})}"
+        "var asil=window.__quorvinAl;window.__quorvinAl=function(m){"
+        "if(m&&m.olay==='seri.veri')rapor({veri:atob(m.b64),sayfa:location.pathname});asil(m)};</script>";
+    sayfa("/port", sarici +
+                       "<title>Port</title><script>var ilk=true;addEventListener('DOMContentLoaded',async function(){"
+                       "try{var k=await window.__quorvin.cagir('seri.ac',{port:'" +
+                       ad +
+                       "',baud:9600});await rapor({acildi:k})}catch(e){rapor({hata:String(e)})}});"
+                       "var eski=window.__quorvinAl;window.__quorvinAl=function(m){eski(m);"
+                       "if(m&&m.olay==='seri.veri'&&ilk){ilk=false;setTimeout(function(){location='/sonraki'},200)}}"
+                       "</script>");
+    sayfa("/sonraki", sarici + "<title>Sonraki</title><script>rapor({sonraki:1})</script>");
+    baslat("lunet", {"QUORVIN_BULUT_ADRES=" + sunucu.adres("/port")});
+    auto a = rapor("acildi");
+    ASSERT_TRUE(a) << (rapor("hata", 1s) ? rapor("hata", 1s)->dump() : dosyaOku(tmp / "mesaj.txt").value_or(""));
+    ASSERT_EQ(::write(usta, "A", 1), 1);
+    auto v = rapor("veri");
+    ASSERT_TRUE(v);
+    EXPECT_EQ((*v)["sayfa"], "/port");
+    ASSERT_TRUE(rapor("sonraki"));
+    // The port was closed with its document: the device side sees the hang-up.
+    EXPECT_TRUE(bekleKadar(
+        [&] {
+            pollfd p{usta, POLLIN, 0};
+            return ::poll(&p, 1, 0) > 0 && (p.revents & POLLHUP);
+        },
+        5s));
+    ::write(usta, "B", 1);
+    std::this_thread::sleep_for(1s);
+    std::lock_guard k(kilit);
+    for (auto& r : raporlar) EXPECT_FALSE(r.contains("veri") && r["sayfa"] == "/sonraki") << r;
 }
 
 // The page bridge's desktop features that go through the tray and the notification daemon.

@@ -16,6 +16,7 @@ struct SenaryoKaydi {
     std::mutex kilit;
     std::vector<std::string> iletiler;  // web messages that reached the bridge, in order
     int bitti = 0;                      // ends of a window reported to the bridge
+    int belgeler = 0;                   // top-level documents reported to the bridge
     std::vector<std::string> al() {
         std::lock_guard k(kilit);
         return iletiler;
@@ -49,6 +50,19 @@ public:
     virtual PencereGorunumu gorunum() = 0;
     virtual void kucult() = 0;
     virtual void tamEkranTusu() = 0;  // F11 in the window
+    // The user's close: Alt+F4 and the window manager's close (Windows: the system menu's close
+    // and WM_CLOSE, as the taskbar sends it).
+    virtual void kullaniciKapatir() = 0;
+    // The system takes the window out of full screen (Linux: the window manager's state;
+    // Windows: the system menu's restore).
+    virtual void tamEkrandanCikar() = 0;
+    // A top-level navigation of the view to `hedef` (Windows: the runtime's navigation-starting
+    // and, unless cancelled, the commit; Linux: the view loads it).
+    virtual void gezinmeDene(const std::string& hedef) = 0;
+    // A page of another site that, once loaded, posts {"yabanci":1} to the shell; yabanciYuklendi
+    // waits until it has loaded (false when it never did).
+    virtual std::string yabanciSayfa() = 0;
+    virtual bool yabanciYuklendi() = 0;
     // Queues a script that leaves `isaret` in the page; isaretler gives those that ran, in order.
     virtual void isaretBirak(const std::string& isaret) = 0;
     virtual std::vector<std::string> isaretler() = 0;

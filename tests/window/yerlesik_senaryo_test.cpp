@@ -47,6 +47,11 @@ public:
                     std::lock_guard k(kayit.kilit);
                     kayit.iletiler.push_back(i);
                 },
+            .belgeDegisti =
+                [this] {
+                    std::lock_guard k(kayit.kilit);
+                    ++kayit.belgeler;
+                },
             .bitti =
                 [this] {
                     std::lock_guard k(kayit.kilit);
@@ -218,6 +223,82 @@ void ikinciAcilisDurumuKorur(YerlesikSenaryo& s) {
     EXPECT_TRUE(tamken.tamEkran) << "a full-screen window stays full screen";
 }
 
+// Kiosk: the user cannot close the till nor take it out of full screen or down to an icon;
+// pencereKapat (the tray's exit, the update's quit) still ends it.
+void kioskKullaniciBirakamaz(YerlesikSenaryo& s) {
+    PencereAyar a = s.surucu->ayar("Kiosk");
+    a.Kiosk = true;
+    auto ayakta = [&] {
+        auto g = s.surucu->gorunum();
+        return g.var && g.gorunur && g.tamEkran && !g.simge;
+    };
+    bool tamBasladi = false, kapanmadi = false, tamaDondu = false, simgedenDondu = false;
+    auto h = s.calistir(a, yerlesikAyariVarsayilan(), [&] {
+        if (!s.surucu->sayfaAcildi()) return;
+        tamBasladi = bekleKadar(ayakta, 5s);
+        s.surucu->kullaniciKapatir();
+        std::this_thread::sleep_for(500ms);
+        kapanmadi = ayakta();
+        s.surucu->tamEkrandanCikar();
+        std::this_thread::sleep_for(300ms);
+        tamaDondu = bekleKadar(ayakta, 5s);
+        s.surucu->kucult();
+        std::this_thread::sleep_for(300ms);
+        simgedenDondu = bekleKadar(ayakta, 5s);
+    });
+    EXPECT_FALSE(h) << h->metin;
+    EXPECT_TRUE(tamBasladi);
+    EXPECT_TRUE(kapanmadi) << "the user's close is refused";
+    EXPECT_TRUE(tamaDondu) << "full screen is put back";
+    EXPECT_TRUE(simgedenDondu) << "an iconified window comes back";
+    EXPECT_TRUE(bekleKadar([&] { return !s.surucu->gorunum().var; }, 3s)) << "pencereKapat still closes";
+}
+
+// The till stays on the application: top-level navigations to other schemes are refused, and
+// a page of another site loads but neither reaches the bridge nor gets the shell's scripts.
+void yabanciBelgeVeSemaReddedilir(YerlesikSenaryo& s) {
+    PencereAyar a = s.surucu->ayar("Gezinme");
+    auto isaretVar = [&](const std::string& i) {
+        auto l = s.surucu->isaretler();
+        return std::find(l.begin(), l.end(), i) != l.end();
+    };
+    // Scripts queued before a document has committed are not for it: ask until one runs.
+    auto isaretGelir = [&](const std::string& i) {
+        return bekleKadar(
+            [&] {
+                s.surucu->isaretBirak(i);
+                return bekleKadar([&] { return isaretVar(i); }, 300ms);
+            },
+            10s);
+    };
+    bool kaldi = false, yuklendi = false, dondu = false;
+    int belgeOnce = 0;
+    auto h = s.calistir(a, yerlesikAyariVarsayilan(), [&] {
+        if (!s.surucu->sayfaAcildi()) return;
+        // A dropped file arrives as a navigation to it (Windows), or is loaded (Linux). about:blank,
+        // which commits on Linux before it is undone, has its own tests on each engine.
+        for (const char* hedef : {"file:///tmp/fis.html", "data:text/html,<p>x</p>"}) s.surucu->gezinmeDene(hedef);
+        kaldi = isaretGelir("kaldi");
+        {
+            std::lock_guard k(s.kayit.kilit);
+            belgeOnce = s.kayit.belgeler;
+        }
+        s.surucu->gezinmeDene(s.surucu->yabanciSayfa());
+        yuklendi = s.surucu->yabanciYuklendi();
+        s.surucu->isaretBirak("disa");
+        s.surucu->gezinmeDene(a.Adres);
+        dondu = isaretGelir("geri");
+    });
+    EXPECT_FALSE(h) << h->metin;
+    EXPECT_TRUE(kaldi) << "the application is still there";
+    EXPECT_TRUE(yuklendi) << "web pages of other sites load";
+    EXPECT_TRUE(dondu);
+    EXPECT_FALSE(isaretVar("disa")) << "no script of the shell for another site";
+    for (const auto& m : s.kayit.al()) EXPECT_EQ(m.find("yabanci"), std::string::npos) << m;
+    std::lock_guard k(s.kayit.kilit);
+    EXPECT_GE(s.kayit.belgeler, belgeOnce + 2) << "each committed document is reported (its ports close)";
+}
+
 struct Senaryo {
     const char* ad;
     YerlesikSenaryo::Adimlar adimlar;
@@ -228,6 +309,8 @@ const Senaryo senaryolar[] = {
     {"HazirlikSirasindaKapatma", hazirlikSirasindaKapatma},
     {"HazirOlmazsaYerlesikYok", hazirOlmazsaYerlesikYok},
     {"IkinciAcilisDurumuKorur", ikinciAcilisDurumuKorur},
+    {"KioskKullaniciBirakamaz", kioskKullaniciBirakamaz},
+    {"YabanciBelgeVeSemaReddedilir", yabanciBelgeVeSemaReddedilir},
 };
 
 [[maybe_unused]] const bool kayitli = [] {

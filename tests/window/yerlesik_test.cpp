@@ -19,8 +19,8 @@ namespace {
 // A record without a real window: its platform operations only count.
 struct denemePenceresi : YerlesikTemel {
     using YerlesikTemel::YerlesikTemel;
-    int kapatma = 0, oneSayisi = 0, degistir = 0, uyanma = 0;
-    std::vector<std::string> balonlar, ipuclari;
+    int kapatma = 0, oneSayisi = 0, degistir = 0, uyanma = 0, geri = 0;
+    std::vector<std::string> balonlar, ipuclari, yurutulen;
     void kapatIste() override {
         cikis = true;
         ++kapatma;
@@ -38,7 +38,11 @@ struct denemePenceresi : YerlesikTemel {
     void git(const std::string&) override {}
     void dongu() override {}
     void kapat() override {}
-    void betikYurut(const std::string&) override {}
+    void betikYurut(const std::string& b) override {
+        yurutulen.push_back(b);
+        betikBitti();
+    }
+    void geriDon() override { ++geri; }
     void kendiSayfasiniGoster(const CevrimdisiGosterim& g) override { sayfalar.push_back(g.adres); }
     void yenidenYukle() override { ++yukleme; }
     void cokmeyleBitir() override { ++cokme; }
@@ -100,6 +104,91 @@ TEST(YerlesikKurallar, KapatmaKurali) {
     EXPECT_EQ(ipucuBalonBasligi(), "LUNET çalışmaya devam ediyor");
     denemePenceresi yeni(ayar());
     EXPECT_TRUE(kapatmaKarari(yeni).balon) << "a new window shows it again";
+
+    // Kiosk: the user's close is refused whatever the product; a final close still goes.
+    PencereAyar kiosk = ayar();
+    kiosk.Kiosk = true;
+    denemePenceresi k(kiosk);
+    auto r = kapatmaKarari(k);
+    EXPECT_TRUE(r.reddet && !r.yokEt && !r.tepsiEkle && !r.balon);
+    k.cikis = true;
+    EXPECT_TRUE(kapatmaKarari(k).yokEt);
+}
+
+// The shell's scripts go only to a document that passes the bridge's rule, and never to a
+// later document than the one they were queued for.
+TEST(YerlesikKurallar, BetiklerYalnizKendiBelgesine) {
+    UrunKorumasi u("nakro");
+    int belgeler = 0;
+    sayfaBaglantisiKur({.belgeDegisti = [&] { ++belgeler; }});
+    auto p = std::make_shared<denemePenceresi>(ayar());
+    p->betikSirala("bos");  // the engine's start document
+    p->calistir();
+    EXPECT_TRUE(p->yurutulen.empty());
+
+    EXPECT_TRUE(p->belgeGeldi("http://127.0.0.1:8123/satis"));
+    p->betikSirala("a");
+    p->calistir();
+    ASSERT_EQ(p->yurutulen.size(), 1u);
+    EXPECT_NE(p->yurutulen[0].find("a"), std::string::npos);
+
+    p->betikSirala("eski");  // queued for /satis, not run before the next commit
+    EXPECT_FALSE(p->belgeGeldi("https://baska.example/"));
+    p->betikSirala("disa");
+    p->calistir();
+    EXPECT_TRUE(p->belgeGeldi("http://127.0.0.1:8123/giris"));
+    p->calistir();
+    EXPECT_EQ(p->yurutulen.size(), 1u) << "nothing for the foreign document, nothing of it later";
+    EXPECT_EQ(belgeler, 3) << "each commit is told (the ports close)";
+
+    // A refused scheme that committed all the same is left.
+    EXPECT_FALSE(p->belgeGeldi("about:blank"));
+    EXPECT_EQ(p->geri, 0);
+    p->calistir();
+    EXPECT_EQ(p->geri, 1);
+    EXPECT_FALSE(p->belgeGeldi("http://127.0.0.2:8123/"));
+    p->calistir();
+    EXPECT_EQ(p->geri, 1) << "another site is a web page: it stays";
+}
+
+// Full screen as the window manager and the page change it: followed outside kiosk mode, put
+// back in it; the page gives back only what it took.
+TEST(YerlesikKurallar, TamEkranDurumuVeSayfaIstegi) {
+    UrunKorumasi u("nakro");
+    std::vector<nlohmann::json> giden;
+    sayfaBaglantisiKur({.gonder = [&](const nlohmann::json& j) { giden.push_back(j); }});
+    auto p = std::make_shared<denemePenceresi>(ayar());
+    EXPECT_FALSE(p->sayfaTamEkranaGirdi()) << "the page takes a window that is not full screen";
+    p->pencereDurumuDegisti(true, false);
+    EXPECT_TRUE(p->tamEkran);
+    p->tamEkranDegistir();  // F11 leaves it
+    EXPECT_FALSE(p->tamEkran);
+    EXPECT_TRUE(p->sayfaTamEkrandanCikti()) << "after F11 the page's end leaves the window alone";
+    p->tamEkranDegistir();
+    EXPECT_TRUE(p->tamEkran) << "the next F11 is seen";
+    EXPECT_TRUE(p->sayfaTamEkranaGirdi()) << "the user's full screen stays the user's";
+    EXPECT_TRUE(p->sayfaTamEkrandanCikti());
+    p->pencereDurumuDegisti(false, false);  // the window manager's menu
+    EXPECT_FALSE(p->tamEkran);
+    ASSERT_EQ(giden.size(), 4u);
+    for (size_t i = 0; i < giden.size(); ++i) EXPECT_EQ(giden[i]["v"], i % 2 == 0) << i;
+    EXPECT_EQ(p->oneSayisi, 0);
+    EXPECT_FALSE(p->sayfaTamEkranaGirdi());
+    EXPECT_FALSE(p->sayfaTamEkrandanCikti()) << "what the page took it gives back";
+
+    PencereAyar a = ayar();
+    a.Kiosk = true;
+    auto k = std::make_shared<denemePenceresi>(a);
+    k->tamEkranUygula(true);
+    giden.clear();
+    k->pencereDurumuDegisti(false, false);
+    k->pencereDurumuDegisti(true, true);
+    k->calistir();
+    EXPECT_EQ(k->oneSayisi, 2) << "leaving full screen and iconifying are undone";
+    EXPECT_TRUE(k->tamEkran);
+    EXPECT_TRUE(giden.empty());
+    k->sayfaTamEkranaGirdi();
+    EXPECT_TRUE(k->sayfaTamEkrandanCikti()) << "the page's end never takes kiosk out of full screen";
 }
 
 TEST(YerlesikKurallar, OkunmamisIpucuVeKesme) {
@@ -173,8 +262,17 @@ TEST(YerlesikKurallar, YabanciBelgeninIletisiBirakilir) {
     }});
     auto p = std::make_shared<denemePenceresi>(ayar());
     const std::pair<const char*, bool> kaynaklar[] = {
-        {"http://127.0.0.1:8123/satis", true},  {"http://localhost:9/", true},     {"HTTP://127.0.0.1:8123/", true},
-        {"https://baska.example/sayfa", false}, {"http://127.0.0.2:8123/", false}, {"about:blank", true},
+        {"http://127.0.0.1:8123/satis", true},
+        {"HTTP://127.0.0.1:8123/", true},
+        {"http://localhost:8123/", false},
+        {"http://127.0.0.1:9999/", false},
+        {"https://baska.example/", false},
+        {"http://127.0.0.2:8123/", false},
+        {"about:blank", false},
+        {"", false},
+        {"data:text/html,x", false},
+        {"blob:http://127.0.0.1:8123/1-2", false},
+        {"file:///tmp/a.html", false},
     };
     for (auto [kaynak, gecer] : kaynaklar) {
         gelen.clear();

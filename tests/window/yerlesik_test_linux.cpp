@@ -3,7 +3,9 @@
 // The window runs on the test's main thread as in the program; the steps run on a helper thread
 // and act from outside: keys through XTEST, the window manager's state, D-Bus calls.
 #include <gtest/gtest.h>
+#include <gtk/gtk.h>
 #include <signal.h>
+#include <webkit2/webkit2.h>
 
 #include <condition_variable>
 #include <filesystem>
@@ -56,6 +58,7 @@ protected:
     std::vector<Ileti> iletiler;
     bool bitti = false;
     bool bittigindeBetikVardi = false;
+    int belgeler = 0;  // top-level documents reported to the bridge
 
     void SetUp() override {
         std::string neden;
@@ -76,6 +79,11 @@ protected:
                     iletiler.push_back({j, kaynak});
                     if (j.is_object() && j.contains("degistir")) degistir();
                     kosul.notify_all();
+                },
+            .belgeDegisti =
+                [this] {
+                    std::lock_guard k(kilit);
+                    ++belgeler;
                 },
             .bitti =
                 [this] {
@@ -549,6 +557,330 @@ TEST_F(YerlesikTest, SayfaSureciBirKezYenidenYuklenirDakikadaIkincisiAnormalSonI
     EXPECT_TRUE(varMi(veri / "yerlesik.kapali"));
 }
 
+// ---- the till stays on the application: real documents (YerlesikSenaryo.YabanciBelgeVeSemaReddedilir
+// plays the navigations on both engines)
+
+// The page's way to the shell, for the pages of these tests.
+constexpr const char* gonderBetigi =
+    "<script>function post(o){window.webkit.messageHandlers.quorvin.postMessage(JSON.stringify(o))}</script>";
+
+bool istendi(const TestHttpSunucu& s, const std::string& yol) {
+    for (auto& i : s.istekler())
+        if (i.Yol == yol) return true;
+    return false;
+}
+
+TEST_F(YerlesikTest, YabanciBelgelerKopruyuKullanamaz) {
+    // Another port of the same loopback host, and another site (127.0.0.2) that makes a blob
+    // document in the top frame; each reports to its own server what ran.
+    TestHttpSunucu port, dis("127.0.0.2");
+    const std::string icerik = "text/html; charset=utf-8";
+    auto koy = [&](TestHttpSunucu& s, const std::string& yol, const std::string& html) {
+        s.rota(yol, [html, icerik](const TestIstek&, TestYanit& y) {
+            y.gonder(200, html, {{"Content-Type", icerik}});
+        });
+    };
+    sayfa("/",
+          std::string("<title>Deneme</title>") + gonderBetigi + "<script>post({yuklendi:location.pathname})</script>");
+    sayfa("/geri", std::string("<title>Deneme</title>") + gonderBetigi + "<script>post({geri:1})</script>");
+    koy(port, "/p",
+        std::string(gonderBetigi) +
+            "<script>fetch('/p-calisti');try{post({yabanci:'port'})}catch(e){}"
+            "setTimeout(function(){location='" +
+            dis.adres("/d") + "'},1200)</script>");
+    std::string blob = "'<scr'+'ipt>fetch(\"" + dis.adres("/blob-calisti") +
+                       "\");try{window.webkit.messageHandlers.quorvin.postMessage(JSON.stringify({yabanci:\"blob\"}))}"
+                       "catch(e){}</scr'+'ipt>'";
+    koy(dis, "/d",
+        std::string(gonderBetigi) +
+            "<script>fetch('/d-calisti');window.__quorvinAl=function(m){fetch('/d-aldi')};"
+            "try{post({yabanci:'dis',t:'ayar.oku'})}catch(e){}"
+            "setTimeout(function(){fetch('/blob-deneniyor');location=URL.createObjectURL(new Blob([" +
+            blob +
+            "],{type:'text/html'}))},300);"
+            "setTimeout(function(){location='" +
+            sunucu.adres("/geri") + "'},1500)</script>");
+    auto h = calistir(ayar(), [&] {
+        ASSERT_TRUE(alan("yuklendi"));
+        betikCalistirVarsa("location='" + port.adres("/p") + "'");
+        ASSERT_TRUE(kosulBekle([&] { return istendi(port, "/p-calisti"); }));
+        // Nothing the shell sends reaches a document that fails the rule.
+        betikCalistirVarsa("fetch('/giden')");
+        ASSERT_TRUE(kosulBekle([&] { return istendi(dis, "/d-calisti"); }));
+        betikCalistirVarsa("window.__quorvinAl&&window.__quorvinAl({olay:'seri.veri',k:1,b64:'QQ=='})");
+        ASSERT_TRUE(kosulBekle([&] { return istendi(dis, "/blob-deneniyor"); }));
+        ASSERT_TRUE(alan("geri", 10s)) << "back on the application";
+        betikCalistirVarsa("fetch('/ice')");
+        EXPECT_TRUE(kosulBekle([&] { return istendi(sunucu, "/ice"); })) << "the application's own document gets it";
+        pencereKapat();
+    });
+    EXPECT_FALSE(h);
+    EXPECT_EQ(say([](const json& j) { return j.contains("yabanci"); }), 0u);
+    EXPECT_FALSE(istendi(port, "/giden"));
+    EXPECT_FALSE(istendi(dis, "/d-aldi"));
+    EXPECT_FALSE(istendi(dis, "/blob-calisti")) << "a blob document never replaced the top frame";
+    EXPECT_GE(belgeler, 4) << "each committed document is reported (its ports close)";
+}
+
+// A commit that the view reports while a newer navigation is already under way carries that
+// navigation's address: the document of another site that did commit must not take the key.
+TEST_F(YerlesikTest, SonrakiGezinmeninAdresiBelgeyeGecmez) {
+    TestHttpSunucu dis("127.0.0.2");
+    dis.rota("/d", [](const TestIstek&, TestYanit& y) {
+        y.gonder(200,
+                 std::string(gonderBetigi) +
+                     "<script>fetch('/d-calisti');setInterval(function(){try{post({yabanci:1})}catch(e){}},50)"
+                     "</script>",
+                 {{"Content-Type", "text/html"}});
+    });
+    sayfa("/", std::string("<title>Deneme</title>") + gonderBetigi + "<script>post({yuklendi:1})</script>");
+    // Slow, so that the foreign document stays and runs while this navigation is pending.
+    sunucu.rota("/yavas", [](const TestIstek&, TestYanit& y) {
+        y.bekle(1s);
+        y.gonder(200, std::string(gonderBetigi) + "<script>post({yavas:1})</script>", {{"Content-Type", "text/html"}});
+    });
+    // Once the view has let the foreign response go, the main thread is held while that document
+    // commits and runs; the next navigation starts before its commit is seen.
+    struct Sonraki {
+        std::string dis, yavas;
+        std::atomic<bool> yapildi{false};
+    } sonraki{dis.adres("/d"), sunucu.adres("/yavas")};
+    gpointer sinif = g_type_class_ref(WEBKIT_TYPE_WEB_VIEW);  // its signals exist from here on
+    guint karar = g_signal_lookup("decide-policy", WEBKIT_TYPE_WEB_VIEW);
+    gulong kanca = g_signal_add_emission_hook(
+        karar, 0,
+        [](GSignalInvocationHint*, guint, const GValue* d, gpointer v) -> gboolean {
+            auto* s = static_cast<Sonraki*>(v);
+            auto tur = static_cast<WebKitPolicyDecisionType>(g_value_get_enum(&d[2]));
+            if (tur != WEBKIT_POLICY_DECISION_TYPE_RESPONSE || s->yapildi) return TRUE;
+            auto* r = WEBKIT_RESPONSE_POLICY_DECISION(g_value_get_object(&d[1]));
+            const gchar* u = webkit_uri_request_get_uri(webkit_response_policy_decision_get_request(r));
+            if (!u || s->dis != u) return TRUE;
+            s->yapildi = true;
+            g_idle_add(
+                [](gpointer v) -> gboolean {
+                    std::this_thread::sleep_for(500ms);
+                    if (auto p = etkinPencere()) p->git(static_cast<Sonraki*>(v)->yavas);
+                    return G_SOURCE_REMOVE;
+                },
+                v);
+            return TRUE;
+        },
+        &sonraki, nullptr);
+    auto h = calistir(ayar(), [&] {
+        ASSERT_TRUE(alan("yuklendi"));
+        auto p = etkinPencere();
+        ASSERT_TRUE(p);
+        p->uiDa([r = p.get(), d = sonraki.dis] { r->git(d); });
+        ASSERT_TRUE(alan("yavas", 10s));
+        EXPECT_TRUE(istendi(dis, "/d-calisti")) << "the foreign document did run";
+        pencereKapat();
+    });
+    g_signal_remove_emission_hook(karar, kanca);
+    g_type_class_unref(sinif);
+    EXPECT_FALSE(h);
+    EXPECT_EQ(say([](const json& j) { return j.contains("yabanci"); }), 0u);
+}
+
+TEST_F(YerlesikTest, AcilirPencereKopruyuKullanamaz) {
+    TestHttpSunucu dis("127.0.0.2");
+    dis.rota("/d", [](const TestIstek&, TestYanit& y) {
+        y.gonder(200,
+                 std::string(gonderBetigi) +
+                     "<title>Dis Acilir</title><script>fetch('/d-calisti');"
+                     "try{post({acilir:'dis'});post({degistir:1})}catch(e){}</script>",
+                 {{"Content-Type", "text/html"}});
+    });
+    sayfa("/", std::string("<title>Deneme</title><body style='margin:0'>") + gonderBetigi +
+                   "<a target=_blank href='/acilir' style='position:fixed;left:0;top:0;width:100%;height:100%'>aç</a>"
+                   "<script>post({yuklendi:1})</script></body>");
+    sayfa("/acilir", std::string("<title>Ic Acilir</title>") + gonderBetigi +
+                         "<script>fetch('/acilir-calisti');try{post({acilir:'ic'})}catch(e){}"
+                         "setTimeout(function(){location='" +
+                         dis.adres("/d") + "'},500)</script>");
+    auto h = calistir(ayar(), [&] {
+        ASSERT_TRUE(alan("yuklendi"));
+        auto w = pencere("^NAKRO$");
+        ASSERT_FALSE(w.empty());
+        masaustu::komut({"xdotool", "windowactivate", "--sync", w});
+        auto g = masaustu::pencereGeometrisi(w);
+        masaustu::komut({"xdotool", "mousemove", "--window", w, std::to_string(g[2] / 2), std::to_string(g[3] / 2)});
+        masaustu::komut({"xdotool", "click", "1"});
+        ASSERT_TRUE(kosulBekle([&] { return istendi(sunucu, "/acilir-calisti"); }));
+        ASSERT_TRUE(kosulBekle([&] { return istendi(dis, "/d-calisti"); }));
+        // A message of the application's own page after them: the pop-up's have been handled.
+        betikCalistirVarsa("post({son:1})");
+        ASSERT_TRUE(alan("son"));
+        EXPECT_FALSE(durumOku(w).tam) << "the pop-up's toggle never reached the window";
+        pencereKapat();
+    });
+    EXPECT_FALSE(h);
+    EXPECT_EQ(say([](const json& j) { return j.contains("acilir") || j.contains("degistir"); }), 0u);
+}
+
+// A window of this process offering a drag as another program would: text on its left half,
+// a file's address (text/uri-list) on its right half. Made on the main thread.
+GtkWidget* suruklemeKaynagi(const std::string& dosya) {
+    GtkWidget* w = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    gtk_window_set_title(GTK_WINDOW(w), "Surukleme Kaynagi");
+    gtk_window_set_default_size(GTK_WINDOW(w), 400, 200);
+    gtk_window_move(GTK_WINDOW(w), 20, 20);
+    gtk_window_set_keep_above(GTK_WINDOW(w), TRUE);
+    GtkWidget* kutu = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
+    gtk_box_set_homogeneous(GTK_BOX(kutu), TRUE);
+    gtk_container_add(GTK_CONTAINER(w), kutu);
+    static GtkTargetEntry metin[] = {{const_cast<gchar*>("text/plain"), 0, 0}};
+    static GtkTargetEntry adres[] = {{const_cast<gchar*>("text/uri-list"), 0, 1}};
+    for (int i = 0; i < 2; ++i) {
+        GtkWidget* e = gtk_event_box_new();
+        gtk_box_pack_start(GTK_BOX(kutu), e, TRUE, TRUE, 0);
+        gtk_drag_source_set(e, GDK_BUTTON1_MASK, i == 0 ? metin : adres, 1, GDK_ACTION_COPY);
+        auto* veri = new std::string(i == 0 ? "merhaba" : "file://" + dosya + "\r\n");
+        g_signal_connect_data(
+            e, "drag-data-get",
+            G_CALLBACK(+[](GtkWidget*, GdkDragContext*, GtkSelectionData* s, guint, guint, gpointer v) {
+                auto* d = static_cast<std::string*>(v);
+                gtk_selection_data_set(s, gtk_selection_data_get_target(s), 8,
+                                       reinterpret_cast<const guchar*>(d->data()), static_cast<gint>(d->size()));
+            }),
+            veri, [](gpointer v, GClosure*) { delete static_cast<std::string*>(v); }, GConnectFlags{});
+    }
+    gtk_widget_show_all(w);
+    return w;
+}
+
+// A real drag through XTEST from (x, y) of window `kaynak` to the middle of window `hedef`.
+void surukle(const std::string& kaynak, int x, int y, const std::string& hedef) {
+    auto g = masaustu::pencereGeometrisi(hedef);
+    masaustu::komut({"xdotool", "mousemove", "--window", kaynak, std::to_string(x), std::to_string(y)});
+    masaustu::komut({"xdotool", "mousedown", "1"});
+    for (int i = 0; i < 8; ++i) {
+        masaustu::komut({"xdotool", "mousemove_relative", "--", "4", "4"});
+        std::this_thread::sleep_for(20ms);
+    }
+    for (int i = 0; i < 4; ++i) {
+        masaustu::komut(
+            {"xdotool", "mousemove", std::to_string(g[0] + g[2] / 2 + i * 5), std::to_string(g[1] + g[3] / 2 + i * 5)});
+        std::this_thread::sleep_for(100ms);
+    }
+    masaustu::komut({"xdotool", "mouseup", "1"});
+}
+
+TEST_F(YerlesikTest, DisaridanDosyaVeSayfaninGezinmeleriReddedilir) {
+    std::string dosya = yol / "fis.html";
+    dosyaYaz(dosya, std::string(gonderBetigi) + "<title>Fis</title><script>post({dosya:1})</script>");
+    // The page takes text drops and leaves others to the engine, which would open them.
+    sayfa("/", std::string("<title>Deneme</title><body style='margin:0;height:100vh'>") + gonderBetigi +
+                   "<script>var t=function(e){var l=Array.from(e.dataTransfer.types);"
+                   "return l.indexOf('Files')<0&&l.indexOf('text/uri-list')<0};"
+                   "document.addEventListener('dragenter',function(e){post({uzerinde:Array.from("
+                   "e.dataTransfer.types)})});"
+                   "document.addEventListener('dragover',function(e){if(t(e))e.preventDefault()});"
+                   "document.addEventListener('drop',function(e){if(t(e)){e.preventDefault();"
+                   "post({birakti:e.dataTransfer.getData('text/plain')})}});"
+                   "post({yuklendi:1})</script></body>");
+    GtkWidget* kaynak = nullptr;
+    auto anaThread = [](std::function<void()> f) {
+        auto* k = new std::function<void()>(std::move(f));
+        g_idle_add(
+            [](gpointer v) -> gboolean {
+                std::unique_ptr<std::function<void()>> f(static_cast<std::function<void()>*>(v));
+                (*f)();
+                return G_SOURCE_REMOVE;
+            },
+            k);
+    };
+    auto h = calistir(ayar(), [&] {
+        ASSERT_TRUE(alan("yuklendi"));
+        auto w = pencere("^NAKRO$");
+        ASSERT_FALSE(w.empty());
+        anaThread([&] { kaynak = suruklemeKaynagi(dosya); });
+        auto k = pencere("^Surukleme Kaynagi$");
+        ASSERT_FALSE(k.empty());
+        // Text from another program lands in the page: drags reach the view in this desktop.
+        surukle(k, 100, 100, w);
+        ASSERT_TRUE(bekle([](const json& j) { return j.value("birakti", "") == "merhaba"; }));
+        size_t uzerinde = say([](const json& j) { return j.contains("uzerinde"); });
+        // A file from outside is refused before the page or the engine sees it.
+        surukle(k, 300, 100, w);
+        std::this_thread::sleep_for(500ms);
+        EXPECT_EQ(say([](const json& j) { return j.contains("uzerinde"); }), uzerinde);
+
+        // The page itself leaving for other schemes: refused, or (about:blank) undone.
+        betikCalistirVarsa(
+            "location=URL.createObjectURL(new Blob([\"<script>fetch('/blob-calisti')<\\/script>\"],"
+            "{type:'text/html'}))");
+        betikCalistirVarsa("location='data:text/html,<script>fetch(\"" + sunucu.adres("/data-calisti") +
+                           "\")</script>'");
+        std::this_thread::sleep_for(500ms);
+        // Where the view is: our script runs only in the application's own document.
+        auto nerede = [&] {
+            std::string o;
+            kosulBekle([&] {
+                {
+                    std::lock_guard l(kilit);
+                    std::erase_if(iletiler, [](const Ileti& i) { return i.govde.contains("hala"); });
+                }
+                betikCalistirVarsa("post({hala:location.href})");
+                if (auto h = bekle([](const json& j) { return j.contains("hala"); }, 300ms)) o = h->govde["hala"];
+                return !o.empty();
+            });
+            return o;
+        };
+        EXPECT_EQ(nerede(), ayar().Adres);
+        betikCalistirVarsa("location='about:blank'");
+        std::this_thread::sleep_for(300ms);
+        EXPECT_EQ(nerede(), ayar().Adres) << "back on the application after about:blank";
+        betikCalistirVarsa("location='mailto:kasa@ornek.test'");
+        EXPECT_TRUE(kosulBekle([&] {
+            return dosyaOku(yol / "xdg-open.kayit").value_or("") == "mailto:kasa@ornek.test\n";
+        })) << "mail links go to the system";
+        EXPECT_EQ(nerede(), ayar().Adres);
+        anaThread([&] { gtk_widget_destroy(kaynak); });
+        pencereKapat();
+    });
+    EXPECT_FALSE(h);
+    EXPECT_EQ(say([](const json& j) { return j.contains("dosya"); }), 0u);
+    EXPECT_FALSE(istendi(sunucu, "/blob-calisti"));
+    EXPECT_FALSE(istendi(sunucu, "/data-calisti"));
+}
+
+TEST_F(YerlesikTest, TamEkranSayfaIstegiyleUyumlu) {
+    sayfa("/", std::string("<title>Deneme</title><body style='margin:0'>") +
+                   "<button style='position:fixed;left:0;top:0;width:100%;height:100%' "
+                   "onclick='document.documentElement.requestFullscreen()'>tam</button>" +
+                   gonderBetigi + "<script>post({yuklendi:1})</script></body>");
+    auto h = calistir(ayar(), [&] {
+        ASSERT_TRUE(alan("yuklendi"));
+        auto w = pencere("^NAKRO$");
+        ASSERT_FALSE(w.empty());
+        ASSERT_TRUE(kosulBekle([&] { return durumOku(w).buyuk; }));
+        auto olaylar = [&](bool v) {
+            return say([&](const json& j) {
+                return j.contains("al") && j["al"].value("olay", "") == "tamekran" && j["al"].value("v", !v) == v;
+            });
+        };
+        masaustu::komut({"xdotool", "windowactivate", "--sync", w});
+        auto g = masaustu::pencereGeometrisi(w);
+        masaustu::komut({"xdotool", "mousemove", "--window", w, std::to_string(g[2] / 2), std::to_string(g[3] / 2)});
+        masaustu::komut({"xdotool", "click", "1"});
+        ASSERT_TRUE(kosulBekle([&] { return durumOku(w).tam; })) << "the page's request takes the window";
+        EXPECT_TRUE(kosulBekle([&] { return olaylar(true) == 1; }));
+        tus(w, "F11");
+        EXPECT_TRUE(kosulBekle([&] { return !durumOku(w).tam; })) << "F11 leaves it";
+        EXPECT_TRUE(kosulBekle([&] { return olaylar(false) == 1; }));
+        tus(w, "Escape");
+        std::this_thread::sleep_for(300ms);
+        EXPECT_FALSE(durumOku(w).tam);
+        tus(w, "F11");
+        EXPECT_TRUE(kosulBekle([&] { return durumOku(w).tam; })) << "the next F11 is seen";
+        EXPECT_TRUE(kosulBekle([&] { return olaylar(true) == 2; }));
+        EXPECT_TRUE(sayfaKipi().tamEkran);
+        pencereKapat();
+    });
+    EXPECT_FALSE(h);
+}
+
 // ---- the scenarios' engine: WebKitGTK on the test's own desktop, pages from a loopback server
 class WebKitSurucusu final : public MotorSurucusu {
 public:
@@ -610,6 +942,38 @@ public:
         masaustu::komut({"xdotool", "windowactivate", "--sync", l.front()});
         masaustu::komut({"xdotool", "key", "F11"});
     }
+    void kullaniciKapatir() override {
+        auto l = masaustu::pencereler("^" + baslik + "$");
+        if (l.empty()) return;
+        masaustu::komut({"xdotool", "windowactivate", "--sync", l.front()});
+        masaustu::komut({"xdotool", "key", "alt+F4"});
+        masaustu::kapatKutusu(l.front());
+    }
+    void tamEkrandanCikar() override {
+        auto l = masaustu::pencereler("^" + baslik + "$");
+        if (!l.empty()) masaustu::komut({"wmctrl", "-i", "-r", l.front(), "-b", "remove,fullscreen"});
+    }
+    void gezinmeDene(const std::string& hedef) override {
+        if (auto p = etkinPencere()) p->uiDa([r = p.get(), hedef] { r->git(hedef); });
+    }
+    std::string yabanciSayfa() override {
+        dis.rota("/d", [](const TestIstek&, TestYanit& y) {
+            y.gonder(200,
+                     "<title>dis</title><script>fetch('/d-calisti');"
+                     "window.webkit.messageHandlers.quorvin.postMessage('{\"yabanci\":1}')</script>",
+                     {{"Content-Type", "text/html"}});
+        });
+        return dis.adres("/d");
+    }
+    bool yabanciYuklendi() override {
+        return bekleKadar(
+            [&] {
+                for (auto& i : dis.istekler())
+                    if (i.Yol == "/d-calisti") return true;
+                return false;
+            },
+            10s);
+    }
     void isaretBirak(const std::string& i) override {
         betikCalistirVarsa("window.webkit.messageHandlers.quorvin.postMessage(JSON.stringify({isaret:'" + i + "'}))");
     }
@@ -629,6 +993,7 @@ private:
     }
     SenaryoKaydi& kayit;
     TestHttpSunucu sunucu;
+    TestHttpSunucu dis{"127.0.0.2"};  // another site
     std::string baslik;
 };
 

@@ -165,6 +165,7 @@ protected:
     std::vector<std::string> iletiler;     // web messages that reached the bridge: "text source"
     std::vector<nlohmann::json> gidenler;  // events sent to the page
     int bitti = 0;
+    int belgeler = 0;  // top-level documents reported to the bridge
 
     void SetUp() override {
         ASSERT_TRUE(vekil().kip) << "stand-in loader missing in " << vekilKlasoru();
@@ -183,6 +184,11 @@ protected:
                        std::function<void()>) {
                     std::lock_guard l(kilit);
                     iletiler.push_back(i + " " + k);
+                },
+            .belgeDegisti =
+                [this] {
+                    std::lock_guard l(kilit);
+                    ++belgeler;
                 },
             .bitti =
                 [this] {
@@ -606,8 +612,7 @@ TEST_F(YerlesikPencereTest, IletilerKaynagaGoreVePencereIstekleri) {
         satirBekle("kontrolcu.Close");
     });
     ASSERT_FALSE(sonuc);
-    EXPECT_EQ(iletiler,
-              (std::vector<std::string>{R"({"t":"a"} http://127.0.0.1:9/satis)", R"({"t":"c"} http://localhost:7/x)"}));
+    EXPECT_EQ(iletiler, (std::vector<std::string>{R"({"t":"a"} http://127.0.0.1:9/satis)"}));
     auto k = vekilKaydi();
     EXPECT_EQ(satirSay(k, "ileti.get_Source"), 3);
     EXPECT_EQ(satirSay(k, "yenipencere.get_Uri"), 1);
@@ -687,6 +692,68 @@ TEST_F(YerlesikPencereTest, PencereSecimiIsaretleriGercekCalismada) {
     EXPECT_TRUE(oturumdaGitti);
 }
 
+// Messages of every kind of source through the stand-in; the shared scenario
+// YerlesikSenaryo.YabanciBelgeVeSemaReddedilir plays the navigations on both engines.
+TEST_F(YerlesikPencereTest, HerKaynaktanIletiKuralla) {
+    const char* kaynaklar[] = {
+        "http://127.0.0.1:9/satis",  // the only one of the window's own address
+        "http://127.0.0.1:7/satis",
+        "http://localhost:9/satis",
+        "http://127.0.0.2:9/satis",
+        "https://127.0.0.1:9/",
+        "https://baska.example/",
+        "blob:http://127.0.0.1:9/0b0c8f7e",
+        "data:text/html,x",
+        "file:///C:/fis.html",
+        "about:blank",
+        "",
+    };
+    bool disaGitmedi = false, iceGitti = false;
+    auto sonuc = calistir(ayar("Kaynak denemesi"), [&] {
+        if (!satirBekle("tarayici.Navigate")) return;
+        for (const char* k : kaynaklar) vekil().olay("ileti", k, R"({"t":"surum"})");
+        satirBekle("olay.ileti bitti", static_cast<int>(std::size(kaynaklar)));
+        // Once the view shows another site, nothing the shell sends goes there.
+        vekil().olay("basla", "https://baska.example/sayfa", nullptr);
+        satirBekle("olay.basla bitti");
+        betikCalistirVarsa("disa");
+        vekil().olay("basla", "http://127.0.0.1:9/giris", nullptr);
+        satirBekle("olay.basla bitti", 2);
+        betikCalistirVarsa("ice");
+        iceGitti = satirBekle("tarayici.ExecuteScript try{ice");
+        disaGitmedi = satirBul(vekilKaydi(), "tarayici.ExecuteScript try{disa") < 0;
+    });
+    ASSERT_FALSE(sonuc);
+    EXPECT_EQ(iletiler, (std::vector<std::string>{R"({"t":"surum"} http://127.0.0.1:9/satis)"}));
+    EXPECT_TRUE(disaGitmedi);
+    EXPECT_TRUE(iceGitti);
+    EXPECT_EQ(belgeler, 3) << "each committed document is reported (its ports close): the first and two more";
+}
+
+TEST_F(YerlesikPencereTest, GezinmeBaslarkenYabanciSemalarIptal) {
+    // A file dropped on the view arrives as a navigation to it.
+    const char* reddedilen[] = {"file:///C:/Users/kasa/fis.html", "data:text/html,<p>x</p>",
+                                "blob:http://127.0.0.1:9/0b0c8f7e", "javascript:alert(1)", "about:blank"};
+    bool sonraIletiGecti = false;
+    auto sonuc = calistir(ayar("Gezinme denemesi"), [&] {
+        if (!satirBekle("tarayici.Navigate")) return;
+        for (const char* h : reddedilen) vekil().olay("basla", h, nullptr);
+        vekil().olay("basla", "http://127.0.0.2:9/dis", nullptr);
+        vekil().olay("basla", "http://127.0.0.1:9/giris", nullptr);
+        satirBekle("olay.basla bitti", static_cast<int>(std::size(reddedilen)) + 2);
+        vekil().olay("ileti", "http://127.0.0.1:9/giris", R"({"t":"surum"})");
+        sonraIletiGecti = satirBekle("olay.ileti bitti");
+    });
+    ASSERT_FALSE(sonuc);
+    auto k = vekilKaydi();
+    for (const char* h : reddedilen) EXPECT_GE(satirBul(k, std::string("gezinme iptal ") + h), 0) << h;
+    EXPECT_GE(satirBul(k, "gezinme belge http://127.0.0.2:9/dis"), 0) << "web pages load, other sites too";
+    EXPECT_EQ(satirSay(k, "gezinme.put_Cancel 1"), static_cast<int>(std::size(reddedilen)));
+    EXPECT_TRUE(sonraIletiGecti);
+    EXPECT_EQ(iletiler.size(), 1u) << "the application is still there";
+    EXPECT_EQ(belgeler, 3) << "the first document and the two web pages";
+}
+
 // ---- the scenarios' engine: the real window procedure with the stand-in loader
 class WebView2Surucusu final : public MotorSurucusu {
 public:
@@ -722,6 +789,23 @@ public:
     }
     void kucult() override { ShowWindow(pencereBul(baslik), SW_MINIMIZE); }
     void tamEkranTusu() override { PostMessageW(pencereBul(baslik), WM_KEYDOWN, VK_F11, 0); }
+    void kullaniciKapatir() override {
+        HWND h = pencereBul(baslik);
+        PostMessageW(h, WM_SYSCOMMAND, SC_CLOSE, 0);
+        PostMessageW(h, WM_CLOSE, 0, 0);
+    }
+    void tamEkrandanCikar() override { PostMessageW(pencereBul(baslik), WM_SYSCOMMAND, SC_RESTORE, 0); }
+    void gezinmeDene(const std::string& hedef) override {
+        vekil().olay("basla", hedef.c_str(), nullptr);
+        satirBekle("olay.basla bitti", ++gezinmeler);
+    }
+    std::string yabanciSayfa() override { return "http://127.0.0.2:9/dis"; }
+    // The stand-in plays the page's message from its source.
+    bool yabanciYuklendi() override {
+        if (satirBul(vekilKaydi(), "gezinme belge " + yabanciSayfa()) < 0) return false;
+        vekil().olay("ileti", yabanciSayfa().c_str(), R"({"yabanci":1})");
+        return satirBekle("olay.ileti bitti");
+    }
     void isaretBirak(const std::string& i) override { betikCalistirVarsa("/*isaret:" + i + "*/"); }
     // The marks in the order the scripts reached ExecuteScript.
     std::vector<std::string> isaretler() override {
@@ -736,6 +820,7 @@ public:
 
 private:
     std::string baslik;
+    int gezinmeler = 0;
 };
 
 // ---- the shell's offline page and the page process's end, with the runtime played by the stand-in
