@@ -23,7 +23,6 @@ namespace {
 // The first instance's watcher of a second start's "one.istek". It keeps its own copy of the
 // path: it runs until the process ends, past the life of the globals.
 void istekIzle(std::string istek) {
-    dosyaSil(istek);  // left from an earlier run
     while (true) {
         std::this_thread::sleep_for(std::chrono::milliseconds(700));
         if (varMi(istek)) {
@@ -79,6 +78,9 @@ int girisNoktasi(const std::vector<std::string>& argumanlar) {
         gunluk("servis ekranı açıldı");
         sihirbazAc("servis");
     } else if (tekOrnek()) {
+        // A request left from an earlier run goes before the watcher starts: a short run may end
+        // before the watcher's first step.
+        dosyaSil(yolBirlestir(veriKlasoru, "one.istek"));
         // Watches for the whole run; the process ends with it still waiting.
         arkaPlanda([istek = yolBirlestir(veriKlasoru, "one.istek")] { istekIzle(istek); });
         gunluk("%s %s başlatıldı (%s)", u.Ad, programSurumu, isletimAdi());
