@@ -80,8 +80,9 @@ kill $nakro; wait $nakro 2>/dev/null || true
 sp=$((30000 + RANDOM % 20000))
 php -S "127.0.0.1:$sp" "$uyg/dovel-router.php" >/dev/null 2>&1 &
 pidler+=($!)
-sleep 0.5
 adres="http://127.0.0.1:$sp/"
+# Measured only once the server answers: a load refused meanwhile would never send its beacon.
+for _ in $(seq 100); do curl -s -o /dev/null "$adres" && break; sleep 0.1; done
 
 # The process and everything below it (the engine's page and network processes, PHP).
 agac() {
@@ -141,7 +142,10 @@ python3 - "$tmp/yalin" "$tmp/kabuk" <<'PY'
 import statistics, sys
 y, k = ([list(map(float, l.split())) for l in open(f)] for f in sys.argv[1:3])
 # Only the pairs where both sides saw their beacon.
-y, k = map(list, zip(*[(a, b) for a, b in zip(y, k) if a[0] == a[0] and b[0] == b[0]] or [([1, 0, 0], [1, 0, 0])]))
+cift = [(a, b) for a, b in zip(y, k) if a[0] == a[0] and b[0] == b[0]]
+if not cift:
+    sys.exit("no run in which both programs sent their beacon")
+y, k = map(list, zip(*cift))
 # Ratios of the runs made side by side; lowest, median and highest.
 oran = sorted(b[0] / a[0] for a, b in zip(y, k))
 rss = sorted((b[1] - a[1]) / 1024 for a, b in zip(y, k))
