@@ -160,8 +160,6 @@ public:
     // gives back only what it took.
     bool sayfaTamEkranaGirdi();
     bool sayfaTamEkrandanCikti();
-    // Whether the view's current document may get the shell's scripts. UI thread.
-    bool belgeKopruyeAcik() const { return belgeAcik; }
     // A top-level navigation of the view ended (an engine may report one twice); the shell's
     // page follows a failure to reach the application.
     void gezinmeBitti(GezinmeSonucu sonuc, const std::string& adres);

@@ -20,6 +20,9 @@ public:
     void cikisKodu(int kod);
     // The arguments of its last start (empty before it has started).
     std::vector<std::string> argumanlar() const;
+    // The ids its starts recorded, each a whole line: an id is never matched as a part of
+    // another, since the system gives out low numbers again.
+    std::vector<long long> kimlikler() const;
     std::string kayitDosyasi() const { return klasor / "kayit.txt"; }
     // Removes it, so that no browser is found.
     void kaldir();

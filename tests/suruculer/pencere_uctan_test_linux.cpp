@@ -169,7 +169,8 @@ std::string sniServisi(long long pid) {
         std::string s = k["servis"];
         auto y = masaustu::dbusCagir("org.freedesktop.DBus", "/org/freedesktop/DBus",
                                      "org.freedesktop.DBus.GetConnectionUnixProcessID", {s});
-        if (y && y->find(std::to_string(pid)) != std::string::npos) return s;
+        // The whole number ("(uint32 123,)"): a shorter id may be a part of a longer one.
+        if (y && y->find("uint32 " + std::to_string(pid) + ",") != std::string::npos) return s;
     }
     return {};
 }

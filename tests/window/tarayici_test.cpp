@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -249,12 +250,16 @@ TEST(TarayiciVekiliTest, YalnizcaCalisanVekilOldurulur) {
             if (e.rfind("QUORVIN_VEKIL_KAYIT=", 0) != 0) kayitsiz.push_back(e);
         yabanci = baslat(ortamBirlestir(kayitsiz, {"QUORVIN_VEKIL_OMUR=30000"}));
         ASSERT_TRUE(yabanci);
-        auto pid = v.kayitDosyasi() + ".pid";
-        dosyaEkle(pid, std::to_string(yabanci->kimlik()) + "\n", 0600);
+        dosyaEkle(v.kayitDosyasi() + ".pid", std::to_string(yabanci->kimlik()) + "\n", 0600);
+        // Its own line, after those there: the ended stand-in's id may have come back to it.
+        auto once = v.kimlikler().size();
         calisan = baslat(ortamBirlestir(ortamListesi(), {"QUORVIN_VEKIL_OMUR=30000"}));
         ASSERT_TRUE(calisan);
         ASSERT_TRUE(bekleKadar(
-            [&] { return dosyaOku(pid).value_or("").find(std::to_string(calisan->kimlik())) != std::string::npos; },
+            [&] {
+                auto k = v.kimlikler();
+                return k.size() > once && std::find(k.begin() + once, k.end(), calisan->kimlik()) != k.end();
+            },
             std::chrono::seconds(20)));
     }
     EXPECT_TRUE(bekleKadar([&] { return !calisan->calisiyorMu(); }, std::chrono::seconds(10)));
