@@ -10,6 +10,7 @@
 #     10 000 requests at once, beside a loopback fetch() of the same page as the reference.
 #   bash bench/pencere_acilis.sh [runs]
 #   bash bench/pencere_acilis.sh kopru     # the bridge part only
+#   KOPRU_TUR=0 bash bench/pencere_acilis.sh   # the start only
 set -euo pipefail
 cd "$(dirname "$0")/.."
 B=build/linux
@@ -245,6 +246,8 @@ done
 python3 - "$tmp" "$kopruTur" <<'PY'
 import json, statistics, sys
 tmp, tur = sys.argv[1], int(sys.argv[2])
+if tur == 0:
+    sys.exit(0)  # KOPRU_TUR=0: the start only
 def oku(ad):
     try:
         return json.load(open(f"{tmp}/kopru-{ad}.json"))
