@@ -173,9 +173,16 @@ HataVar dosyaDiskeYaz(std::string_view yol) {
 }
 
 HataVar yenidenAdlandir(std::string_view eski, std::string_view yeni) {
-    if (!MoveFileExW(genis(eski).c_str(), genis(yeni).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-        return hata("yeniden adlandırılamadı: %s -> %s: %s", z(eski), z(yeni), sonNeden());
-    return std::nullopt;
+    const auto e = genis(eski), y = genis(yeni);
+    // A target that another handle has open for a moment (the state file's identity is read
+    // without the lock) cannot be replaced meanwhile: access denied. Such opens are brief.
+    for (int deneme = 0;; ++deneme) {
+        if (MoveFileExW(e.c_str(), y.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return std::nullopt;
+        DWORD k = GetLastError();
+        if ((k != ERROR_ACCESS_DENIED && k != ERROR_SHARING_VIOLATION) || deneme == 50)
+            return hata("yeniden adlandırılamadı: %s -> %s: %s", z(eski), z(yeni), windowsIc::neden(k));
+        Sleep(2);
+    }
 }
 
 HataVar dosyaSil(std::string_view yol) {
