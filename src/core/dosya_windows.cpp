@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "core/bicim.hpp"
 #include "core/dosya.hpp"
 #include "core/metin.hpp"
@@ -173,16 +175,22 @@ HataVar dosyaDiskeYaz(std::string_view yol) {
 }
 
 HataVar yenidenAdlandir(std::string_view eski, std::string_view yeni) {
+    // A file that someone holds open, even only to read its attributes (another process reading
+    // the state, a virus scanner), cannot be replaced for that moment: such a refusal is tried
+    // again for a short while instead of losing the write.
+    constexpr DWORD beklemeSiniri = 2000;  // ms
     const auto e = genis(eski), y = genis(yeni);
-    // A target that another handle has open for a moment (the state file's identity is read
-    // without the lock) cannot be replaced meanwhile: access denied. Such opens are brief.
-    for (int deneme = 0;; ++deneme) {
-        if (MoveFileExW(e.c_str(), y.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return std::nullopt;
-        DWORD k = GetLastError();
-        if ((k != ERROR_ACCESS_DENIED && k != ERROR_SHARING_VIOLATION) || deneme == 50)
-            return hata("yeniden adlandırılamadı: %s -> %s: %s", z(eski), z(yeni), windowsIc::neden(k));
-        Sleep(2);
+    const ULONGLONG basla = GetTickCount64();
+    DWORD ara = 1;
+    while (!MoveFileExW(e.c_str(), y.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        const DWORD kod = GetLastError();
+        const bool gecici = kod == ERROR_ACCESS_DENIED || kod == ERROR_SHARING_VIOLATION;
+        if (!gecici || GetTickCount64() - basla > beklemeSiniri)
+            return hata("yeniden adlandırılamadı: %s -> %s: %s", z(eski), z(yeni), windowsIc::neden(kod));
+        Sleep(ara);
+        ara = std::min<DWORD>(ara * 2, 50);
     }
+    return std::nullopt;
 }
 
 HataVar dosyaSil(std::string_view yol) {
