@@ -53,7 +53,7 @@ void sayfaKoşucusu(const std::string& betik) {
 void okumaDongusu(SeriPort& p) {
     std::vector<uint8_t> b(512);
     while (true) {
-        auto n = p.Read(b);
+        auto n = p.oku(b);
         if (!n) return;
         sayfayaGonder({{"olay", "seri.veri"},
                        {"k", 1},
@@ -130,7 +130,7 @@ int main(int argc, char** argv) {
             bizim.push_back(std::chrono::duration<double, std::milli>(sonOlay - t0).count());
         }
         // The port must not compete for the bytes: close it for the bare block, open it again after.
-        (*p)->Close();
+        (*p)->kapat();
         okuyan.join();
         for (int i = 0; i < ornek / 10; ++i) {
             auto t0 = saat::now();
@@ -149,7 +149,7 @@ int main(int argc, char** argv) {
         if (!p) return std::fprintf(stderr, "seriAc: %s\n", p.error().metin.c_str()), 1;
         okuyan = std::thread([&] { okumaDongusu(**p); });
     }
-    (*p)->Close();
+    (*p)->kapat();
     okuyan.join();
     close(ciplak);
     close(usta);

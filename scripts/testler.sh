@@ -62,12 +62,16 @@ calistir "testler windows" ctest --preset windows -j "$jobs"
 calistir "ölçümler (kısa)" bash bench/hizli.sh
 calistir "derleme linux-asan" derle linux-asan
 calistir "testler linux-asan" ctest --preset linux-asan -j "$jobs" -LE uctan
+# The real window's scenarios once under the sanitizers: the product executables with WebKitGTK.
+calistir "gerçek pencere linux-asan" ctest --preset linux-asan -j "$jobs" -L uctan -R '^suruculer\.PencereUctanTest\.'
 # Data races: the test executables of the rooms below the window only (the preset's filter).
 calistir "derleme linux-tsan" derle linux-tsan
 calistir "testler linux-tsan" ctest --preset linux-tsan -j "$jobs"
 
 if [ -d tests/sayfa/node_modules ]; then
   calistir "sayfa testleri" env QUORVIN_BUILD_KLASORU="$PWD/build/linux" node --test tests/sayfa/
+  # The bridge's page cases once more against the Windows build's dispatcher, under Wine.
+  calistir "sayfa testleri (köprü, windows)" env QUORVIN_BUILD_KLASORU="$PWD/build/windows" node --test tests/sayfa/kopru.test.mjs
 fi
 
 echo "süre: $(( $(date +%s) - basla )) s"

@@ -101,13 +101,16 @@ HidTanimi hidTanimCoz(std::span<const uint8_t> d) {
             if (etiket == 0xA) {
                 if (derinlik == 0) {
                     uint32_t sayfa = kullanimVar && kullanimBoyu == 4 ? kullanim >> 16 : g.sayfa;
-                    t.ustSayfalar.push_back(static_cast<uint16_t>(sayfa));
+                    t.ustSayfalar.push_back(sayfa);
                 }
                 ++derinlik;
             } else if (etiket == 0xC) {
                 if (derinlik > 0) --derinlik;
             } else if (etiket == 0x8) {
-                girdiBiti[g.kimlik] += uint64_t(g.boy) * g.sayi;
+                // Each product fits in 64 bits; the sum saturates instead of wrapping.
+                uint64_t& toplam = girdiBiti[g.kimlik];
+                uint64_t ek = uint64_t(g.boy) * g.sayi;
+                toplam = ek > UINT64_MAX - toplam ? UINT64_MAX : toplam + ek;
             }
             kullanimVar = false;
         } else if (tur == 1) {  // global
@@ -145,7 +148,7 @@ HidTanimi hidTanimCoz(std::span<const uint8_t> d) {
         }
     }
     uint64_t enUzun = 0;
-    for (auto& [k, bit] : girdiBiti) enUzun = std::max(enUzun, (bit + 7) / 8);
+    for (auto& [k, bit] : girdiBiti) enUzun = std::max(enUzun, bit / 8 + (bit % 8 != 0));
     // As the system counts it: one byte for the report ID, also when the device has none.
     if (!girdiBiti.empty()) t.girdiU = static_cast<uint32_t>(std::min<uint64_t>(enUzun + 1, 4096));
     return t;
@@ -217,11 +220,11 @@ public:
         tekrarlayici = std::thread([d = d, aralik] { tekrarGorevi(d, aralik); });
     }
     ~hidTerazi() override {
-        Close();
+        kapat();
         bekle();
     }
 
-    Sonuc<size_t> Read(std::span<uint8_t> tampon) override {
+    Sonuc<size_t> oku(std::span<uint8_t> tampon) override {
         std::vector<uint8_t> satir;
         if (auto r = ilkiniBekle(d->satirlar, d->kapali); r.hangisi == 0) satir = std::move(*r.teslim<0>());
         if (satir.empty()) {
@@ -235,9 +238,9 @@ public:
         return n;
     }
 
-    Sonuc<size_t> Write(std::span<const uint8_t> baytlar) override { return baytlar.size(); }
+    Sonuc<size_t> yaz(std::span<const uint8_t> baytlar) override { return baytlar.size(); }
 
-    HataVar Close() override {
+    HataVar kapat() override {
         d->kapali.kapat();
         HataVar h = d->kaynak->Kapat();
         bekle();

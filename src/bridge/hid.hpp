@@ -49,11 +49,11 @@ std::shared_ptr<SeriPort> yeniHidTerazi(std::unique_ptr<hidOkuyucu> kaynak,
 // What a report descriptor declares: the usage pages of its top-level collections and the
 // longest input report in bytes (report ID byte included when the device numbers its reports).
 struct HidTanimi {
-    std::vector<uint16_t> ustSayfalar;
+    std::vector<uint32_t> ustSayfalar;  // as declared, all four bytes of a long page
     uint32_t girdiU = 0;
 };
 HidTanimi hidTanimCoz(std::span<const uint8_t> tanim);
-inline constexpr uint16_t hidTeraziSayfasi = 0x8D;
+inline constexpr uint32_t hidTeraziSayfasi = 0x8D;
 
 // ---- the portable half of the enumeration, and the platform hooks ------------------------
 // The description of a scale from its product string (empty: none).

@@ -27,7 +27,8 @@ void sayfaIletisi(const std::string& ileti, const std::string& kaynak, const std
 // The one way to send a JSON object to the page: dropped when no page-script runner is published.
 void sayfayaGonder(const nlohmann::json& nesne);
 
-// Closes every open port of the page (at the end of a window).
+// Closes every open port of the page and joins their lanes (at the end of a window, so that
+// no device task outlives it).
 void seriHepsiniKapat();
 // The window's top-level document changed: nothing of the previous document may reach the next.
 void sayfaBelgesiDegisti();

@@ -1,9 +1,11 @@
 #include "bridge/seri.hpp"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "bridge/hid.hpp"
 #include "bridge/seri_ic.hpp"
+#include "core/bicim.hpp"
 #include "core/metin.hpp"
 
 std::string seriAciklama(std::string_view surucuYolu) {
@@ -39,9 +41,13 @@ bool comAdiMi(std::string_view ad) {
 
 bool hidTeraziMi(std::string_view ad) { return basliyor(ad, "USB-TERAZI-"); }
 
-HatAyari hatAyari(int baud, int veri, int dur, std::string_view parite) {
+std::string baudHatasi(int64_t baud) {
+    return bicim("baud hızı %d bu sistemde kurulamaz", static_cast<long long>(baud));
+}
+
+HatAyari hatAyari(uint32_t baud, int veri, int dur, std::string_view parite) {
     HatAyari h;
-    h.baud = static_cast<uint32_t>(baud);
+    h.baud = baud;
     h.veriBiti = (veri >= 5 && veri <= 8) ? static_cast<uint8_t>(veri) : 8;
     h.parite = parite == "odd" ? Parite::Tek : parite == "even" ? Parite::Cift : Parite::Yok;
     h.ikiDurmaBiti = dur == 2;
@@ -87,7 +93,10 @@ Sonuc<std::vector<SeriBilgi>> seriPortlar() {
     return liste;
 }
 
-Sonuc<std::shared_ptr<SeriPort>> seriAc(const std::string& ad, int baud, int veri, int dur, const std::string& parite) {
+Sonuc<std::shared_ptr<SeriPort>> seriAc(const std::string& ad, int64_t baud, int veri, int dur,
+                                        const std::string& parite) {
     if (hidTeraziMi(ad)) return hidTeraziAc(ad);
-    return sistemSeriAc(ad, hatAyari(baud, veri, dur, parite));
+    // Checked before the line settings take it as unsigned: the page reads its own number back.
+    if (baud < 1 || baud > int64_t{UINT32_MAX}) return hataDon(baudHatasi(baud));
+    return sistemSeriAc(ad, hatAyari(static_cast<uint32_t>(baud), veri, dur, parite));
 }

@@ -1,5 +1,6 @@
 #pragma once
 // Serial ports and USB HID scales behind one port interface.
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -13,12 +14,17 @@
 class SeriPort {
 public:
     virtual ~SeriPort() = default;
-    // Waits for data and returns at least one byte, or an error (also after Close).
-    virtual Sonuc<size_t> Read(std::span<uint8_t> tampon) = 0;
-    virtual Sonuc<size_t> Write(std::span<const uint8_t> baytlar) = 0;
+    // Waits for data and returns at least one byte, or an error (also after kapat).
+    virtual Sonuc<size_t> oku(std::span<uint8_t> tampon) = 0;
+    // Writes all the bytes unless the device takes none for `yazmaDurgunlugu` (or the port is
+    // closed meanwhile): the count tells how far it got.
+    virtual Sonuc<size_t> yaz(std::span<const uint8_t> baytlar) = 0;
     // Closes the port once; further reads end with an error. Safe from any thread.
-    virtual HataVar Close() = 0;
+    virtual HataVar kapat() = 0;
 };
+
+// How long a write waits for a device that takes no byte before it gives up.
+inline constexpr std::chrono::milliseconds yazmaDurgunlugu{1000};
 
 // One entry of the port list sent to the page.
 struct SeriBilgi {
@@ -28,5 +34,7 @@ struct SeriBilgi {
 
 // The ports to offer: serial ports sorted, then the HID scales. The error is always empty.
 Sonuc<std::vector<SeriBilgi>> seriPortlar();
-// Opens a port by name with the page's line settings.
-Sonuc<std::shared_ptr<SeriPort>> seriAc(const std::string& ad, int baud, int veri, int dur, const std::string& parite);
+// Opens a port by name with the page's line settings. A serial port's baud rate outside 1 to
+// 2^32-1 fails with the number as given.
+Sonuc<std::shared_ptr<SeriPort>> seriAc(const std::string& ad, int64_t baud, int veri, int dur,
+                                        const std::string& parite);

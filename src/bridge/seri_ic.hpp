@@ -35,7 +35,9 @@ struct HatAyari {
 };
 // The page's values made into line settings: data bits outside 5..8 become 8, only "odd" and
 // "even" (exactly so) choose a parity, and only 2 chooses two stop bits.
-HatAyari hatAyari(int baud, int veri, int dur, std::string_view parite);
+HatAyari hatAyari(uint32_t baud, int veri, int dur, std::string_view parite);
+// The text of a baud rate the system cannot set, with the number the page gave.
+std::string baudHatasi(int64_t baud);
 
 // Lets Read, Write and Close of one device run on different threads without a call ever
 // reaching a handle that Close has released (the system may hand the same value to the next

@@ -17,7 +17,6 @@
 #include <optional>
 
 #include "bridge/seri_ic.hpp"
-#include "core/bicim.hpp"
 #include "core/linux_ic.hpp"
 #include "core/metin.hpp"
 #include "core/tutamac_linux.hpp"
@@ -131,9 +130,9 @@ std::optional<speed_t> termiosHizi(uint32_t baud) {
 class linuxSeri : public SeriPort {
 public:
     linuxSeri(Fd f, Fd u) : fd(std::move(f)), uyandirici(std::move(u)) {}
-    ~linuxSeri() override { Close(); }
+    ~linuxSeri() override { kapat(); }
 
-    Sonuc<size_t> Read(std::span<uint8_t> tampon) override {
+    Sonuc<size_t> oku(std::span<uint8_t> tampon) override {
         KapiGirisi g(kapi);
         if (!g) return hataDon(kapaliMetni);
         while (true) {
@@ -155,16 +154,18 @@ public:
         }
     }
 
-    Sonuc<size_t> Write(std::span<const uint8_t> baytlar) override {
+    Sonuc<size_t> yaz(std::span<const uint8_t> baytlar) override {
         KapiGirisi g(kapi);
         if (!g) return hataDon(kapaliMetni);
-        // As on Windows, a write gives up after one second; the count tells how far it got.
-        auto son = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+        // A slow device that keeps taking bytes is waited for; one that takes none for the
+        // stall time ends the write, and the count tells how far it got.
+        auto son = std::chrono::steady_clock::now() + yazmaDurgunlugu;
         size_t yazilan = 0;
         while (yazilan < baytlar.size()) {
             ssize_t n = ::write(fd.al(), baytlar.data() + yazilan, baytlar.size() - yazilan);
             if (n > 0) {
                 yazilan += static_cast<size_t>(n);
+                son = std::chrono::steady_clock::now() + yazmaDurgunlugu;
                 continue;
             }
             if (n < 0 && errno == EINTR) continue;
@@ -177,7 +178,7 @@ public:
         return yazilan;
     }
 
-    HataVar Close() override {
+    HataVar kapat() override {
         if (!kapi.kapat([this] { ::eventfd_write(uyandirici.al(), 1); })) return std::nullopt;
         bool tamam = fd.kapat();
         int e = errno;
@@ -205,7 +206,7 @@ Sonuc<std::shared_ptr<SeriPort>> sistemSeriAc(const std::string& ad, const HatAy
     auto yol = listedekiYol(ad);
     if (!yol) return hataDon("geçersiz port");
     auto hiz = termiosHizi(ayar.baud);
-    if (!hiz) return hataDon(bicim("baud hızı %d bu sistemde kurulamaz", static_cast<long long>(ayar.baud)));
+    if (!hiz) return hataDon(baudHatasi(ayar.baud));
 
     Fd fd(::open(yol->c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
     if (!fd) return hataDon(sistemHatasi(errno));

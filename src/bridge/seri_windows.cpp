@@ -1,5 +1,6 @@
 // Serial ports on Windows: the SERIALCOMM list, and COM ports opened for synchronous I/O.
 #include <algorithm>
+#include <chrono>
 
 #include "bridge/seri_ic.hpp"
 #include "core/tutamac_windows.hpp"  // before the other Windows headers
@@ -11,14 +12,17 @@ using windowsIc::sonNeden;
 
 namespace {
 
+// One WriteFile at most: small enough that a close waits for no more than one 250 ms step.
+constexpr size_t yazmaParcasi = 64 * 1024;
+
 class winSeri : public SeriPort {
 public:
     explicit winSeri(DosyaTutamaci t) : h(std::move(t)) {}
-    ~winSeri() override { Close(); }
+    ~winSeri() override { kapat(); }
 
     // ReadFile returns at once with what has arrived, or after 250 ms with nothing: the wait
     // goes on in those steps until data comes or the port is closed.
-    Sonuc<size_t> Read(std::span<uint8_t> tampon) override {
+    Sonuc<size_t> oku(std::span<uint8_t> tampon) override {
         KapiGirisi g(kapi);
         if (!g) return hataDon(kapaliMetni);
         const DWORD boy = static_cast<DWORD>(std::min<size_t>(tampon.size(), MAXDWORD));
@@ -34,17 +38,38 @@ public:
         return hataDon(kapaliMetni);
     }
 
-    Sonuc<size_t> Write(std::span<const uint8_t> baytlar) override {
+    // WriteFile gives up after 250 ms (the port's time-outs); the write goes on in such steps
+    // while the device takes bytes, and ends after the stall time without any, or at the close.
+    Sonuc<size_t> yaz(std::span<const uint8_t> baytlar) override {
         KapiGirisi g(kapi);
         if (!g) return hataDon(kapaliMetni);
-        DWORD n = 0;
-        const DWORD boy = static_cast<DWORD>(std::min<size_t>(baytlar.size(), MAXDWORD));
-        if (!winapi::WriteFile(h.al(), baytlar.data(), boy, &n, nullptr).value_or(FALSE)) return hataDon(sonNeden());
-        return static_cast<size_t>(n);
+        auto son = std::chrono::steady_clock::now() + yazmaDurgunlugu;
+        size_t yazilan = 0;
+        while (yazilan < baytlar.size() && !kapi.kapaliMi()) {
+            DWORD n = 0;
+            const DWORD boy = static_cast<DWORD>(std::min<size_t>(baytlar.size() - yazilan, yazmaParcasi));
+            if (!winapi::WriteFile(h.al(), baytlar.data() + yazilan, boy, &n, nullptr).value_or(FALSE)) {
+                // Some drivers report the time-out as a failure: a step without progress.
+                DWORD e = GetLastError();
+                if (e != ERROR_TIMEOUT && e != ERROR_SEM_TIMEOUT) {
+                    if (yazilan + n == 0) return hataDon(windowsIc::neden(e));
+                    yazilan += n;
+                    break;
+                }
+            }
+            auto simdi = std::chrono::steady_clock::now();
+            if (n > 0) {
+                yazilan += n;
+                son = simdi + yazmaDurgunlugu;
+            } else if (simdi >= son) {
+                break;
+            }
+        }
+        return yazilan;
     }
 
     // A waiting read returns within its 250 ms step and finds the gate closed.
-    HataVar Close() override {
+    HataVar kapat() override {
         if (!kapi.kapat(nullptr)) return std::nullopt;
         if (!h.kapat()) return Hata(sonNeden());
         return std::nullopt;
@@ -101,7 +126,7 @@ Sonuc<std::shared_ptr<SeriPort>> sistemSeriAc(const std::string& ad, const HatAy
     d.Bayraklar = winapi::dcbIkili | winapi::dcbDtrEtkin | winapi::dcbRtsEtkin;
     if (!winapi::SetCommState(t.al(), &d).value_or(FALSE)) return hataDon(sonNeden());
 
-    winapi::commTimeouts z{MAXDWORD, MAXDWORD, 250, 0, 1000};
+    winapi::commTimeouts z{MAXDWORD, MAXDWORD, 250, 0, 250};
     winapi::SetCommTimeouts(t.al(), &z);
     winapi::PurgeComm(t.al(), 0x0C);  // PURGE_TXCLEAR | PURGE_RXCLEAR
     return std::make_shared<winSeri>(std::move(t));

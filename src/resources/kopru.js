@@ -5,6 +5,17 @@
   var urun = window.__quorvinUrun || {};
 
   var sira = 0;
+  // This document's own key: request numbers start again in every document, so an answer or a
+  // port event that carries another key was meant for an earlier one.
+  var belge = (function () {
+    var b = new Uint32Array(4);
+    try {
+      crypto.getRandomValues(b);
+    } catch (e) {
+      for (var i = 0; i < 4; i++) b[i] = Math.random() * 0x100000000;
+    }
+    return Array.prototype.map.call(b, function (x) { return x.toString(16); }).join('-');
+  })();
   var bekleyen = new Map();
   var acik = new Map();
   var portNesneleri = new Map();
@@ -27,7 +38,7 @@
     return new Promise(function (coz, reddet) {
       var n = ++sira;
       bekleyen.set(n, [coz, reddet]);
-      gonder(Object.assign({ t: t, n: n }, v));
+      gonder(Object.assign({ t: t, n: n }, v, { b: belge }));
       // Not cancelled by the reply: it then finds nothing pending.
       setTimeout(function () {
         if (!bekleyen.has(n)) return;
@@ -42,6 +53,14 @@
     var b = new Uint8Array(s.length);
     for (var i = 0; i < s.length; i++) b[i] = s.charCodeAt(i);
     return b;
+  }
+
+  // The bytes of any ArrayBuffer or view (its own range of its buffer); anything else goes
+  // through the Uint8Array constructor, as an array of numbers does.
+  function parcaBaytlari(p) {
+    if (ArrayBuffer.isView(p)) return new Uint8Array(p.buffer, p.byteOffset, p.byteLength);
+    if (p instanceof ArrayBuffer || (typeof SharedArrayBuffer !== 'undefined' && p instanceof SharedArrayBuffer)) return new Uint8Array(p);
+    return new Uint8Array(p);
   }
 
   function b64(b) {
@@ -64,7 +83,7 @@
   class SeriPort extends EventTarget {
     constructor(ad) {
       super();
-      portDurumu.set(this, { ad: ad, k: 0, denetci: null });
+      portDurumu.set(this, { ad: ad, k: 0, denetci: null, aciliyor: false });
       this.readable = null;
       this.writable = null;
     }
@@ -76,14 +95,22 @@
     async open(o) {
       var d = portDurumu.get(this);
       if (d.k !== 0) throw new DOMException('The port is already open.', 'InvalidStateError');
+      // Nothing is sent for a second call while the first waits: it would open the device twice.
+      if (d.aciliyor) throw new DOMException('A call to open() is already in progress.', 'InvalidStateError');
       o = o || {};
-      var k = await cagir('seri.ac', {
-        port: d.ad,
-        baud: o.baudRate || 9600,
-        veri: o.dataBits || 8,
-        parite: o.parity || 'none',
-        dur: o.stopBits || 1,
-      });
+      d.aciliyor = true;
+      var k;
+      try {
+        k = await cagir('seri.ac', {
+          port: d.ad,
+          baud: o.baudRate || 9600,
+          veri: o.dataBits || 8,
+          parite: o.parity || 'none',
+          dur: o.stopBits || 1,
+        });
+      } finally {
+        d.aciliyor = false;
+      }
       d.k = k;
       acik.set(k, this);
       this.readable = new ReadableStream({
@@ -94,8 +121,7 @@
       // Each write completes when the shell has written it, so the stream sends the next only then.
       this.writable = new WritableStream({
         write: function (parca) {
-          var b = parca instanceof Uint8Array ? parca : new Uint8Array(parca);
-          return cagir('seri.yaz', { k: k, b64: b64(b) });
+          return cagir('seri.yaz', { k: k, b64: b64(parcaBaytlari(parca)) });
         },
       });
     }
@@ -251,6 +277,8 @@
 
   function al(m) {
     if (!m || typeof m !== 'object') return;
+    // Port events name a handle, never reused; a key, when they carry one, must be this document's.
+    if (m.olay !== undefined && m.b !== undefined && m.b !== belge) return;
     if (m.olay === 'seri.veri') {
       var p = acik.get(m.k);
       var d = p && portDurumu.get(p);
@@ -271,6 +299,7 @@
       q.dispatchEvent(new Event('disconnect'));
       return;
     }
+    if (m.b !== belge) return;
     var b = bekleyen.get(m.n);
     if (!b) return;
     bekleyen.delete(m.n);

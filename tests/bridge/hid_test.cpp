@@ -93,7 +93,7 @@ private:
 
 std::string oku(SeriPort& p, size_t boy = 64) {
     std::vector<uint8_t> b(boy);
-    auto n = p.Read(b);
+    auto n = p.oku(b);
     if (!n) return "!" + n.error().metin;
     return std::string(b.begin(), b.begin() + static_cast<long>(*n));
 }
@@ -120,7 +120,7 @@ TEST(HidTerazi, OkumaHemenGelirVeSessizliktekiTekrarlar) {
     // A line longer than the buffer is cut; the rest of it is lost.
     EXPECT_EQ(oku(*p, 5), "US,GS");
     EXPECT_EQ(oku(*p), "US,GS,+    0.500kg\r\n");
-    EXPECT_FALSE(p->Close());
+    EXPECT_FALSE(p->kapat());
 }
 
 TEST(HidTerazi, OkumaHatasiKapaliyiBirKezKaldirirVeHataOkunur) {
@@ -133,8 +133,8 @@ TEST(HidTerazi, OkumaHatasiKapaliyiBirKezKaldirirVeHataOkunur) {
     EXPECT_EQ(oku(*p), "!Aygıt bağlı değil");
     std::this_thread::sleep_for(450ms);
     EXPECT_EQ(oku(*p), "!Aygıt bağlı değil");
-    EXPECT_FALSE(p->Close());
-    EXPECT_FALSE(p->Close());
+    EXPECT_FALSE(p->kapat());
+    EXPECT_FALSE(p->kapat());
     EXPECT_EQ(o->kapatma, 2);  // each Close asks the source, whose own close is idempotent
     EXPECT_EQ(oku(*p), "!Aygıt bağlı değil");
 }
@@ -151,7 +151,7 @@ TEST(HidTerazi, DoluKuyrukOkuyucuyuBekletmez) {
     // The first 16 lines were kept, the rest dropped.
     for (int i = 0; i < 16; ++i)
         EXPECT_EQ(oku(*p), "ST,GS,+    0.0" + std::string(i < 10 ? "0" : "") + std::to_string(i) + "kg\r\n");
-    p->Close();
+    p->kapat();
     EXPECT_EQ(oku(*p), "!İşlem iptal edildi");
 }
 
@@ -164,7 +164,7 @@ TEST(HidTerazi, KapatBekleyenOkumayiVeIkiGoreviBitirir) {
         std::thread okuyan([&] { sonuc = oku(*p); });
         if (i == 0) std::this_thread::sleep_for(50ms);
         auto bas = std::chrono::steady_clock::now();
-        EXPECT_FALSE(p->Close());
+        EXPECT_FALSE(p->kapat());
         okuyan.join();
         EXPECT_LT(std::chrono::steady_clock::now() - bas, 250ms);
         EXPECT_EQ(sonuc.substr(0, 1), "!");
@@ -213,15 +213,15 @@ std::vector<uint8_t> tanimDosyasi(const char* ad) {
 
 TEST(HidTanim, UstKoleksiyonSayfalariVeGirdiBoyu) {
     auto terazi = hidTanimCoz(tanimDosyasi("terazi.rdesc.hex"));
-    EXPECT_EQ(terazi.ustSayfalar, std::vector<uint16_t>{0x8D});
+    EXPECT_EQ(terazi.ustSayfalar, std::vector<uint32_t>{0x8D});
     EXPECT_EQ(terazi.girdiU, 6u);  // report ID 3 and five bytes
 
     auto klavye = hidTanimCoz(tanimDosyasi("klavye.rdesc.hex"));
-    EXPECT_EQ(klavye.ustSayfalar, std::vector<uint16_t>{0x01});
+    EXPECT_EQ(klavye.ustSayfalar, std::vector<uint32_t>{0x01});
     EXPECT_EQ(klavye.girdiU, 9u);
 
     auto karma = hidTanimCoz(tanimDosyasi("karma.rdesc.hex"));
-    EXPECT_EQ(karma.ustSayfalar, (std::vector<uint16_t>{0x01, 0x0C}));
+    EXPECT_EQ(karma.ustSayfalar, (std::vector<uint32_t>{0x01, 0x0C}));
     EXPECT_EQ(karma.girdiU, 4u);
 
     // Cut or garbled descriptors end the walk without reading past their end.
@@ -229,6 +229,16 @@ TEST(HidTanim, UstKoleksiyonSayfalariVeGirdiBoyu) {
     for (size_t n = 0; n < t.size(); ++n) hidTanimCoz(std::span(t).first(n));
     EXPECT_TRUE(hidTanimCoz(std::vector<uint8_t>{0xFE, 0xFF}).ustSayfalar.empty());
     EXPECT_TRUE(hidTanimCoz(std::vector<uint8_t>{0x07, 0x8D}).ustSayfalar.empty());
+
+    // A four-byte usage page is compared whole (0x1008D is no scale), and four inputs of
+    // 2^31 x 2^31 bits saturate the sum at the cap instead of wrapping to almost nothing.
+    std::vector<uint8_t> uzun = {0x07, 0x8D, 0x00, 0x01, 0x00, 0xA1, 0x01, 0x77, 0x00,
+                                 0x00, 0x00, 0x80, 0x97, 0x00, 0x00, 0x00, 0x80};
+    for (int i = 0; i < 4; ++i) uzun.insert(uzun.end(), {0x81, 0x02});
+    uzun.push_back(0xC0);
+    auto u = hidTanimCoz(uzun);
+    EXPECT_EQ(u.ustSayfalar, std::vector<uint32_t>{0x1008D});
+    EXPECT_EQ(u.girdiU, 4096u);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <numeric>
 #include <thread>
 
 #include "bridge/dagitici.hpp"
@@ -69,9 +70,49 @@ private:
     std::vector<json> gelen;
 };
 
+// A device that stops taking bytes: each write takes `alir` bytes at most and then waits, as a
+// stalled device's driver does, until the stall time has passed or the port is closed.
+class DurgunPortVekili : public DonguPortVekili {
+public:
+    Sonuc<size_t> yaz(std::span<const uint8_t> b) override {
+        std::unique_lock k(m);
+        ++baslayan;
+        c.notify_all();
+        c.wait_for(k, yazmaDurgunlugu, [&] { return kapali || birakildi; });
+        // A cancelled write takes the device a moment to give back.
+        if (kapali) std::this_thread::sleep_for(50ms);
+        return std::min(b.size(), alir);
+    }
+    HataVar kapat() override {
+        {
+            std::lock_guard k(m);
+            kapali = true;
+            c.notify_all();
+        }
+        return DonguPortVekili::kapat();
+    }
+    void birak() {
+        std::lock_guard k(m);
+        birakildi = true;
+        c.notify_all();
+    }
+    bool basladi(int n) {
+        std::unique_lock k(m);
+        return c.wait_for(k, 5s, [&] { return baslayan >= n; });
+    }
+    size_t alir = 3;
+
+private:
+    std::mutex m;
+    std::condition_variable c;
+    int baslayan = 0;
+    bool kapali = false, birakildi = false;
+};
+
 struct AcmaCagrisi {
     std::string ad;
-    int baud, veri, dur;
+    int64_t baud;
+    int veri, dur;
     std::string parite;
     bool operator==(const AcmaCagrisi&) const = default;
 };
@@ -98,11 +139,12 @@ protected:
                 if (listeHatasi) return hataDon(*listeHatasi);
                 return portlar;
             },
-            .seriAc = [this](const std::string& ad, int baud, int v, int dur,
+            .seriAc = [this](const std::string& ad, int64_t baud, int v, int dur,
                              const std::string& parite) -> Sonuc<std::shared_ptr<SeriPort>> {
                 std::lock_guard k(kilit);
                 acmalar.push_back({ad, baud, v, dur, parite});
                 if (acmaHatasi) return hataDon(*acmaHatasi);
+                if (ad == "DURGUN") return std::shared_ptr<SeriPort>(durgun);
                 auto p = std::make_shared<DonguPortVekili>();
                 if (acilanHazir) acilanHazir(*p);
                 acilanlar.push_back(p);
@@ -121,17 +163,12 @@ protected:
                             },
                     };
                 },
-            .okumaBaslat =
-                [this](std::function<void()> is) {
-                    std::lock_guard k(kilit);
-                    okuyucular.emplace_back(std::move(is));
-                },
         };
         dagitici = std::make_unique<Dagitici>(std::move(a), std::make_shared<PortTablosu>());
     }
     void TearDown() override {
-        dagitici->seriHepsiniKapat();
-        for (auto& t : okuyucular) t.join();
+        durgun->birak();
+        dagitici.reset();
     }
 
     void kayit(std::string s) {
@@ -146,8 +183,11 @@ protected:
         dagitici->isle(ileti, kaynak, ADRES, tamEkran, kapat);
         return sayfa.al_ve_temizle();
     }
+    // One message and its one reply (a write answers from its port's lane, a moment later).
     json yanit(const std::string& ileti) {
-        auto v = gonder(ileti);
+        dagitici->isle(ileti, ADRES, ADRES, {}, {});
+        sayfa.bekle([](const json& j) { return j.contains("n"); });
+        auto v = sayfa.al_ve_temizle();
         // A port's reading task runs beside the message: its events may land among the replies
         // and belong to whoever waits for them.
         std::vector<json> olaylar;
@@ -161,11 +201,8 @@ protected:
         std::lock_guard k(kilit);
         return acilanlar.at(i);
     }
-    // Waits until the reading tasks have ended (every port closed or failed).
-    void okuyucularBitsin() {
-        for (auto& t : okuyucular) t.join();
-        okuyucular.clear();
-    }
+    // Room for a wrong late event of a reading task.
+    static void birAz() { std::this_thread::sleep_for(50ms); }
 
     OrtamKorumasi koruma{};
     GeciciKlasor veri;
@@ -178,7 +215,7 @@ protected:
     std::function<void(DonguPortVekili&)> acilanHazir;
     std::vector<std::shared_ptr<DonguPortVekili>> acilanlar;
     std::vector<std::string> eylemKaydi;
-    std::vector<std::thread> okuyucular;
+    std::shared_ptr<DurgunPortVekili> durgun = std::make_shared<DurgunPortVekili>();
     // The window's full-screen state as the dispatcher reads it.
     std::atomic<bool> tamEkranAcik{false}, kioskAcik{false};
 };
@@ -190,6 +227,9 @@ json eylem(std::string e) { return {{"eylem", e}}; }
 TEST_F(Kopru, MesajTablosu) {
     // A device name need not be UTF-8: the reply carries U+FFFD instead of failing.
     portlar = {{"COM1", "Bilgisayarın seri portu"}, {"USB-TERAZI-1", "<b>Terazi</b>"}, {"ttyUSB\xff", ""}};
+    std::string cokTasma = R"({"x":[)";
+    for (int i = 0; i < 20; ++i) cokTasma += "1e400,-0.5E+999,1e-400,2.5,";
+    cokTasma += R"(0],"s":"1e400","t":"seri.liste","n":7})";
     const json surum = {{"urun", "nakro"}, {"ad", "NAKRO"}, {"surum", "2.2.0"}};
     struct {
         const char* ad;
@@ -307,6 +347,7 @@ TEST_F(Kopru, PortAcmaAlanKurallari) {
         {R"({"t":"seri.ac"})", {"", 9600, 8, 1, ""}},
         {R"({"t":"seri.ac","port":"COM4","baud":"19200","veri":true,"dur":null,"parite":1})", {"COM4", 9600, 8, 1, ""}},
         {R"({"t":"seri.ac","port":"COM5","baud":-115200.5,"veri":1e30})", {"COM5", -115200, 2147483647, 1, ""}},
+        {R"({"t":"seri.ac","port":"COM6","baud":1e12})", {"COM6", 1000000000000, 8, 1, ""}},
     };
     for (const auto& t : tablo) {
         acmalar.clear();
@@ -352,7 +393,7 @@ TEST_F(Kopru, AcYazOkuKapat) {
     // Closing from the page: twice true, the reading task ends without a word.
     EXPECT_EQ(yanit(R"({"t":"seri.kapat","k":1,"n":5})"), basari(5, true));
     EXPECT_EQ(yanit(R"({"t":"seri.kapat","k":1,"n":6})"), basari(6, true));
-    okuyucularBitsin();
+    birAz();
     EXPECT_EQ(p->kapatmaSayisi(), 1);
     EXPECT_TRUE(sayfa.hepsi().empty()) << "no seri.kopma for a port the page closed";
     EXPECT_EQ(yanit(R"({"t":"seri.yaz","k":1,"b64":"AA==","n":7})"), hata(7, "InvalidStateError: port kapalı"));
@@ -372,8 +413,7 @@ TEST_F(Kopru, AcmaYanitiVerilerdenOnce) {
 
 TEST_F(Kopru, AcmaHatasiGunlugeVeSayfaya) {
     acmaHatasi = "Erişim engellendi.";
-    EXPECT_EQ(yanit(R"({"t":"seri.ac","port":"COM9","n":1})"),
-              hata(1, "Failed to open serial port: Erişim engellendi."));
+    EXPECT_EQ(yanit(R"({"t":"seri.ac","port":"COM9","n":1})"), hata(1, "Seri port açılamadı: Erişim engellendi."));
     EXPECT_EQ(gunlukSatirlari(), std::vector<std::string>{"seri port açılamadı COM9: Erişim engellendi."});
     acmaHatasi.reset();
     EXPECT_EQ(yanit(R"({"t":"seri.ac","port":"COM9","n":2})"), basari(2, 1)) << "a failed open uses no handle";
@@ -394,11 +434,170 @@ TEST_F(Kopru, KopanPortTekOlayVerir) {
 
     // The close-all: every port closed and forgotten, their tasks end silently.
     dagitici->seriHepsiniKapat();
-    okuyucularBitsin();
+    birAz();
     EXPECT_EQ(port(1)->kapatmaSayisi(), 1);
     EXPECT_TRUE(dagitici->tablo().acikPortlar.empty());
     EXPECT_TRUE(sayfa.hepsi().empty());
     EXPECT_EQ(gunlukSatirlari().size(), 3u);
+}
+
+// A write answers success only when every byte went out; a stalled device holds up its own
+// lane alone: other messages and other ports answer at once, its writes answer in order.
+TEST_F(Kopru, DurgunAygitYalnizcaKendiSeridiniBekletir) {
+    EXPECT_EQ(yanit(R"({"t":"seri.ac","port":"DURGUN","n":1})"), basari(1, 1));
+    EXPECT_EQ(yanit(R"({"t":"seri.ac","port":"COM3","n":2})"), basari(2, 2));
+    const std::string b64 = base64(std::string(5000, 'x'));
+    auto zaman = std::chrono::steady_clock::now();
+    auto yaz = [&](int n) {
+        dagitici->isle(R"({"t":"seri.yaz","k":1,"n":)" + std::to_string(n) + R"(,"b64":")" + b64 + "\"}", ADRES, ADRES,
+                       {}, {});
+    };
+    yaz(10);
+    ASSERT_TRUE(durgun->basladi(1));
+    for (int n = 11; n < 11 + int(seritYazmaSiniri); ++n) yaz(n);
+    // One running and the lane's bound waiting: the next is refused at once.
+    EXPECT_EQ(yanit(R"({"t":"seri.yaz","k":1,"b64":"AA==","n":40})"),
+              hata(40, "veri gönderilemedi: yazma sırası dolu"));
+    EXPECT_EQ(yanit(R"({"t":"surum","n":41})")["ok"], true);
+    EXPECT_EQ(yanit(R"({"t":"seri.yaz","k":2,"b64":"aGk=","n":42})"), basari(42, true));
+    EXPECT_LT(std::chrono::steady_clock::now() - zaman, 900ms) << "nothing waited for the stalled device";
+    EXPECT_EQ(port(0)->yazilanlar(), "hi");
+
+    // The first write gives up after the stall time; the device is then let go, the rest pass
+    // its stand-in at once (3 bytes each): every one fails, in the order sent.
+    ASSERT_TRUE(sayfa.bekle([](const json& j) { return j.value("n", 0) == 10; }));
+    durgun->birak();
+    ASSERT_TRUE(sayfa.bekleHepsi([](const std::vector<json>& v) {
+        return std::count_if(v.begin(), v.end(), [](const json& j) { return j.contains("n"); }) >= 17;
+    }));
+    std::vector<int> sira;
+    for (const auto& j : sayfa.al_ve_temizle()) {
+        if (!j.contains("n")) continue;
+        EXPECT_EQ(j, hata(j["n"], "veri gönderilemedi: aygıt yanıt vermiyor"));
+        sira.push_back(j["n"]);
+    }
+    std::vector<int> beklenen(17);
+    std::iota(beklenen.begin(), beklenen.end(), 10);
+    EXPECT_EQ(sira, beklenen);
+    auto g = gunlukSatirlari();
+    EXPECT_EQ(std::count(g.begin(), g.end(), "veri gönderilemedi: aygıt yanıt vermiyor (3 / 5000 bayt yazıldı)"), 17);
+}
+
+// Answers and port events carry the document key of the request; after a document change,
+// what the earlier document asked gets no answer and its ports close, also one opened late.
+TEST_F(Kopru, BelgeDegisinceOncekininYanitlariVePortlariGider) {
+    EXPECT_EQ(yanit(R"({"t":"seri.ac","port":"COM3","n":1,"b":"A"})"),
+              json({{"n", 1}, {"ok", true}, {"veri", 1}, {"b", "A"}}));
+    port(0)->gelen("x");
+    ASSERT_TRUE(sayfa.bekle([](const json& j) { return j.contains("olay"); }));
+    EXPECT_EQ(sayfa.al_ve_temizle(),
+              (std::vector<json>{{{"olay", "seri.veri"}, {"k", 1}, {"b64", "eA=="}, {"b", "A"}}}));
+
+    auto once = dagitici->geldi();
+    auto acma = dagitici->geldi();
+    dagitici->belgeDegisti();
+    dagitici->isle(R"({"t":"surum","n":2,"b":"A"})", ADRES, ADRES, {}, {}, once);
+    dagitici->isle(R"({"t":"seri.ac","port":"COM3","n":3,"b":"A"})", ADRES, ADRES, {}, {}, acma);
+    birAz();
+    EXPECT_TRUE(sayfa.hepsi().empty());
+    EXPECT_EQ(port(0)->kapatmaSayisi(), 1);
+    EXPECT_EQ(port(1)->kapatmaSayisi(), 1) << "opened for a document that is gone";
+    EXPECT_TRUE(dagitici->tablo().acikPortlar.empty());
+    EXPECT_EQ(yanit(R"({"t":"seri.ac","port":"COM3","n":1,"b":"B"})")["veri"], 2) << "the late open took no handle";
+
+    // The window's end joins every lane: a write under way on a stalled device has ended, and
+    // answered, by the time it returns.
+    EXPECT_EQ(yanit(R"({"t":"seri.ac","port":"DURGUN","n":2,"b":"B"})")["veri"], 3);
+    dagitici->isle(R"({"t":"seri.yaz","k":3,"n":3,"b":"B","b64":"AAAA"})", ADRES, ADRES, {}, {});
+    ASSERT_TRUE(durgun->basladi(1));
+    dagitici->seriHepsiniKapat();
+    EXPECT_EQ(sayfa.al_ve_temizle(), (std::vector<json>{{{"n", 3}, {"ok", true}, {"veri", true}, {"b", "B"}}}));
+}
+
+// Notifications and counts take effect in the order they arrived, however their tasks run.
+TEST_F(Kopru, BildirimVeSayilarGelisSirasiyla) {
+    std::vector<std::pair<IletiKimligi, std::string>> iletiler;
+    for (int i = 1; i <= 200; ++i) {
+        auto m = i % 3 ? R"({"t":"okunmamis","n":)" + std::to_string(i) + "}"
+                       : R"({"t":"bildirim","baslik":")" + std::to_string(i) + R"("})";
+        iletiler.push_back({dagitici->geldi(), m});
+    }
+    // The last to arrive runs first, a surum in between gives its place at once.
+    auto arada = dagitici->geldi();
+    for (auto it = iletiler.rbegin(); it != iletiler.rend(); ++it) {
+        dagitici->isle(it->second, ADRES, ADRES, {}, {}, it->first);
+        std::lock_guard k(kilit);
+        EXPECT_TRUE(eylemKaydi.empty() == (it + 1 != iletiler.rend()));
+    }
+    dagitici->isle(R"({"t":"surum","n":1})", ADRES, ADRES, {}, {}, arada);
+    std::lock_guard k(kilit);
+    ASSERT_EQ(eylemKaydi.size(), 200u);
+    for (int i = 1; i <= 200; ++i)
+        EXPECT_EQ(eylemKaydi[i - 1], (i % 3 ? "okunmamis " : "bildirim ") + std::to_string(i) + (i % 3 ? "" : "|"));
+}
+
+// The bounds of a message: text, nesting and values; a number beyond a double is an invalid
+// message answered where it has a number; a 50 MB base64 write still passes.
+TEST_F(Kopru, IletiSinirlari) {
+    auto ic = [](size_t derinlik) {
+        return R"({"t":"surum","n":1,"x":)" + std::string(derinlik - 1, '[') + std::string(derinlik - 1, ']') + "}";
+    };
+    std::string cokDeger = R"({"t":"surum","n":1,"x":[)";
+    for (size_t i = 0; i < iletiDegerSiniri; ++i) cokDeger += "0,";
+    cokDeger.back() = ']';
+    cokDeger += "}";
+    std::string buyuk = R"({"t":"surum","n":1,"x":")" + std::string(iletiBoyuSiniri, 'a') + "\"}";
+    std::string cokTasma = R"({"x":[)";
+    for (int i = 0; i < 20; ++i) cokTasma += "1e400,-0.5E+999,1e-400,2.5,";
+    cokTasma += R"(0],"s":"1e400","t":"seri.liste","n":7})";
+    const json surum = {{"urun", "nakro"}, {"ad", "NAKRO"}, {"surum", "2.2.0"}};
+    struct {
+        const char* ad;
+        std::string ileti;
+        std::vector<json> beklenen;
+        std::string gunluk;
+    } tablo[] = {
+        {"64 levels", ic(64), {basari(1, surum)}, ""},
+        {"65 levels", ic(65), {}, "sayfa iletisi bırakıldı: iç içe düzey sayısı sınırı aşıldı"},
+        {"65 levels inside a JSON string",
+         json(ic(65)).dump(),
+         {},
+         "sayfa iletisi bırakıldı: iç içe düzey sayısı sınırı aşıldı"},
+        {"too many values", cokDeger, {}, "sayfa iletisi bırakıldı: değer sayısı sınırı aşıldı"},
+        {"over 64 MiB",
+         buyuk,
+         {},
+         "sayfa iletisi bırakıldı: " + std::to_string(buyuk.size()) + " bayt, sınır 67108864"},
+        {"1e400 after n", R"({"t":"surum","n":5,"x":1e400})", {hata(5, "geçersiz ileti: sayı çok büyük")}, ""},
+        {"1e400 before n",
+         R"({"x":[-1e400,2e999],"t":"seri.liste","n":6})",
+         {hata(6, "geçersiz ileti: sayı çok büyük")},
+         ""},
+        {"many beyond a double, beside small and tiny ones", cokTasma, {hata(7, "geçersiz ileti: sayı çok büyük")}, ""},
+        {"1e400 without n", R"({"t":"surum","x":1e400})", {}, ""},
+        {"1e400 as n", R"({"t":"surum","n":1e400})", {}, ""},
+    };
+    for (const auto& t : tablo) {
+        auto onceki = gunlukSatirlari().size();
+        EXPECT_EQ(gonder(t.ileti), t.beklenen) << t.ad;
+        auto g = gunlukSatirlari();
+        if (!t.gunluk.empty())
+            EXPECT_EQ(g, [&] {
+                auto o = g;
+                o.resize(onceki);
+                o.push_back(t.gunluk);
+                return o;
+            }()) << t.ad;
+        else
+            EXPECT_EQ(g.size(), onceki) << t.ad;
+    }
+
+    std::string veri(50'000'000 / 4 * 3, '\0');
+    for (size_t i = 0; i < veri.size(); ++i) veri[i] = static_cast<char>(i * 31 + (i >> 9));
+    EXPECT_EQ(yanit(R"({"t":"seri.ac","port":"COM3","n":1})"), basari(1, 1));
+    port(0)->yanki = false;
+    EXPECT_EQ(yanit(R"({"t":"seri.yaz","k":1,"n":2,"b64":")" + base64(veri) + "\"}"), basari(2, true));
+    EXPECT_TRUE(port(0)->yazilanlar() == veri);
 }
 
 // ---- the process-wide functions --------------------------------------------------------------

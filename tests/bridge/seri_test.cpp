@@ -80,6 +80,16 @@ TEST(SeriAc, GecersizAdlarAygitaUlasmaz) {
     }
 }
 
+TEST(SeriAc, KurulamayanHizSayfaninSayisiyla) {
+    // Checked before the device on both systems, with the number as the page sent it.
+    for (int64_t baud : {int64_t{-9600}, int64_t{0}, int64_t{1} << 40})
+        EXPECT_EQ(seriAc("COM3", baud, 8, 1, "none").error().metin,
+                  "baud hızı " + std::to_string(baud) + " bu sistemde kurulamaz");
+    // A scale takes no line settings.
+    EXPECT_EQ(seriAc("USB-TERAZI-77", -1, 8, 1, "none").error().metin,
+              "terazi bulunamadı — USB kablosunu çıkarıp takın");
+}
+
 TEST(SeriAc, TeraziAdiHidTarafinaGider) {
     // No scale on this machine: the name goes to the scale side, which finds nothing.
     auto p = seriAc("USB-TERAZI-77", 9600, 8, 1, "none");

@@ -13,59 +13,16 @@
 #include "bridge/dagitici.hpp"
 #include "bridge/seri.hpp"
 #include "core/metin.hpp"
+#include "ortak/pty_hatti_linux.hpp"
 #include "sayac.hpp"
 
 using namespace std::chrono_literals;
 
 namespace {
 
-// The terminal side of a port: the pty's master, with its slave linked as /dev/ttyUSB<n>.
-class ptyHatti {
-public:
-    ptyHatti() {
-        int s = -1;
-        if (openpty(&usta, &s, nullptr, nullptr, nullptr) != 0) return;
-        altYol = ttyname(s);
-        close(s);  // the port opens the slave itself
-        termios t{};
-        tcgetattr(usta, &t);
-        cfmakeraw(&t);
-        tcsetattr(usta, TCSANOW, &t);
-        // A name of this process's own, so that suites running beside this one never meet it.
-        ad = "/dev/ttyUSB9" + std::to_string(getpid() % 100000);
-        unlink(ad.c_str());
-        if (symlink(altYol.c_str(), ad.c_str()) != 0) ad.clear();
-    }
-    ~ptyHatti() {
-        if (!ad.empty()) unlink(ad.c_str());
-        ustayiKapat();
-    }
-    bool hazir() const { return usta >= 0 && !ad.empty(); }
-    void yaz(std::string_view s) { ASSERT_EQ(write(usta, s.data(), s.size()), static_cast<ssize_t>(s.size())); }
-    // What the port wrote, waiting up to `sure` for `n` bytes.
-    std::string oku(size_t n, std::chrono::milliseconds sure = 2s) {
-        std::string o;
-        auto son = std::chrono::steady_clock::now() + sure;
-        while (o.size() < n && std::chrono::steady_clock::now() < son) {
-            pollfd p{usta, POLLIN, 0};
-            if (poll(&p, 1, 50) <= 0) continue;
-            char b[4096];
-            ssize_t k = read(usta, b, sizeof b);
-            if (k > 0) o.append(b, static_cast<size_t>(k));
-        }
-        return o;
-    }
-    void ustayiKapat() {
-        if (usta >= 0) close(usta);
-        usta = -1;
-    }
-    std::string ad, altYol;
-    int usta = -1;
-};
-
 std::string oku(SeriPort& p) {
     std::vector<uint8_t> b(512);
-    auto n = p.Read(b);
+    auto n = p.oku(b);
     if (!n) return "!" + n.error().metin;
     return std::string(b.begin(), b.begin() + static_cast<long>(*n));
 }
@@ -75,7 +32,7 @@ protected:
     void SetUp() override {
         if (!hat.hazir()) GTEST_SKIP() << "/dev altında bağlantı kurulamadı (root gerekir)";
     }
-    ptyHatti hat;
+    PtyHatti hat{"/dev/ttyUSB9"};
 };
 
 TEST_F(SeriLinux, ListeBulurAyarlarUygulanirBaytlarIkiYondeGecer) {
@@ -119,14 +76,14 @@ TEST_F(SeriLinux, ListeBulurAyarlarUygulanirBaytlarIkiYondeGecer) {
     }
     EXPECT_EQ(gelen, hepsi);
     std::vector<uint8_t> giden(hepsi.rbegin(), hepsi.rend());
-    auto n = (*p)->Write(giden);
+    auto n = (*p)->yaz(giden);
     ASSERT_TRUE(n);
     EXPECT_EQ(*n, 256u);
     EXPECT_EQ(hat.oku(256), std::string(hepsi.rbegin(), hepsi.rend()));
-    EXPECT_FALSE((*p)->Close());
-    EXPECT_FALSE((*p)->Close());
+    EXPECT_FALSE((*p)->kapat());
+    EXPECT_FALSE((*p)->kapat());
     EXPECT_EQ(oku(**p), "!kapalı");
-    auto y = (*p)->Write(giden);
+    auto y = (*p)->yaz(giden);
     ASSERT_FALSE(y);
     EXPECT_EQ(y.error().metin, "kapalı");
 }
@@ -158,7 +115,7 @@ TEST_F(SeriLinux, IkinciAcmaBasarisizOlurKapatinceYenidenAcilir) {
     auto q = seriAc(hat.ad, 9600, 8, 1, "none");
     ASSERT_FALSE(q);
     EXPECT_EQ(q.error().metin, "port kullanımda (başka bir bağlantı açık)");
-    EXPECT_FALSE((*p)->Close());
+    EXPECT_FALSE((*p)->kapat());
     auto r = seriAc(hat.ad, 9600, 8, 1, "none");
     EXPECT_TRUE(r);
 }
@@ -174,7 +131,7 @@ TEST_F(SeriLinux, KapatBekleyenOkumayiBitirirUcKapanincaTekHata) {
     });
     std::this_thread::sleep_for(300ms);  // the read is waiting
     auto bas = std::chrono::steady_clock::now();
-    EXPECT_FALSE((*p)->Close());
+    EXPECT_FALSE((*p)->kapat());
     okuyan.join();
     EXPECT_EQ(sonuc, "!kapalı");
     EXPECT_LT(bitti - bas, 250ms);
@@ -187,7 +144,7 @@ TEST_F(SeriLinux, KapatBekleyenOkumayiBitirirUcKapanincaTekHata) {
     hat.ustayiKapat();
     okuyan2.join();
     EXPECT_EQ(sonuc, "!aygıtın bağlantısı kesildi");
-    EXPECT_FALSE((*q)->Close());
+    EXPECT_FALSE((*q)->kapat());
 }
 
 TEST_F(SeriLinux, BinAcKapatDongusuIzlekVeTanimlayicilariGeriVerir) {
@@ -203,10 +160,10 @@ TEST_F(SeriLinux, BinAcKapatDongusuIzlekVeTanimlayicilariGeriVerir) {
             // Now and then with a read waiting on another thread while the port closes.
             std::thread t([&] { oku(**p); });
             std::this_thread::sleep_for(5ms);
-            (*p)->Close();
+            (*p)->kapat();
             t.join();
         } else {
-            (*p)->Close();
+            (*p)->kapat();
         }
     }
     EXPECT_EQ(izlekSayisiSonunda(izlek), izlek);

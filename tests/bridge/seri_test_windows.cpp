@@ -9,6 +9,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdlib>
+#include <map>
 #include <thread>
 
 #include "bridge/dagitici.hpp"
@@ -24,7 +25,7 @@ namespace {
 
 std::string oku(SeriPort& p) {
     std::vector<uint8_t> b(512);
-    auto n = p.Read(b);
+    auto n = p.oku(b);
     if (!n) return "!" + n.error().metin;
     return std::string(b.begin(), b.begin() + static_cast<long>(*n));
 }
@@ -136,7 +137,7 @@ TEST_F(SeriWine, ListeAyarlarBaytlarVeKapatma) {
     }
     EXPECT_EQ(gelen, hepsi);
     std::string geri(hepsi.rbegin(), hepsi.rend());
-    auto n = (*p)->Write(std::span(reinterpret_cast<const uint8_t*>(geri.data()), geri.size()));
+    auto n = (*p)->yaz(std::span(reinterpret_cast<const uint8_t*>(geri.data()), geri.size()));
     ASSERT_TRUE(n) << n.error().metin;
     EXPECT_EQ(*n, 256u);
     EXPECT_EQ(al(256), geri);
@@ -150,7 +151,7 @@ TEST_F(SeriWine, ListeAyarlarBaytlarVeKapatma) {
     });
     std::this_thread::sleep_for(300ms);
     auto bas = std::chrono::steady_clock::now();
-    EXPECT_FALSE((*p)->Close());
+    EXPECT_FALSE((*p)->kapat());
     okuyan.join();
     EXPECT_EQ(sonuc, "!kapalı");
     EXPECT_LE(bitti - bas, 300ms);  // Wine ends a timed-out read after the whole 250 ms
@@ -165,10 +166,57 @@ TEST_F(SeriWine, BinAcKapatDongusuTutamacVeIzlekleriGeriVerir) {
     for (int i = 0; i < 1000; ++i) {
         auto p = seriAc(ad, 9600, 8, 1, "none");
         ASSERT_TRUE(p) << i << ": " << p.error().metin;
-        (*p)->Close();
+        (*p)->kapat();
     }
     EXPECT_EQ(izlekSayisiSonunda(izlek), izlek);
     EXPECT_EQ(acikTutamacSayisi(), tutamac);
+}
+
+// The other end stops reading (the test leaves the socket alone until socat's buffers and the
+// terminal's are full): a large write fails after the stall time with the count in the log, and
+// neither a version request nor the lane's further writes hold up the dispatcher meanwhile.
+TEST_F(SeriWine, DurganAygitaYazmaHataVerirDigerleriBeklemez) {
+    std::mutex m;
+    std::condition_variable cv;
+    std::map<int, std::pair<nlohmann::json, std::chrono::steady_clock::time_point>> yanitlar;
+    auto a = varsayilanDagiticiAyari();
+    a.gonder = [&](const nlohmann::json& j) {
+        std::lock_guard k(m);
+        if (j.contains("n")) yanitlar[j["n"].get<int>()] = {j, std::chrono::steady_clock::now()};
+        cv.notify_all();
+    };
+    Dagitici d(std::move(a), std::make_shared<PortTablosu>());
+    auto isle = [&](const nlohmann::json& j) { d.isle(j.dump(), "", "", nullptr, nullptr); };
+    auto yanit = [&](int n, std::chrono::seconds sure = 5s) {
+        std::unique_lock k(m);
+        cv.wait_for(k, sure, [&] { return yanitlar.count(n) > 0; });
+        return yanitlar.count(n) ? yanitlar[n] : std::pair<nlohmann::json, std::chrono::steady_clock::time_point>{};
+    };
+    isle({{"t", "seri.ac"}, {"n", 1}, {"port", ad}});
+    auto k = yanit(1).first["veri"];
+    ASSERT_TRUE(k.is_number()) << yanit(1).first.dump();
+
+    const size_t boy = 24u << 20;
+    // The messages are performed on this thread one after the other: none may wait for the device.
+    isle({{"t", "seri.yaz"}, {"n", 2}, {"k", k}, {"b64", base64(std::string(boy, 'U'))}});
+    auto bas = std::chrono::steady_clock::now();
+    for (int n = 3; n < 13; ++n) isle({{"t", "seri.yaz"}, {"n", n}, {"k", k}, {"b64", base64(std::string(1000, 'V'))}});
+    isle({{"t", "surum"}, {"n", 20}});
+    EXPECT_LT(yanit(20).second - bas, 300ms) << "a version request waited for the device";
+
+    auto [y, zaman] = yanit(2, 60s);
+    EXPECT_EQ(y, nlohmann::json({{"n", 2}, {"ok", false}, {"hata", "veri gönderilemedi: aygıt yanıt vermiyor"}}));
+    EXPECT_GE(zaman - bas, 700ms) << "given up after the stall time, not at once";
+    // Drained, the device takes the lane's next writes; the rest of the suite reads a quiet line.
+    std::string gelen;
+    DWORD sure = 1500;
+    setsockopt(s, SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&sure), sizeof sure);
+    std::vector<char> b(1 << 16);
+    for (int r; (r = recv(s, b.data(), static_cast<int>(b.size()), 0)) > 0;) gelen.append(b.data(), r);
+    EXPECT_GT(gelen.size(), 0u);
+    EXPECT_LT(gelen.size(), boy + 10 * 1000);
+    isle({{"t", "seri.kapat"}, {"n", 30}, {"k", k}});
+    EXPECT_TRUE(yanit(30).first.value("ok", false));
 }
 
 // Last, since the terminal side then goes away for good: the page's cycle through the

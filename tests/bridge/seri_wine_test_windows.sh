@@ -40,4 +40,4 @@ wine cmd /c exit </dev/null >/dev/null 2>&1
 
 QUORVIN_WINE_COM=com7 QUORVIN_WINE_TCP=$port \
   wine "$exe" --gtest_filter='SeriWine.*:WinSeri.*' --gtest_brief=0 </dev/null 2>&1 | tee "$gecici/cikti"
-grep -q '^\[  PASSED  \] 4 tests' "$gecici/cikti"
+grep -q '^\[  PASSED  \] 5 tests' "$gecici/cikti"

@@ -22,7 +22,12 @@ const char* urunKodu = "ravik";
 
 namespace {
 
-bool yanitDogru(const json& j) {
+bool yanitDogru(json j) {
+    // The document key the request carried comes back as it was, always a string.
+    if (j.contains("b")) {
+        if (!j["b"].is_string()) return false;
+        j.erase("b");
+    }
     if (j.contains("olay")) {
         const auto& o = j["olay"];
         if (o == "seri.veri") return j["k"].is_number_integer() && j["b64"].is_string() && j.size() == 3;
@@ -50,40 +55,39 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* veri, size_t boyut) {
     std::string_view girdi(reinterpret_cast<const char*>(veri), boyut);
     std::vector<std::shared_ptr<DonguPortVekili>> portlar;
-    std::vector<std::function<void()>> okuyucular;
     DagiticiAyari ayar{
         .gonder = denetle,
         .seriPortlar = []() -> Sonuc<std::vector<SeriBilgi>> {
             return std::vector<SeriBilgi>{{"COM1", "a\xff"}};
         },
-        .seriAc = [&](const std::string& ad, int, int, int, const std::string&) -> Sonuc<std::shared_ptr<SeriPort>> {
+        .seriAc = [&](const std::string& ad, int64_t, int, int,
+                      const std::string&) -> Sonuc<std::shared_ptr<SeriPort>> {
             if (ad.empty()) return hataDon("geçersiz port");
             auto p = std::make_shared<DonguPortVekili>();
             portlar.push_back(p);
             return p;
         },
         .eylemler = [] { return KopruEylemleri{}; },
-        .okumaBaslat = [&](std::function<void()> is) { okuyucular.push_back(std::move(is)); },
     };
     auto tablo = std::make_shared<PortTablosu>();
-    Dagitici d(ayar, tablo);
+    auto d = std::make_unique<Dagitici>(ayar, tablo);
     int tam = 0, kapat = 0;
     size_t bas = 0;
     while (bas <= girdi.size()) {
         size_t son = girdi.find('\n', bas);
         if (son == std::string_view::npos) son = girdi.size();
-        d.isle(
+        d->isle(
             std::string(girdi.substr(bas, son - bas)), "http://127.0.0.1:1/", "http://127.0.0.1:1/", [&] { ++tam; },
             [&] { ++kapat; });
         bas = son + 1;
     }
-    bool kopar = boyut > 0 && (veri[boyut - 1] & 1);
-    if (kopar)
+    // Pulled out or not, the close-all and the dispatcher's end (joining the lanes) leave every
+    // port closed once.
+    if (boyut > 0 && (veri[boyut - 1] & 1))
         for (auto& p : portlar) p->kopar("koptu");
-    else
-        d.seriHepsiniKapat();
-    for (auto& o : okuyucular) o();
+    d->seriHepsiniKapat();
     if (!tablo->acikPortlar.empty()) __builtin_trap();
+    d.reset();
     for (auto& p : portlar)
         if (p->kapatmaSayisi() == 0) __builtin_trap();
     return 0;

@@ -12,7 +12,7 @@
 
 class DonguPortVekili : public SeriPort {
 public:
-    Sonuc<size_t> Read(std::span<uint8_t> tampon) override {
+    Sonuc<size_t> oku(std::span<uint8_t> tampon) override {
         std::unique_lock k(kilit);
         kosul.wait(k, [&] { return kapali || kopma || !bekleyen.empty(); });
         if (kapali) return hataDon("kapalı");
@@ -24,7 +24,7 @@ public:
         }
         return n;
     }
-    Sonuc<size_t> Write(std::span<const uint8_t> b) override {
+    Sonuc<size_t> yaz(std::span<const uint8_t> b) override {
         std::lock_guard k(kilit);
         if (kapali) return hataDon("kapalı");
         if (yazmaHatasi) return hataDon(*yazmaHatasi);
@@ -33,7 +33,7 @@ public:
         kosul.notify_all();
         return b.size();
     }
-    HataVar Close() override {
+    HataVar kapat() override {
         std::lock_guard k(kilit);
         kapali = true;
         ++kapatma;

@@ -142,8 +142,10 @@ test('open, write, read back through a loop-back port, close; a second open is r
     return [...(await window.__okuyucu.read()).value];
   });
   assert.deepEqual(yeniden, [1, 2]);
-  // Data for the handle the page closed before (1) finds no stream; the new one (2) still reads.
+  // Data for the handle the page closed before (1) finds no stream; the new one (2) still reads,
+  // unless it carries another document's key.
   vekil.yaz({ olay: { olay: 'seri.veri', k: 1, b64: 'CQk=' } });
+  vekil.yaz({ olay: { olay: 'seri.veri', k: 2, b64: 'CQk=', b: 'baska-belge' } });
   vekil.yaz({ olay: { olay: 'seri.veri', k: 2, b64: 'Bw==' } });
   assert.deepEqual(await sayfa.evaluate(async () => [...(await window.__okuyucu.read()).value]), [7]);
   const acmalar = vekil.eylemler.filter(turu('seri.ac'));
@@ -339,7 +341,7 @@ test('a cross-origin frame inside the page cannot reach the dispatcher', { skip:
 test('shell errors as DOMExceptions; an unanswered request ends after 15 s', { skip: yok }, async (t) => {
   const { sayfa, baglam } = await ac(t);
   assert.equal(await hataAdi(sayfa, () => window.__quorvin.cagir('seri.yaz', { k: 7, b64: 'AA==' })), 'InvalidStateError: InvalidStateError: port kapalı');
-  assert.equal(await hataAdi(sayfa, () => window.__quorvin.cagir('seri.ac', { port: 'YOK' })), 'NetworkError: Failed to open serial port: aygıt bulunamadı');
+  assert.equal(await hataAdi(sayfa, () => window.__quorvin.cagir('seri.ac', { port: 'YOK' })), 'NetworkError: Seri port açılamadı: aygıt bulunamadı');
   assert.equal(await sayfa.evaluate(() => window.__quorvin.cagir('dis', { url: 'javascript:alert(1)' })), true);
   await baglam.clock.install();
   const bekleyen = sayfa.evaluate(() => window.__quorvin.cagir('bilinmeyen').catch((e) => `${e.name}: ${e.message}`));
@@ -347,3 +349,98 @@ test('shell errors as DOMExceptions; an unanswered request ends after 15 s', { s
   await baglam.clock.runFor(15000);
   assert.equal(await bekleyen, 'NetworkError: Yanıt alınamadı');
 });
+
+// Page-side cases of a real page's habits, each against the real dispatcher.
+const sayfaAliskanliklari = [
+  {
+    ad: 'answers of a document reloaded during a burst never reach the next one (with and without the window hook)',
+    async calis(t) {
+      for (const belgeKancasi of [true, false]) {
+        const sonraki = ADRES + 'sonraki';
+        const { sayfa, vekil } = await ac(t, {
+          belgeKancasi,
+          sayfalar: {
+            [sonraki]: sayfaHtml('Sonraki', `<script>
+              window.__sonuc = new Promise((coz) => addEventListener('DOMContentLoaded', () =>
+                coz(Promise.all(Array.from({ length: 400 }, () => window.__quorvin.cagir('surum').catch((e) => e.name)))))) ;
+            </script>`),
+          },
+        });
+        // Slow list requests of this document are still under way when the next one asks as many.
+        vekil.yaz({ gecikme: 20 });
+        await sayfa.evaluate((s) => {
+          for (let i = 0; i < 400; i++) window.__quorvin.cagir('seri.liste').catch(() => {});
+          setTimeout(() => location.assign(s), 0);
+        }, sonraki);
+        await sayfa.waitForURL(sonraki);
+        const sonuc = await sayfa.evaluate(() => window.__sonuc);
+        const yanlis = sonuc.filter((r) => !r || r.urun !== 'ravik');
+        assert.deepEqual(yanlis.slice(0, 3), [], `hook ${belgeKancasi}: ${yanlis.length} answers of the earlier document`);
+      }
+    },
+  },
+  {
+    ad: 'a second open() while one is pending or open rejects at once and sends nothing',
+    async calis(t) {
+      const { sayfa, vekil } = await ac(t);
+      vekil.yaz({ portlar: [{ ad: 'COM3', aciklama: '' }] });
+      const r = await sayfa.evaluate(async () => {
+        const p = await navigator.serial.requestPort();
+        const ilk = p.open({ baudRate: 9600 });
+        const bekleyen = await p.open({ baudRate: 9600 }).then(() => 'acildi', (e) => `${e.name}: ${e.message}`);
+        await ilk;
+        const acik = await p.open({}).then(() => 'acildi', (e) => `${e.name}: ${e.message}`);
+        await p.close();
+        await p.open({});
+        return [bekleyen, acik];
+      });
+      assert.deepEqual(r, ['InvalidStateError: A call to open() is already in progress.', 'InvalidStateError: The port is already open.']);
+      await sayfa.waitForTimeout(100);
+      assert.equal(vekil.eylemler.filter(turu('seri.ac')).length, 2, 'one device open per open() that went through');
+    },
+  },
+  {
+    ad: 'DataView, Uint16Array, ArrayBuffer and a view at an offset write their own bytes',
+    async calis(t) {
+      const { sayfa, vekil } = await ac(t);
+      vekil.yaz({ portlar: [{ ad: 'COM3', aciklama: '' }] });
+      const r = await sayfa.evaluate(async () => {
+        const p = await navigator.serial.requestPort();
+        await p.open({});
+        const okuyucu = p.readable.getReader();
+        const yazici = p.writable.getWriter();
+        const tampon = new Uint8Array([9, 9, 0x41, 0x42, 0x43, 9]).buffer;
+        const parcalar = [new DataView(tampon, 2, 3), new Uint16Array([0x4241]), tampon.slice(2, 4), new Uint8Array(tampon, 4, 1), [0x44]];
+        const gelen = [];
+        for (const parca of parcalar) {
+          await yazici.write(parca);
+          gelen.push([...(await okuyucu.read()).value]);
+        }
+        return gelen;
+      });
+      assert.deepEqual(r, [[0x41, 0x42, 0x43], [0x41, 0x42], [0x41, 0x42], [0x43], [0x44]]);
+    },
+  },
+  {
+    ad: 'rapid unread counts and notifications take effect in the order posted',
+    async calis(t) {
+      const { sayfa, vekil } = await ac(t);
+      await vekil.eylemBekle(turu('okunmamis'));
+      // One change per task, so that the title watcher sees each.
+      await sayfa.evaluate(async () => {
+        for (let i = 1; i <= 600; i++) {
+          document.title = `(${i}) Gelen`;
+          if (i % 6 === 0) new Notification(String(i));
+          await new Promise((c) => setTimeout(c, 0));
+        }
+      });
+      await vekil.eylemBekle((e) => e.tur === 'okunmamis' && e.n === 600);
+      await vekil.eylemBekle((e) => e.tur === 'bildirim' && e.baslik === '600');
+      const sayilar = vekil.eylemler.filter(turu('okunmamis')).map((e) => e.n);
+      assert.deepEqual(sayilar, [0, ...Array.from({ length: 600 }, (_, i) => i + 1)]);
+      const bildirimler = vekil.eylemler.filter(turu('bildirim')).map((e) => Number(e.baslik));
+      assert.deepEqual(bildirimler, Array.from({ length: 100 }, (_, i) => (i + 1) * 6));
+    },
+  },
+];
+for (const d of sayfaAliskanliklari) test(d.ad, { skip: yok }, (t) => d.calis(t));

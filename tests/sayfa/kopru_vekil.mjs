@@ -14,7 +14,10 @@ import { chromium } from 'playwright-core';
 
 const burasi = path.dirname(fileURLToPath(import.meta.url));
 const buildKlasoru = process.env.QUORVIN_BUILD_KLASORU || path.resolve(burasi, '../../build/linux');
-export const VEKIL = path.join(buildKlasoru, 'testler', 'kopru_vekil_sunucu');
+// A Windows build's stand-in (kopru_vekil_sunucu.exe) runs under Wine.
+const vekilYolu = path.join(buildKlasoru, 'testler', 'kopru_vekil_sunucu');
+const wineIle = !fs.existsSync(vekilYolu) && fs.existsSync(vekilYolu + '.exe');
+export const VEKIL = wineIle ? vekilYolu + '.exe' : vekilYolu;
 export const ADRES = 'http://uygulama.test/';
 
 export function tarayiciBaslat() {
@@ -31,7 +34,7 @@ export const sayfaHtml = (baslik, govde = '') =>
 /** Starts the dispatcher stand-in; resolves once connected. */
 export async function vekilBaslat({ ortam = {}, adres = ADRES } = {}) {
   const veri = fs.mkdtempSync(path.join(os.tmpdir(), 'kopru-'));
-  const surec = spawn(VEKIL, [adres], {
+  const surec = spawn(wineIle ? 'wine' : VEKIL, wineIle ? [VEKIL, adres] : [adres], {
     env: { ...process.env, QUORVIN_VERI: veri, QUORVIN_BULUT_ADRES: '', ...ortam },
     stdio: ['ignore', 'pipe', 'inherit'],
   });
@@ -101,9 +104,11 @@ export async function vekilBaslat({ ortam = {}, adres = ADRES } = {}) {
  * A browser context with the bridge: the test bridge first, then the shell's script, in every
  * document and frame (as the embedded window adds it). `sayfalar` maps URLs to HTML.
  * `yankiYanit` (for measuring the carrying alone): answers each message text here with a script,
- * in place of the dispatcher. Returns { sayfa, vekil, betik, hatalar, baglam }.
+ * in place of the dispatcher. `belgeKancasi` (on unless false): a new top-level document tells
+ * the dispatcher first, as the window's document-change hook does.
+ * Returns { sayfa, vekil, betik, hatalar, baglam }.
  */
-export async function kopruSayfasi(t, tarayici, { sayfalar = {}, ortam, adres, ek, yankiYanit } = {}) {
+export async function kopruSayfasi(t, tarayici, { sayfalar = {}, ortam, adres, ek, yankiYanit, belgeKancasi = true } = {}) {
   const vekil = await vekilBaslat({ ortam, adres });
   const betik = await vekil.betik();
   const baglam = await tarayici.newContext({ viewport: { width: 1100, height: 760 }, locale: 'tr-TR', reducedMotion: 'reduce' });
@@ -120,9 +125,12 @@ export async function kopruSayfasi(t, tarayici, { sayfalar = {}, ortam, adres, e
       else vekil.yaz({ ileti: metin, kaynak: kaynak.frame.url() });
     }
   });
+  // Called before anything of the document reaches the channel, on the same connection.
+  await baglam.exposeBinding('__kopruBelge', () => { if (belgeKancasi) vekil.yaz({ belge: true }); });
   await baglam.addInitScript(() => {
     // A tab's first blank page is no document of the application: no channel there.
     if (location.protocol === 'about:') return;
+    if (window.top === window) window.__kopruBelge();
     let giden = [];
     const gonder = () => {
       const l = giden;

@@ -16,6 +16,7 @@
 #include "core/http.hpp"
 #include "core/json.hpp"
 #include "ortak/masaustu_ortami.hpp"
+#include "ortak/pty_hatti_linux.hpp"
 #include "ortak/tarayici_vekil.hpp"
 #include "ortak/test_http_sunucu.hpp"
 
@@ -339,6 +340,76 @@ TEST_F(PencereUctanTest, BildirimVeOkunmamisSayisi) {
         5s));
     masaustu::dbusCagir(servis, "/MenuBar", "com.canonical.dbusmenu.Event", {"2", "clicked", "<0>", "0"});
     EXPECT_EQ(bitisBekle(10s), 0);
+}
+
+// The bridge's ports in the real window: a port open when the page reloads is free for the next
+// document; a device that stops reading fails its write after the stall time while the page's
+// other requests answer at once.
+TEST_F(PencereUctanTest, YenilenenSayfaPortuYenidenAcarDurganAygitBeklet) {
+    // The test reads what the port wrote, or stops reading, as a stalled device does.
+    PtyHatti aygit("/dev/ttyUSB8");
+    if (!aygit.hazir()) GTEST_SKIP() << "/dev altında bağlantı kurulamadı (root gerekir)";
+    sayfa("/posta", std::string("<!doctype html><title>Gelen</title>") + raporBetigi + R"js(<script>
+addEventListener('DOMContentLoaded', async function () {
+  localStorage.setItem('quorvinSeriPort', JSON.stringify([)js" +
+                        json(aygit.ad).dump() + R"js(]));
+  var tur = Number(sessionStorage.getItem('tur') || '1');
+  sessionStorage.setItem('tur', String(tur + 1));
+  var p = (await navigator.serial.getPorts())[0];
+  var r = {tur: tur};
+  try { await p.open({baudRate: 9600}); r.acildi = true; } catch (e) { r.acildi = e.message; }
+  var w = r.acildi === true && p.writable.getWriter();
+  if (w) await w.write(new TextEncoder().encode(tur === 1 ? 'ILK' : 'IKINCI'));
+  if (tur === 1) {
+    // A burst of requests: values of the engine's own made and released in the shell's process.
+    await Promise.all(Array.from({length: 3000}, function () { return window.__quorvin.cagir('surum'); }));
+    await rapor(r);
+    location.reload();
+    return;
+  }
+  await rapor(r);
+  // The test has stopped reading: a large write stalls, a version request must not wait for it.
+  var bas = performance.now();
+  var yazma = w.write(new Uint8Array(4 << 20).fill(0x55)).then(function () { return 'tamam'; },
+    function (e) { return e.name + ': ' + e.message; });
+  // More writes than the message pool has workers (handle 2: the second open of this run).
+  var b64 = btoa(String.fromCharCode.apply(null, new Uint8Array(30000).fill(0x56)));
+  for (var i = 0; i < 10; i++) window.__quorvin.cagir('seri.yaz', {k: 2, b64: b64}).catch(function () {});
+  await new Promise(function (c) { setTimeout(c, 100); });
+  var s0 = performance.now();
+  await window.__quorvin.cagir('surum');
+  rapor({surumMs: performance.now() - s0});
+  rapor({yazma: await yazma, yazmaMs: performance.now() - bas});
+});
+</script>)js");
+    baslat("lunet", {"QUORVIN_BULUT_ADRES=" + sunucu.adres("/")});
+    ASSERT_TRUE(rapor("tur")) << dosyaOku(tmp / "mesaj.txt").value_or("");
+    EXPECT_EQ(aygit.oku(3, 10s), "ILK");
+    auto ikinci = rapor("surumMs", 20s);
+    ASSERT_TRUE(ikinci) << json(raporlar);
+    {
+        std::lock_guard k(kilit);
+        std::vector<json> turlar;
+        for (auto& r : raporlar)
+            if (r.contains("tur")) turlar.push_back(r);
+        EXPECT_EQ(turlar, (std::vector<json>{{{"tur", 1}, {"acildi", true}}, {{"tur", 2}, {"acildi", true}}}));
+    }
+    EXPECT_LT((*ikinci)["surumMs"].get<double>(), 500) << "a version request waited for the stalled device";
+    auto yazma = rapor("yazma", 20s);
+    ASSERT_TRUE(yazma);
+    EXPECT_EQ((*yazma)["yazma"], "NetworkError: veri gönderilemedi: aygıt yanıt vermiyor");
+    EXPECT_GT((*yazma)["yazmaMs"].get<double>(), 900);
+    bool sayili = false;
+    for (auto& s : gunlukSatirlari(veri))
+        sayili = sayili || (s.find("veri gönderilemedi: aygıt yanıt vermiyor (") != std::string::npos &&
+                            s.ends_with(" / 4194304 bayt yazıldı)"));
+    EXPECT_TRUE(sayili) << "the count written is in the log";
+    EXPECT_EQ(aygit.oku(6, 2s).substr(0, 6), "IKINCI");
+    // An orderly end from the tray, also under the sanitizers.
+    auto servis = sniServisi(program->kimlik());
+    ASSERT_FALSE(servis.empty());
+    masaustu::dbusCagir(servis, "/MenuBar", "com.canonical.dbusmenu.Event", {"2", "clicked", "<0>", "0"});
+    EXPECT_EQ(bitisBekle(15s), 0);
 }
 
 // The console's listening port: the only loopback listener of the program besides PHP's.

@@ -502,8 +502,8 @@ std::vector<long long> sayfaSurecleri() {
     for (const auto& g : std::filesystem::directory_iterator("/proc", e)) {
         auto ad = g.path().filename().string();
         if (ad.empty() || !std::all_of(ad.begin(), ad.end(), ::isdigit)) continue;
-        std::ifstream f(g.path() / "stat");
-        std::string stat((std::istreambuf_iterator<char>(f)), {});
+        // Any process of the machine may end meanwhile: its file then reads as empty.
+        std::string stat = dosyaOku((g.path() / "stat").string()).value_or("");
         auto son = stat.rfind(')');
         if (son == std::string::npos || stat.find("(WebKitWebProces") == std::string::npos) continue;
         auto alanlar = bol(stat.substr(son + 2), ' ');
