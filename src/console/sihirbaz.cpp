@@ -195,8 +195,8 @@ Sonuc<std::unique_ptr<KonsolSunucusu>> KonsolSunucusu::ac(std::string kip, Konso
     ayar.enFazlaBaglanti = sinirlar.enFazlaBaglanti;
     ayar.ortakBasliklar = ortakBasliklar;
     auto s = k->sihirbaz;
-    k->sunucu = std::make_unique<HttpSunucu>([s](const IstekBasi& b, GovdeOkuyucu& g) { return s->istegiKarsila(b, g); },
-                                             std::move(ayar));
+    k->sunucu = std::make_unique<HttpSunucu>(
+        [s](const IstekBasi& b, GovdeOkuyucu& g) { return s->istegiKarsila(b, g); }, std::move(ayar));
     k->sunucu->baslat(std::move(*dinleyici));
     return k;
 }
