@@ -22,7 +22,6 @@ constexpr long long mebibayt = 1048576;
 constexpr size_t parcaBoyu = 1 << 20;  // one write, one hash update
 constexpr size_t parcaSayisi = 4;      // pieces in flight between the network and the two workers
 constexpr size_t metinSiniri = 1 << 20;
-constexpr auto ilerlemeAraligi = std::chrono::milliseconds(100);
 
 long long uzunlukOku(const HttpYanit& y) {
     auto metin = kirp(y.baslik("content-length"));
@@ -153,15 +152,10 @@ IndirmeSonucu dosyayaIndir(const HttpIstek& istek, std::string_view hedef, const
     bool dosyaya = false;
     std::optional<Tur> durduran;  // why one of our receivers stopped the call
     std::unique_ptr<YazmaHatti> hat;
-    std::chrono::steady_clock::time_point sonBildirim;
     long long bildirilen = -1;
 
-    auto bildir = [&](bool zorla) {
-        if (!ayar.ilerleme) return;
-        auto simdi = std::chrono::steady_clock::now();
-        if (!zorla && bildirilen >= 0 && simdi - sonBildirim < ilerlemeAraligi) return;
-        if (zorla && bildirilen == s.Boyut) return;
-        sonBildirim = simdi;
+    auto bildir = [&] {
+        if (!ayar.ilerleme || bildirilen == s.Boyut) return;
         bildirilen = s.Boyut;
         ayar.ilerleme(s.Boyut, s.Uzunluk);
     };
@@ -204,7 +198,7 @@ IndirmeSonucu dosyayaIndir(const HttpIstek& istek, std::string_view hedef, const
             durduran = Tur::Yerel;
             return false;
         }
-        bildir(false);
+        bildir();
         return true;
     };
 
@@ -230,7 +224,7 @@ IndirmeSonucu dosyayaIndir(const HttpIstek& istek, std::string_view hedef, const
         return basarisiz(Tur::Yerel);
     }
     hat.reset();
-    bildir(true);
+    bildir();
     if (ayar.dogrula) {
         if (auto h = ayar.dogrula(s)) {
             s.Neden = h;
@@ -255,10 +249,18 @@ HataVar indir(std::string_view adres, std::string_view hedef, std::string_view s
 
     IndirmeAyari ayar;
     ayar.enFazla = enFazla;
+    // Reported whenever what the page shows changes (the whole megabytes or the percentage), so a
+    // download that stalls shows what has arrived, and the text is not made for every piece.
+    long long gosterilenMb = -1;
+    int gosterilenYuzde = -1;
     ayar.ilerleme = [&](long long toplam, long long uzunluk) {
         if (uzunluk <= 0) return;
-        hazirlik.yaz(bicim("%s (%d / %d MB)", adMetni, toplam / mebibayt, uzunluk / mebibayt),
-                     static_cast<int>(bas + (son - bas) * toplam / uzunluk), izleyici);
+        const long long mb = toplam / mebibayt;
+        const int yuzde = static_cast<int>(bas + (son - bas) * toplam / uzunluk);
+        if (mb == gosterilenMb && yuzde == gosterilenYuzde) return;
+        gosterilenMb = mb;
+        gosterilenYuzde = yuzde;
+        hazirlik.yaz(bicim("%s (%d / %d MB)", adMetni, mb, uzunluk / mebibayt), yuzde, izleyici);
     };
     ayar.dogrula = [&](const IndirmeSonucu& s) -> HataVar {
         if (!sha.empty() && s.Ozet != kucukHarf(sha)) return hata("%s: dosya doğrulanamadı (SHA-256 tutmadı)", adMetni);

@@ -22,8 +22,8 @@ struct IndirmeAyari {
     // The final answer's head: true when its body is the file. False keeps up to 1 MiB of the
     // body as text in `Govde` (a refusal's message) and writes nothing. Unset: a 200 is the file.
     std::function<bool(const HttpYanit& bas)> dosyaMi;
-    // Bytes so far and the announced length (-1 when none): at the first piece, then at most ten
-    // times a second, and once at the end.
+    // Bytes so far and the announced length (-1 when none), after each piece that brought bytes;
+    // the caller keeps it cheap (it runs on the receiving thread).
     std::function<void(long long toplam, long long uzunluk)> ilerleme;
     // Runs once the whole body is on disk, before the file takes its name; an error deletes it.
     std::function<HataVar(const IndirmeSonucu& sonuc)> dogrula;

@@ -20,6 +20,7 @@
 // Counts of the test operations' runs, shared by the fixtures.
 inline std::atomic<int> korumaliCalisma{0};
 inline Sinyal* bekleyenIslemSinyali = nullptr;
+inline std::atomic<int> bekleyenIslemSayisi{0};  // "deneme-bekle" runs inside their handler now
 
 inline void denemeIslemleriniEkle() {
     // Echoes its fields: shows what the console made of a body.
@@ -40,7 +41,9 @@ inline void denemeIslemleriniEkle() {
     islemEkle(
         "deneme-bekle",
         [](const json&, const IslemBaglami&) {
+            ++bekleyenIslemSayisi;
             if (bekleyenIslemSinyali) bekleyenIslemSinyali->bekle(std::chrono::seconds(20));
+            --bekleyenIslemSayisi;
             return json{{"ok", true}};
         },
         false);

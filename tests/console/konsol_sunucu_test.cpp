@@ -479,8 +479,8 @@ TEST_F(KonsolSunucuTest, BaglantiSiniri) {
         islemde.push_back(std::make_unique<HamIstemci>(port));
         islemde.back()->gonder(konsolIstegi(port, jeton, "/deneme-bekle", "{}"));
     }
-    for (int k = 0; k < 200 && konsol->acikBaglanti() < 4; ++k) std::this_thread::sleep_for(5ms);
-    std::this_thread::sleep_for(100ms);  // every one inside its handler
+    // Every one inside its handler: a place still reading its head could be given to the newcomer.
+    ASSERT_TRUE(bekleKadar([] { return bekleyenIslemSayisi.load() == 4; }, 10s));
     HamIstemci fazla(port);
     fazla.gonder(get("/ikon.png"));
     auto basla = Saat::now();
