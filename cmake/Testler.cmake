@@ -16,6 +16,10 @@ endif()
 # Shared test helpers.
 file(GLOB ORTAK_TEST CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/ortak/*.cpp)
 platform_suz(ORTAK_TEST)
+# Registers itself at start-up, so nothing would pull it out of a library: every test executable
+# compiles it (test_yurutulebilir).
+set(GOREV_SONU ${CMAKE_SOURCE_DIR}/tests/ortak/gorev_sonu.cpp)
+list(REMOVE_ITEM ORTAK_TEST ${GOREV_SONU})
 add_library(test_ortak STATIC ${ORTAK_TEST})
 target_include_directories(test_ortak PUBLIC ${CMAKE_SOURCE_DIR}/tests ${CMAKE_SOURCE_DIR}/src)
 target_link_libraries(test_ortak PUBLIC quorvin_core GTest::gtest GTest::gmock)
@@ -83,20 +87,31 @@ set(TEST_ODASI_bridge quorvin_bridge)
 set(TEST_ODASI_console quorvin_console)
 set(TEST_ODASI_kaynaklar quorvin_kaynaklar)
 
+# The suites run the product executables (end-to-end runs, the window's and the start-up's tests);
+# a preset that runs only the rooms' own tests need not build them.
+option(QUORVIN_TEST_URUNLERI "Test executables depend on the product executables" ON)
+
 # One test executable of a room from the given files; the product code is "nakro" unless the
 # room's tests say otherwise.
 function(test_yurutulebilir hedef oda)
   if(NOT DEFINED TEST_ODASI_${oda})
     message(FATAL_ERROR "tests/${oda}: no room named for it in cmake/Testler.cmake")
   endif()
-  add_executable(${hedef} ${ARGN})
+  # The embedded files' tests link no room that runs tasks.
+  if(oda STREQUAL "kaynaklar")
+    add_executable(${hedef} ${ARGN})
+  else()
+    add_executable(${hedef} ${ARGN} ${GOREV_SONU})
+  endif()
   target_link_libraries(${hedef} PRIVATE ${TEST_ODASI_${oda}} test_ortak GTest::gtest_main)
   target_precompile_headers(${hedef} REUSE_FROM test_ortak)
   set_target_properties(${hedef} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${TEST_KLASORU})
   if(FIKSTUR_HEDEFLERI)
     add_dependencies(${hedef} ${FIKSTUR_HEDEFLERI})
   endif()
-  add_dependencies(${hedef} ${URUNLER})
+  if(QUORVIN_TEST_URUNLERI)
+    add_dependencies(${hedef} ${URUNLER})
+  endif()
 endfunction()
 
 file(GLOB TEST_ODALARI LIST_DIRECTORIES true ${CMAKE_SOURCE_DIR}/tests/*)

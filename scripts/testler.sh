@@ -64,6 +64,9 @@ calistir "derleme linux-asan" derle linux-asan
 calistir "testler linux-asan" ctest --preset linux-asan -j "$jobs" -LE uctan
 # The real window's scenarios once under the sanitizers: the product executables with WebKitGTK.
 calistir "gerçek pencere linux-asan" ctest --preset linux-asan -j "$jobs" -L uctan -R '^suruculer\.PencereUctanTest\.'
+# Data races: the test executables of the rooms below the window only (the preset's filter).
+calistir "derleme linux-tsan" derle linux-tsan
+calistir "testler linux-tsan" ctest --preset linux-tsan -j "$jobs"
 
 if [ -d tests/sayfa/node_modules ]; then
   calistir "sayfa testleri" env QUORVIN_BUILD_KLASORU="$PWD/build/linux" node --test tests/sayfa/

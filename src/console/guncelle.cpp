@@ -159,18 +159,17 @@ json guncelleDenetleIslemi(const json&) {
 
 json guncelleUygulaIslemi(const json&) {
     if (auto h = guncellemeUygula()) return konsol::hata(h->metin);
-    // Not joined: the request ends the program, which does not wait for its own quit request.
-    arkaPlanda([] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-        cikisIstegi.koy(Bos{});
+    // The answer leaves first; a program that ends meanwhile needs no quit request.
+    arkaPlanda("güncelleme sonrası çıkış", [](std::stop_token dur) {
+        if (!durBekle(dur, std::chrono::milliseconds(1500))) cikisIstegi.koy(Bos{});
     });
     return json{{"ok", true}, {"mesaj", "Güncelleme kuruluyor; program yeniden açılacak."}};
 }
 
 void arkaPlanGuncellemeDenetimi(std::chrono::milliseconds gecikme) {
-    // Not joined: only a log line depends on it, and the program may end before the check does.
-    arkaPlanda([gecikme] {
-        std::this_thread::sleep_for(gecikme);
+    // A stop ends the wait at once, and the check's request too (it runs in the task).
+    arkaPlanda("güncelleme denetimi", [gecikme](std::stop_token dur) {
+        if (durBekle(dur, gecikme)) return;
         auto b = guncellemeDenetle();
         if (b && b->Var) gunluk("güncelleme var: %s", b->Surum);
     });

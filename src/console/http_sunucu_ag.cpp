@@ -9,6 +9,7 @@
 
 #include "console/http_sunucu.hpp"
 #include "core/ag.hpp"
+#include "core/gorev.hpp"
 
 namespace {
 
@@ -180,6 +181,21 @@ struct HttpSunucu::Ic {
         return true;
     }
 
+    // Cuts every connection, ends the waits of idle tasks and wakes the listener. False when it
+    // was stopped already.
+    bool durdurIste() {
+        {
+            std::lock_guard k(kilit);
+            if (durdu) return false;
+            durdu = true;
+            for (auto& [sira, b] : acik) b->soket.kes();
+            sirada.clear();
+        }
+        siraKosulu.notify_all();
+        dinleyici.kapat();
+        return true;
+    }
+
     static void kabulEt(const std::shared_ptr<Ic>& ic) {
         kabulDongusu(ic);
         std::lock_guard k(ic->kilit);
@@ -199,7 +215,7 @@ struct HttpSunucu::Ic {
                 }
                 // A passing failure (no descriptors left and the like): wait longer each time, up
                 // to a second, instead of spinning on it.
-                std::this_thread::sleep_for(ara);
+                durBekle(gorevDurdurmasi(), ara);
                 ara = std::min<std::chrono::milliseconds>(ara * 2, 1s);
                 continue;
             }
@@ -222,9 +238,8 @@ struct HttpSunucu::Ic {
                 }
                 ++ic->gorevSayisi;
             }
-            try {
-                std::thread([ic, b] { gorev(ic, b); }).detach();
-            } catch (const std::system_error&) {
+            // A stop of the program's tasks reaches this one through the listener's (durdurIste).
+            if (!arkaPlanda("konsol bağlantısı", [ic, b](std::stop_token) { gorev(ic, b); })) {
                 std::lock_guard k(ic->kilit);
                 --ic->gorevSayisi;
                 ic->acik.erase(b->sira);
@@ -249,24 +264,19 @@ void HttpSunucu::baslat(Dinleyici dinleyici) {
         ic->dinleyici = std::move(dinleyici);
     }
     auto i = ic;
-    try {
-        std::thread([i] { Ic::kabulEt(i); }).detach();
-    } catch (const std::system_error&) {
+    // A stop of the program's tasks ends the server as durdur() does, without its wait.
+    bool basladi = arkaPlanda("konsol dinleyicisi", [i](std::stop_token dur) {
+        std::stop_callback kapat(dur, [&i] { i->durdurIste(); });
+        Ic::kabulEt(i);
+    });
+    if (!basladi) {
         std::lock_guard k(i->kilit);
         i->kabulBitti = true;
     }
 }
 
 void HttpSunucu::durdur() {
-    {
-        std::lock_guard k(ic->kilit);
-        if (ic->durdu) return;
-        ic->durdu = true;
-        for (auto& [sira, b] : ic->acik) b->soket.kes();
-        ic->sirada.clear();
-    }
-    ic->siraKosulu.notify_all();
-    ic->dinleyici.kapat();
+    if (!ic->durdurIste()) return;
     // The listening socket closes when the accepting task leaves kabul(); once that is done no
     // connection can come in any more. That task only has to wake up, so the wait is short.
     std::unique_lock k(ic->kilit);

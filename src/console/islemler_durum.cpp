@@ -41,9 +41,9 @@ json bilgi(const json&, const IslemBaglami& b) {
 }
 
 json bilesenHazirlaIslemi(const json&, const IslemBaglami&) {
-    // Not joined: the page polls the progress record, and a preparation may still run when the
-    // program ends (its download is then abandoned).
-    arkaPlanda([] { bilesenHazirla(); });
+    // The page polls the progress record. At the program's end the stop aborts the download
+    // (its request runs in the task); the record then shows the abort.
+    arkaPlanda("bileşen hazırlığı", [](std::stop_token) { bilesenHazirla(); });
     return json{{"ok", true}};
 }
 

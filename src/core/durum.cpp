@@ -12,8 +12,9 @@
 
 namespace {
 // Orders the tasks of this process; the lock file beside the state orders the processes (the
-// product and its "--servis" console may share one data folder).
-std::mutex durumKilidi;
+// product and its "--servis" console may share one data folder). Never destroyed: a background
+// task may still change the state while the program ends.
+std::mutex& durumKilidi = *new std::mutex;
 
 Sonuc<DosyaKilidi> surecKilidi(bool paylasimli) { return DosyaKilidi::al(durumDosyasi() + ".kilit", paylasimli); }
 

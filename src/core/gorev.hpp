@@ -1,6 +1,7 @@
 #pragma once
-// The system's queues and signals: a queue of fixed capacity with non-blocking put, a close-only
-// signal, a ticker that drops missed ticks, and a wait for the first of several of them.
+// The system's queues and signals (a queue of fixed capacity with non-blocking put, a close-only
+// signal, a ticker that drops missed ticks, a wait for the first of several of them) and its
+// background tasks: owned threads with stop tokens, in one set the entry point ends.
 #include <chrono>
 #include <concepts>
 #include <condition_variable>
@@ -8,31 +9,51 @@
 #include <deque>
 #include <functional>
 #include <initializer_list>
+#include <list>
+#include <memory>
 #include <mutex>
 #include <optional>
+#include <stop_token>
+#include <string>
 #include <thread>
 #include <tuple>
 #include <utility>
+#include <vector>
 
 class Beklenebilir;
 
-// One lock and condition for every primitive below: they are few and rarely used, and one
-// condition lets a task wait for the first of several (ilkiniBekle). Not for use outside.
 namespace gorevIc {
-std::mutex& kilit();
-std::condition_variable& kosul();
-// Under the lock: the index of the first ready one, -1 at the time-out.
-int bekle(std::unique_lock<std::mutex>& kilit, std::initializer_list<Beklenebilir*> liste,
-          std::optional<std::chrono::milliseconds> sure);
+// One waiter of ilkiniBekle: woken by any of the primitives it waits on.
+struct Bekleyen {
+    std::mutex kilit;
+    std::condition_variable kosul;
+    bool uyandi = false;
+};
 struct Teslimci;
 }  // namespace gorevIc
 
+// Each primitive carries its own lock and condition; ilkiniBekle registers with every one it
+// waits on, so a change of any of them wakes it.
 class Beklenebilir {
 public:
+    Beklenebilir() = default;
+    // A copy or an assignment takes the value only: the lock and the waiters stay each one's own.
+    Beklenebilir(const Beklenebilir&) {}
+    Beklenebilir& operator=(const Beklenebilir&) { return *this; }
     virtual ~Beklenebilir() = default;
-    // Called under gorevIc::kilit().
+    // Called under the primitive's own lock.
     virtual bool hazir() const = 0;
     virtual std::optional<std::chrono::steady_clock::time_point> uyanma() const { return std::nullopt; }
+
+protected:
+    // Under kilit_: wakes its own waits and every ilkiniBekle waiting on it.
+    void uyandir();
+    mutable std::mutex kilit_;
+    mutable std::condition_variable kosul_;
+
+private:
+    friend struct gorevIc::Teslimci;
+    std::vector<gorevIc::Bekleyen*> bekleyenler;  // under kilit_
 };
 
 struct Bos {};
@@ -43,24 +64,24 @@ class Kuyruk : public Beklenebilir {
 public:
     explicit Kuyruk(size_t kapasite) : kapasite_(kapasite) {}
     bool koy(T deger) {
-        std::lock_guard k(gorevIc::kilit());
+        std::lock_guard k(kilit_);
         if (ogeler.size() >= kapasite_) return false;
         ogeler.push_back(std::move(deger));
-        gorevIc::kosul().notify_all();
+        uyandir();
         return true;
     }
     std::optional<T> dene() {
-        std::lock_guard k(gorevIc::kilit());
+        std::lock_guard k(kilit_);
         return cek();
     }
     T al() {
-        std::unique_lock k(gorevIc::kilit());
-        gorevIc::kosul().wait(k, [&] { return !ogeler.empty(); });
+        std::unique_lock k(kilit_);
+        kosul_.wait(k, [&] { return !ogeler.empty(); });
         return *cek();
     }
     std::optional<T> alBekle(std::chrono::milliseconds sure) {
-        std::unique_lock k(gorevIc::kilit());
-        gorevIc::kosul().wait_for(k, sure, [&] { return !ogeler.empty(); });
+        std::unique_lock k(kilit_);
+        kosul_.wait_for(k, sure, [&] { return !ogeler.empty(); });
         return cek();
     }
     bool hazir() const override { return !ogeler.empty(); }
@@ -122,11 +143,30 @@ struct Teslimci {
     static auto teslim(B& b) {
         return b.teslimEt();
     }
+    static std::mutex& kilit(Beklenebilir& b) { return b.kilit_; }
+    static void kaydet(Beklenebilir& b, Bekleyen& w);
+    static void sil(Beklenebilir& b, Bekleyen& w);
 };
+
+// Registered with every primitive of one ilkiniBekle for the length of the wait.
+class Kayit {
+public:
+    Kayit(Bekleyen& w, std::initializer_list<Beklenebilir*> liste);
+    ~Kayit();
+    Kayit(const Kayit&) = delete;
+    Kayit& operator=(const Kayit&) = delete;
+
+private:
+    Bekleyen& w;
+    std::vector<Beklenebilir*> liste;
+};
+
+// Waits until a primitive woke `w` or until `uyan`.
+void uyu(Bekleyen& w, std::optional<std::chrono::steady_clock::time_point> uyan);
 }  // namespace gorevIc
 
 // What ilkiniBekle gives: which one fired (its place in the call, -1 at the time-out) and what
-// it handed over, taken under the same lock: a queue's element, Bos for a signal or a tick.
+// it handed over, taken under that primitive's lock: a queue's element, Bos for a signal or a tick.
 template <class... B>
 struct IlkHazir {
     int hangisi = -1;
@@ -138,46 +178,115 @@ struct IlkHazir {
     }
 };
 
-// Waits until one of the given is ready, or until `sure` has passed.
+// Waits until one of the given is ready, or until `sure` has passed. The given are looked at in
+// their order: the first one ready wins.
 template <std::derived_from<Beklenebilir>... B>
 IlkHazir<B...> ilkiniBekle(std::optional<std::chrono::milliseconds> sure, B&... b) {
+    using Saat = std::chrono::steady_clock;
     IlkHazir<B...> sonuc;
-    std::unique_lock k(gorevIc::kilit());
-    sonuc.hangisi = gorevIc::bekle(k, {static_cast<Beklenebilir*>(&b)...}, sure);
-    [&]<std::size_t... I>(std::index_sequence<I...>) {
-        ((static_cast<int>(I) == sonuc.hangisi ? void(std::get<I>(sonuc.teslimler) = gorevIc::Teslimci::teslim(b))
-                                               : void()),
-         ...);
+    gorevIc::Bekleyen bekleyen;
+    gorevIc::Kayit kayit(bekleyen, {static_cast<Beklenebilir*>(&b)...});
+    std::optional<Saat::time_point> son;
+    if (sure) son = Saat::now() + *sure;
+    while (true) {
+        std::optional<Saat::time_point> uyan = son;
+        // Taken before the checks: a wake time already past when nothing is ready (a stopped
+        // ticker) would make the wait return at once, again and again.
+        auto simdi = Saat::now();
+        [&]<std::size_t... I>(std::index_sequence<I...>) {
+            (
+                [&] {
+                    if (sonuc.hangisi >= 0) return;
+                    std::lock_guard k(gorevIc::Teslimci::kilit(b));
+                    if (b.hazir()) {
+                        sonuc.hangisi = static_cast<int>(I);
+                        std::get<I>(sonuc.teslimler) = gorevIc::Teslimci::teslim(b);
+                    } else if (auto u = b.uyanma(); u && *u > simdi && (!uyan || *u < *uyan)) {
+                        uyan = *u;
+                    }
+                }(),
+                ...);
+        }
+        (std::index_sequence_for<B...>{});
+        if (sonuc.hangisi >= 0) return sonuc;
+        if (son && Saat::now() >= *son) return sonuc;
+        gorevIc::uyu(bekleyen, uyan);
     }
-    (std::index_sequence_for<B...>{});
-    return sonuc;
 }
 template <std::derived_from<Beklenebilir>... B>
 IlkHazir<B...> ilkiniBekle(B&... b) {
     return ilkiniBekle(std::nullopt, b...);
 }
 
-// A background task whose end matters: its owner joins it, at the latest in the destructor.
+// The time the end of the program gives its background tasks to stop before it returns.
+inline constexpr std::chrono::milliseconds kapanisSuresi{2000};
+
+// Background tasks, each a std::jthread that gets its stop token. durdur() asks every one to
+// stop and joins them within a deadline. A task looks at its token (durBekle instead of a sleep,
+// a std::stop_callback that cuts what it blocks on); the token is also the thread's own
+// (gorevDurdurmasi), so that an HTTP call made deep inside a task is aborted by the stop.
+class GorevKumesi {
+public:
+    GorevKumesi() = default;
+    // Ends the tasks (kapanisSuresi); tasks that do not end then are waited for.
+    ~GorevKumesi();
+    GorevKumesi(const GorevKumesi&) = delete;
+    GorevKumesi& operator=(const GorevKumesi&) = delete;
+
+    // Starts `is` under `ad` (named in the log if it does not stop in time). False when the set
+    // has been stopped or no thread could be made: the task does not run then.
+    bool baslat(std::string ad, std::function<void(std::stop_token)> is);
+    // Asks every task to stop and joins them. Returns the names of the tasks still running after
+    // `sure` (they are left running; their records stay). No task starts afterwards.
+    std::vector<std::string> durdur(std::chrono::milliseconds sure = kapanisSuresi);
+    bool durdurulduMu() const;
+    size_t calisanSayisi() const;
+
+private:
+    struct Is;
+    void bitenleriTopla(std::unique_lock<std::mutex>& k);
+    mutable std::mutex kilit;
+    std::condition_variable bittiKosulu;
+    bool durdu = false;
+    std::list<std::shared_ptr<Is>> isler;
+};
+
+// The process's set: made once and never destroyed, so that a task still running after the
+// deadline touches no freed record. The entry point ends it (durdur) before it returns.
+GorevKumesi& gorevler();
+
+// A task of the process's set (gorevler().baslat).
+bool arkaPlanda(std::string ad, std::function<void(std::stop_token)> is);
+
+// The stop token of the calling task; outside a task an empty one (no stop ever comes).
+std::stop_token gorevDurdurmasi();
+
+// Waits `sure` or until `dur` asks to stop, whichever comes first: true when asked.
+bool durBekle(std::stop_token dur, std::chrono::milliseconds sure);
+
+// A task whose end matters to one owner, who joins it, at the latest in the destructor (which
+// first asks it to stop).
 class Gorev {
 public:
     Gorev() = default;
     explicit Gorev(std::function<void()> is);
-    ~Gorev() { bekle(); }
+    explicit Gorev(std::function<void(std::stop_token)> is);
+    ~Gorev() {
+        is_.request_stop();
+        bekle();
+    }
     Gorev(Gorev&&) noexcept = default;
     Gorev& operator=(Gorev&& g) noexcept {
         bekle();
         is_ = std::move(g.is_);
         return *this;
     }
+    void durdurIste() { is_.request_stop(); }
     // Returns once the task has ended.
     void bekle() {
         if (is_.joinable()) is_.join();
     }
 
 private:
-    std::thread is_;
+    std::jthread is_;
 };
-
-// A background task that runs to its end on its own; nobody joins it. For work that may outlive
-// its caller and the process's globals: each caller says why.
-void arkaPlanda(std::function<void()> is);

@@ -9,7 +9,8 @@
 #include "core/zaman.hpp"
 
 namespace {
-std::mutex gunlukKilidi;
+// Never destroyed: a background task may still write a line while the program ends.
+std::mutex& gunlukKilidi = *new std::mutex;
 std::atomic<GunlukSaati> saatKancasi{nullptr};
 
 SistemZamani simdi() {

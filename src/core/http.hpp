@@ -42,6 +42,7 @@ using GovdeAlici = std::function<bool(const char* veri, size_t n)>;
 // same rules on every system: never from https to http; a 301, 302 or 303 after a request with
 // a body becomes a GET without it; a 307 or 308 repeats the request with its body only to the
 // same scheme, host and port, and is refused otherwise. Safe to call from many threads at once.
+// A call made by a background task ends with "iptal edildi" once the task is asked to stop.
 Sonuc<HttpYanit> httpGonder(const HttpIstek& istek, BaslikAlici basAlici = {}, GovdeAlici govdeAlici = {});
 
 // Shared by http.cpp and the platform files; not for use elsewhere.

@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "core/bicim.hpp"
+#include "core/gorev.hpp"
 #include "core/http.hpp"
 #include "core/metin.hpp"
 
@@ -61,7 +62,16 @@ struct aktarim {
     bool basVerildi = false;
     bool basBitti = false;  // the blank line after the last header block came
     bool iptal = false;
+    std::stop_token durdurma = gorevDurdurmasi();
 };
+
+// A stop of the calling task aborts the call; curl asks several times a second, idle or not.
+int ilerleme(void* kullanici, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    auto& a = *static_cast<aktarim*>(kullanici);
+    if (!a.durdurma.stop_requested()) return 0;
+    a.iptal = true;
+    return 1;
+}
 
 // The status and headers of the final response, handed over once before its body (or at the
 // end when there is none). curl does not pass the bodies of the redirects it follows.
@@ -154,6 +164,9 @@ Sonuc<HttpYanit> httpIc::tekGonder(const HttpIstek& istek, const BaslikAlici& ba
     curl()->easy_setopt(e, CURLOPT_HEADERDATA, &a);
     curl()->easy_setopt(e, CURLOPT_WRITEFUNCTION, govdeGeldi);
     curl()->easy_setopt(e, CURLOPT_WRITEDATA, &a);
+    curl()->easy_setopt(e, CURLOPT_XFERINFOFUNCTION, ilerleme);
+    curl()->easy_setopt(e, CURLOPT_XFERINFODATA, &a);
+    curl()->easy_setopt(e, CURLOPT_NOPROGRESS, 0L);
 
     std::string yontem = istek.yontem.empty() ? std::string("GET") : istek.yontem;
     if (yontem == "HEAD") {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/bicim.hpp"
+#include "core/gorev.hpp"
 #include "core/http.hpp"
 #include "core/metin.hpp"
 #include "core/tutamac_windows.hpp"
@@ -33,12 +34,13 @@ using Saat = std::chrono::steady_clock;
 struct baglam {
     std::mutex kilit;
     std::condition_variable kosul;
-    bool bitti = false;    // the pending step completed
-    DWORD deger = 0;       // bytes available or read
-    DWORD hataKodu = 0;    // of a REQUEST_ERROR
-    DWORD guvenlik = 0;    // flags of a SECURE_FAILURE
-    bool kapandi = false;  // HANDLE_CLOSING came
-    std::string govde;     // the request body, sent from here
+    bool bitti = false;       // the pending step completed
+    DWORD deger = 0;          // bytes available or read
+    DWORD hataKodu = 0;       // of a REQUEST_ERROR
+    DWORD guvenlik = 0;       // flags of a SECURE_FAILURE
+    bool kapandi = false;     // HANDLE_CLOSING came
+    bool durduruldu = false;  // the calling task was asked to stop
+    std::string govde;        // the request body, sent from here
     std::vector<char> tampon = std::vector<char>(tamponBoyu);
 
     void bitir(DWORD d, DWORD h) {
@@ -182,8 +184,15 @@ private:
     HataVar bekle() {
         DWORD kod;
         {
+            // A stop of the calling task ends the wait; closing the request then cancels the step.
+            std::stop_callback dur(durdurma, [b = b] {
+                std::lock_guard k(b->kilit);
+                b->durduruldu = true;
+                b->kosul.notify_all();
+            });
             std::unique_lock k(b->kilit);
-            if (!b->kosul.wait_until(k, sonAn, [&] { return b->bitti; })) return zamanAsimi();
+            if (!b->kosul.wait_until(k, sonAn, [&] { return b->bitti || b->durduruldu; })) return zamanAsimi();
+            if (b->durduruldu) return Hata("iptal edildi");
             kod = b->hataKodu;
         }
         if (kod) return sistemHatasi(kod);
@@ -223,6 +232,7 @@ private:
 
     const HttpIstek& istek;
     Saat::time_point sonAn;
+    std::stop_token durdurma = gorevDurdurmasi();
     Sahip b;
     WinHttpTutamaci oturum, baglanti, istekH;
     bool baglamVerildi = false;

@@ -6,9 +6,9 @@
 #include "core/ortam.hpp"
 #include "core/urun.hpp"
 
-std::string programKlasoru;
-std::string veriKlasoru;
-std::string sunucuAdresi(ayar::apiTabanAdresi);
+std::string& programKlasoru = *new std::string;
+std::string& veriKlasoru = *new std::string;
+std::string& sunucuAdresi = *new std::string(ayar::apiTabanAdresi);
 
 HataVar klasorleriHazirla() {
     auto program = calisanProgram();

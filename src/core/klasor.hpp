@@ -4,10 +4,11 @@
 
 #include "core/hata.hpp"
 
-// Set once by klasorleriHazirla at start, only read afterwards.
-extern std::string programKlasoru;
-extern std::string veriKlasoru;
-extern std::string sunucuAdresi;  // the maker's API base address, without a trailing "/"
+// Set once by klasorleriHazirla at start, only read afterwards. Never destroyed: a background task
+// may still read them while the program ends.
+extern std::string& programKlasoru;
+extern std::string& veriKlasoru;
+extern std::string& sunucuAdresi;  // the maker's API base address, without a trailing "/"
 
 // Sets the three values and creates the data folder with "depo", "yedekler" and "gunluk".
 HataVar klasorleriHazirla();

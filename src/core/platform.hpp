@@ -2,6 +2,7 @@
 // Small platform services of the entry point.
 #include <functional>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -67,6 +68,7 @@ std::string tekOrnekAdi();
 bool baskaOrnekVar();
 
 // Hands the system's requests to end (Linux: SIGTERM, SIGINT, SIGHUP) to `kapat`, called on a
-// task of its own with the signal number, so that the program can end in order. Nothing on
-// Windows, where the children die with the program through their job object.
-void kapanisIstegiIzle(std::function<void(int)> kapat);
+// task of its own with the signal number and that task's stop token (asked when the program ends
+// in order meanwhile), so that the program can end in order. Nothing on Windows, where the
+// children die with the program through their job object.
+void kapanisIstegiIzle(std::function<void(int, std::stop_token)> kapat);

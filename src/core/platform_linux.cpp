@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "core/dosya.hpp"
+#include "core/gorev.hpp"
 #include "core/klasor.hpp"
 #include "core/metin.hpp"
 #include "core/ortam.hpp"
@@ -202,7 +203,7 @@ void sinyalGeldi(int s) {
 }
 }  // namespace
 
-void kapanisIstegiIzle(std::function<void(int)> kapat) {
+void kapanisIstegiIzle(std::function<void(int, std::stop_token)> kapat) {
     // A handler, not a blocked mask and sigwait: libraries start threads of their own (GLib's,
     // the web engine's) with every signal unblocked, and a signal sent to the process may land
     // on any of them.
@@ -210,28 +211,31 @@ void kapanisIstegiIzle(std::function<void(int)> kapat) {
     if (::pipe2(u, O_CLOEXEC) != 0) return;
     Fd okuma(u[0]), yazma(u[1]);
     ::fcntl(yazma.al(), F_SETFL, O_NONBLOCK);
-    try {
-        std::thread([okuma = okuma.birak(), kapat = std::move(kapat)] {
-            Fd o(okuma);
-            unsigned char b = 0;
-            ssize_t n;
-            do n = ::read(o.al(), &b, 1);
-            while (n < 0 && errno == EINTR);
-            if (n == 1) {
-                try {
-                    kapat(b);
-                } catch (...) {
-                }
-            }
-            // Further requests while the first is under way change nothing.
-            while (true) {
-                n = ::read(o.al(), &b, 1);
-                if (n == 0) return;
-            }
-        }).detach();
-    } catch (...) {
-        return;
-    }
+    const int yazmaUcu = yazma.al();
+    // The watcher reads one byte a signal; a 0 (no signal has that number) is the stop of the task.
+    bool basladi = arkaPlanda("kapanış sinyali izleyicisi",
+                              [okuma = okuma.birak(), yazmaUcu, kapat = std::move(kapat)](std::stop_token dur) {
+                                  Fd o(okuma);
+                                  std::stop_callback uyandir(dur, [yazmaUcu] {
+                                      unsigned char sifir = 0;
+                                      ssize_t r = ::write(yazmaUcu, &sifir, 1);
+                                      (void)r;
+                                  });
+                                  auto oku = [&] {
+                                      unsigned char b = 0;
+                                      ssize_t n;
+                                      do n = ::read(o.al(), &b, 1);
+                                      while (n < 0 && errno == EINTR);
+                                      return n == 1 ? static_cast<int>(b) : 0;
+                                  };
+                                  int sinyal = oku();
+                                  if (sinyal == 0) return;
+                                  kapat(sinyal, dur);
+                                  // Further requests while the first is under way change nothing.
+                                  while (oku() != 0) {
+                                  }
+                              });
+    if (!basladi) return;
     sinyalYazma = yazma.birak();  // kept for the life of the process
     struct sigaction sa {};
     sa.sa_handler = sinyalGeldi;

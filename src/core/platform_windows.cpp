@@ -99,7 +99,7 @@ bool baskaOrnekVar() {
     return NesneTutamaci(OpenMutexW(SYNCHRONIZE, FALSE, reinterpret_cast<LPCWSTR>(ad.ptr()))).gecerli();
 }
 
-void kapanisIstegiIzle(std::function<void(int)>) {}
+void kapanisIstegiIzle(std::function<void(int, std::stop_token)>) {}
 
 bool tekOrnek() {
     auto ad = w(tekOrnekAdi());

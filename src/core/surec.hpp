@@ -50,6 +50,7 @@ Sonuc<std::unique_ptr<Surec>> surecBaslat(const SurecAyar& ayar);
 
 // Starts, feeds standard input, captures (the streams ayar asks for), waits. Error only when it
 // cannot start; the exit status is in the result (-1 after a signal).
+// Run by a background task, the command is killed once the task is asked to stop.
 Sonuc<SurecSonucu> komutCalistir(const SurecAyar& ayar);
 
 // Waits at most `sure` for the end; false when the process still runs then.

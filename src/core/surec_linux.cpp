@@ -18,10 +18,12 @@
 
 #include "core/bicim.hpp"
 #include "core/dosya.hpp"
+#include "core/gorev.hpp"
 #include "core/linux_ic.hpp"
 #include "core/metin.hpp"
 #include "core/ortam.hpp"
 #include "core/surec.hpp"
+#include "core/surec_ic.hpp"
 #include "core/tutamac_linux.hpp"
 
 using linuxIc::neden;
@@ -68,34 +70,14 @@ std::string sinyalAdi(int s) {
     }
 }
 
-// Everything a child has: the object handed out and, once that is gone without a wait, the
-// task that reaps the child.
-struct Durum {
+// A child of this system: its pid, and whether it is reaped (its pid may be another's then).
+struct Durum final : surecIc::SurecDurumu {
     pid_t pid = -1;
 
     std::mutex kilit;       // guards toplandi against kill of a reused pid
     bool toplandi = false;  // the child is reaped: its pid may belong to another process now
 
-    std::mutex bekleKilidi;  // one bekle at a time; the others find its result
-    std::mutex sonucKilidi;  // the result below, readable while a bekle blocks
-    bool bitti = false;
-    HataVar sonuc;
-    std::optional<int> kod;
-
-    std::mutex ciktiKilidi;
-    std::string cikti, hataCikti;
-
-    std::thread yazici, ciktiOkuyucu, hataOkuyucu;
-
-    std::optional<HataVar> bittiyse() {
-        std::lock_guard k(sonucKilidi);
-        if (!bitti) return std::nullopt;
-        return sonuc;
-    }
-
-    HataVar bekle() {
-        std::lock_guard b(bekleKilidi);
-        if (auto s = bittiyse()) return *s;
+    surecIc::Bitis sistemBekle() override {
         // Wait without reaping, so that oldur may still signal this pid meanwhile.
         siginfo_t si{};
         int r;
@@ -111,39 +93,38 @@ struct Durum {
             if (w < 0) e = errno;
             toplandi = true;
         }
-        // Output is complete once the child and everyone it gave its pipes to have closed them.
-        for (auto* t : {&yazici, &ciktiOkuyucu, &hataOkuyucu})
-            if (t->joinable()) t->join();
-        HataVar h;
-        std::optional<int> k;
+        surecIc::Bitis b;
         if (w < 0) {
-            h = hata("süreç beklenemedi: %s", neden(e));
+            b.hata = hata("süreç beklenemedi: %s", neden(e));
         } else if (WIFEXITED(durum)) {
-            k = WEXITSTATUS(durum);
-            if (*k != 0) h = hata("exit status %d", *k);
+            b.kod = WEXITSTATUS(durum);
+            if (*b.kod != 0) b.hata = surecIc::cikisHatasi(*b.kod);
         } else if (WIFSIGNALED(durum)) {
-            k = -1;
+            b.kod = -1;
             std::string m = "signal: " + sinyalAdi(WTERMSIG(durum));
             if (WCOREDUMP(durum)) m += " (core dumped)";
-            h = Hata(m);
+            b.hata = Hata(m);
         }
-        std::lock_guard s(sonucKilidi);
-        bitti = true;
-        sonuc = h;
-        kod = k;
-        return sonuc;
+        return b;
+    }
+
+    bool sistemdeBitti() override {
+        std::lock_guard k(kilit);
+        if (toplandi) return true;
+        siginfo_t si{};
+        if (::waitid(P_PID, static_cast<id_t>(pid), &si, WEXITED | WNOHANG | WNOWAIT) != 0) return true;
+        return si.si_pid != 0;
     }
 };
 
-void okuyucu(int fd, Durum* d, std::string Durum::*hedef) {
+void okuyucu(int fd, Durum* d, std::string surecIc::SurecDurumu::*hedef) {
     Fd sahip(fd);
     char tampon[16384];
     while (true) {
         ssize_t n = ::read(fd, tampon, sizeof tampon);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) break;
-        std::lock_guard k(d->ciktiKilidi);
-        (d->*hedef).append(tampon, static_cast<size_t>(n));
+        d->ekle(hedef, tampon, static_cast<size_t>(n));
     }
 }
 
@@ -171,49 +152,20 @@ void yazici(int fd, std::string veri) {
     pthread_sigmask(SIG_SETMASK, &eski, nullptr);
 }
 
-class LinuxSurec final : public Surec {
+class LinuxSurec final : public surecIc::OrtakSurec {
 public:
-    explicit LinuxSurec(std::shared_ptr<Durum> d) : d(std::move(d)) {}
-    ~LinuxSurec() override {
-        if (d->bittiyse()) return;
-        // The child keeps running (an installer outlives us); a task reaps it when it ends and
-        // keeps draining its pipes until then.
-        try {
-            std::thread([d = d] { d->bekle(); }).detach();
-        } catch (...) {
-            d->bekle();
-        }
-    }
-    long long kimlik() const override { return d->pid; }
-    HataVar bekle() override { return d->bekle(); }
-    std::optional<int> cikisKodu() const override {
-        std::lock_guard k(d->sonucKilidi);
-        return d->kod;
-    }
-    std::string cikti() override {
-        std::lock_guard k(d->ciktiKilidi);
-        return d->cikti;
-    }
-    std::string hataCikti() override {
-        std::lock_guard k(d->ciktiKilidi);
-        return d->hataCikti;
-    }
+    explicit LinuxSurec(std::shared_ptr<Durum> d) : OrtakSurec(d), l(std::move(d)) {}
+    long long kimlik() const override { return l->pid; }
     HataVar oldur() override {
-        std::lock_guard k(d->kilit);
-        if (d->toplandi) return std::nullopt;
-        if (::kill(d->pid, SIGKILL) != 0 && errno != ESRCH) return hata("süreç sonlandırılamadı: %s", neden(errno));
+        std::lock_guard k(l->kilit);
+        if (l->toplandi) return std::nullopt;
+        if (::kill(l->pid, SIGKILL) != 0 && errno != ESRCH) return hata("süreç sonlandırılamadı: %s", neden(errno));
         return std::nullopt;
     }
-    bool calisiyorMu() override {
-        std::lock_guard k(d->kilit);
-        if (d->toplandi) return false;
-        siginfo_t si{};
-        if (::waitid(P_PID, static_cast<id_t>(d->pid), &si, WEXITED | WNOHANG | WNOWAIT) != 0) return false;
-        return si.si_pid == 0;
-    }
+    bool calisiyorMu() override { return !l->sistemdeBitti(); }
 
 private:
-    std::shared_ptr<Durum> d;
+    std::shared_ptr<Durum> l;  // the same record as OrtakSurec's, with this system's part
 };
 
 bool calistirilabilirMi(const std::string& yol) {
@@ -238,38 +190,50 @@ struct Borular {
 };
 
 // PR_SET_PDEATHSIG fires when the thread that forked the child ends, not the process: children
-// that must die with the program are forked by one thread that lives as long as the process.
+// that must die with the program are forked by one task that lives until the program ends. Its
+// stop (the end of the program) is then what ends those children.
 class Catallayici {
 public:
     static Catallayici& tek() {
-        static Catallayici* c = new Catallayici();  // never destroyed: its thread runs to the end
+        static Catallayici* c = new Catallayici();  // never destroyed: its task may outlive main
         return *c;
     }
-    // Runs the job on the long-lived thread and returns its result.
+    // Runs the job on the long-lived task and returns its result; here once the task has ended.
     pid_t calistir(const std::function<pid_t()>& is) {
-        if (!iplikVar) return is();  // no thread could be made: the best we have
         std::unique_lock k(m);
+        if (!calisiyor) {
+            k.unlock();
+            return is();
+        }
         auto no = ++sonIs;
         isler.push_back({no, &is});
         kosul.notify_all();
-        kosul.wait(k, [&] { return sonuclar.contains(no); });
-        pid_t p = sonuclar[no];
-        sonuclar.erase(no);
-        return p;
+        kosul.wait(k, [&] { return sonuclar.contains(no) || !calisiyor; });
+        if (auto it = sonuclar.find(no); it != sonuclar.end()) {
+            pid_t p = it->second;
+            sonuclar.erase(it);
+            return p;
+        }
+        // The task ended before it took this job.
+        std::erase_if(isler, [&](const auto& j) { return j.first == no; });
+        k.unlock();
+        return is();
     }
 
 private:
     Catallayici() {
-        try {
-            std::thread([this] { dongu(); }).detach();
-            iplikVar = true;
-        } catch (...) {
+        {
+            std::lock_guard k(m);
+            calisiyor = true;
+        }
+        if (!arkaPlanda("süreç başlatıcı", [this](std::stop_token dur) { dongu(dur); })) {
+            std::lock_guard k(m);
+            calisiyor = false;
         }
     }
-    void dongu() {
+    void dongu(std::stop_token dur) {
         std::unique_lock k(m);
-        while (true) {
-            kosul.wait(k, [&] { return !isler.empty(); });
+        while (kosul.wait(k, dur, [&] { return !isler.empty(); })) {
             auto [no, is] = isler.front();
             isler.pop_front();
             k.unlock();
@@ -278,13 +242,15 @@ private:
             sonuclar[no] = p;
             kosul.notify_all();
         }
+        calisiyor = false;
+        kosul.notify_all();
     }
     std::mutex m;
-    std::condition_variable kosul;
+    std::condition_variable_any kosul;
     std::deque<std::pair<unsigned long long, const std::function<pid_t()>*>> isler;
     std::map<unsigned long long, pid_t> sonuclar;
     unsigned long long sonIs = 0;
-    bool iplikVar = false;
+    bool calisiyor = false;
 };
 
 // fork + exec for a child with a parent-death signal (posix_spawn cannot set one). The child

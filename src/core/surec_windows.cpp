@@ -7,6 +7,7 @@
 #include "core/metin.hpp"
 #include "core/ortam.hpp"
 #include "core/surec.hpp"
+#include "core/surec_ic.hpp"
 #include "core/tutamac_windows.hpp"
 #include "core/windows_ic.hpp"
 
@@ -111,55 +112,32 @@ std::string calistirilabilirBul(const std::string& yol, const std::vector<std::s
 
 bool ayiriciVar(std::string_view s) { return s.find_first_of(":\\/") != std::string_view::npos; }
 
-struct Durum {
+// A child of this system: its process handle, open until the record goes, so that nothing acts
+// on a reused pid.
+struct Durum final : surecIc::SurecDurumu {
     NesneTutamaci surec;
     DWORD pid = 0;
 
-    std::mutex bekleKilidi;  // one bekle at a time; the others find its result
-    std::mutex sonucKilidi;  // the result below, readable while a bekle blocks
-    bool bitti = false;
-    HataVar sonuc;
-    std::optional<int> kod;
-
-    std::mutex ciktiKilidi;
-    std::string cikti, hataCikti;
-
-    std::thread yazici, ciktiOkuyucu, hataOkuyucu;
-
-    std::optional<HataVar> bittiyse() {
-        std::lock_guard k(sonucKilidi);
-        if (!bitti) return std::nullopt;
-        return sonuc;
-    }
-
-    HataVar bekle() {
-        std::lock_guard b(bekleKilidi);
-        if (auto s = bittiyse()) return *s;
+    surecIc::Bitis sistemBekle() override {
         DWORD kodu = 0;
         bool ok = WaitForSingleObject(surec.al(), INFINITE) == WAIT_OBJECT_0 && GetExitCodeProcess(surec.al(), &kodu);
-        std::string neden = ok ? std::string() : sonNeden();
-        for (auto* t : {&yazici, &ciktiOkuyucu, &hataOkuyucu})
-            if (t->joinable()) t->join();
-        std::lock_guard s(sonucKilidi);
-        bitti = true;
+        surecIc::Bitis b;
         if (!ok) {
-            sonuc = hata("süreç beklenemedi: %s", neden);
+            b.hata = hata("süreç beklenemedi: %s", sonNeden());
         } else {
-            kod = static_cast<int>(kodu);
-            if (kodu != 0) sonuc = hata("exit status %d", static_cast<unsigned long long>(kodu));
+            b.kod = static_cast<int>(kodu);
+            if (kodu != 0) b.hata = surecIc::cikisHatasi(static_cast<long long>(kodu));
         }
-        return sonuc;
+        return b;
     }
+    bool sistemdeBitti() override { return WaitForSingleObject(surec.al(), 0) != WAIT_TIMEOUT; }
 };
 
-void okuyucu(HANDLE h, Durum* d, std::string Durum::*hedef) {
+void okuyucu(HANDLE h, Durum* d, std::string surecIc::SurecDurumu::*hedef) {
     NesneTutamaci t(h);
     char tampon[16384];
     DWORD n = 0;
-    while (ReadFile(h, tampon, sizeof tampon, &n, nullptr) && n > 0) {
-        std::lock_guard k(d->ciktiKilidi);
-        (d->*hedef).append(tampon, n);
-    }
+    while (ReadFile(h, tampon, sizeof tampon, &n, nullptr) && n > 0) d->ekle(hedef, tampon, n);
 }
 
 void yazici(HANDLE h, std::string veri) {
@@ -174,47 +152,24 @@ void yazici(HANDLE h, std::string veri) {
     }
 }
 
-class WindowsSurec final : public Surec {
+class WindowsSurec final : public surecIc::OrtakSurec {
 public:
-    explicit WindowsSurec(std::shared_ptr<Durum> d) : d(std::move(d)) {}
-    ~WindowsSurec() override {
-        if (d->bittiyse()) return;
-        // The child keeps running (an installer outlives us); a task drains its pipes and closes
-        // the handles when it ends.
-        try {
-            std::thread([d = d] { d->bekle(); }).detach();
-        } catch (...) {
-            d->bekle();
-        }
-    }
-    long long kimlik() const override { return d->pid; }
-    HataVar bekle() override { return d->bekle(); }
-    std::optional<int> cikisKodu() const override {
-        std::lock_guard k(d->sonucKilidi);
-        return d->kod;
-    }
-    std::string cikti() override {
-        std::lock_guard k(d->ciktiKilidi);
-        return d->cikti;
-    }
-    std::string hataCikti() override {
-        std::lock_guard k(d->ciktiKilidi);
-        return d->hataCikti;
-    }
+    explicit WindowsSurec(std::shared_ptr<Durum> d) : OrtakSurec(d), w(std::move(d)) {}
+    long long kimlik() const override { return w->pid; }
     // The handle stays open until the state goes, so these never act on a reused pid.
     HataVar oldur() override {
-        if (WaitForSingleObject(d->surec.al(), 0) == WAIT_OBJECT_0) return std::nullopt;
-        if (!TerminateProcess(d->surec.al(), 1)) {
+        if (WaitForSingleObject(w->surec.al(), 0) == WAIT_OBJECT_0) return std::nullopt;
+        if (!TerminateProcess(w->surec.al(), 1)) {
             auto neden = sonNeden();
-            if (WaitForSingleObject(d->surec.al(), 0) == WAIT_OBJECT_0) return std::nullopt;
+            if (WaitForSingleObject(w->surec.al(), 0) == WAIT_OBJECT_0) return std::nullopt;
             return hata("süreç sonlandırılamadı: %s", neden);
         }
         return std::nullopt;
     }
-    bool calisiyorMu() override { return WaitForSingleObject(d->surec.al(), 0) == WAIT_TIMEOUT; }
+    bool calisiyorMu() override { return !w->sistemdeBitti(); }
 
 private:
-    std::shared_ptr<Durum> d;
+    std::shared_ptr<Durum> w;  // the same record as OrtakSurec's, with this system's part
 };
 
 // Inheritable handles exist only while this lock is held, so that no other start of ours hands

@@ -2,7 +2,6 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <thread>
 
 #include "bridge/kopru.hpp"
 #include "console/sihirbaz.hpp"
@@ -20,12 +19,10 @@
 #include "window/yerlesik.hpp"
 
 namespace {
-// The first instance's watcher of a second start's "one.istek". It keeps its own copy of the
-// path: it runs until the process ends, past the life of the globals.
-void istekIzle(std::string istek) {
+// The first instance's watcher of a second start's "one.istek", until the program ends.
+void istekIzle(const std::string& istek, std::stop_token dur) {
     dosyaSil(istek);  // left from an earlier run
-    while (true) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    while (!durBekle(dur, std::chrono::milliseconds(700))) {
         if (varMi(istek)) {
             dosyaSil(istek);
             pencereOne();
@@ -53,12 +50,19 @@ void odalariBagla() {
         .kip = sayfaKipi,
     });
 }
-}  // namespace
 
-int girisNoktasi(const std::vector<std::string>& argumanlar) {
+// The end of every run: the background tasks stop and are joined within kapanisSuresi. One that
+// does not end in time is named in the log and left; the records it may still read are never
+// destroyed, so the static destructors that follow cannot pull them away.
+void programiBitir() {
+    for (const auto& ad : gorevler().durdur(kapanisSuresi)) gunluk("görev kapanışta bitmedi: %s", ad);
+    bitis();
+}
+
+int rolCalistir(const std::vector<std::string>& argumanlar) {
     // A signal ends the program in order: window, watchdog, server.
-    kapanisIstegiIzle([](int sinyal) {
-        kapanisIste(std::chrono::seconds(10));
+    kapanisIstegiIzle([](int sinyal, std::stop_token dur) {
+        if (kapanisIste(std::chrono::seconds(10), dur)) return;
         // The orderly end did not come (a message box waits for its user): end now. The children
         // die with us all the same.
         std::_Exit(128 + sinyal);
@@ -79,8 +83,8 @@ int girisNoktasi(const std::vector<std::string>& argumanlar) {
         gunluk("servis ekranı açıldı");
         sihirbazAc("servis");
     } else if (tekOrnek()) {
-        // Watches for the whole run; the process ends with it still waiting.
-        arkaPlanda([istek = yolBirlestir(veriKlasoru, "one.istek")] { istekIzle(istek); });
+        arkaPlanda("öne getirme isteği izleyicisi",
+                   [istek = yolBirlestir(veriKlasoru, "one.istek")](std::stop_token dur) { istekIzle(istek, dur); });
         gunluk("%s %s başlatıldı (%s)", u.Ad, programSurumu, isletimAdi());
         if (u.Kip == "bulut")
             bulutCalistir();
@@ -94,7 +98,12 @@ int girisNoktasi(const std::vector<std::string>& argumanlar) {
         else
             dosyaYaz(yolBirlestir(veriKlasoru, "one.istek"), "1", 0600);
     }
-
-    bitis();
     return 0;
+}
+}  // namespace
+
+int girisNoktasi(const std::vector<std::string>& argumanlar) {
+    int kod = rolCalistir(argumanlar);
+    programiBitir();
+    return kod;
 }

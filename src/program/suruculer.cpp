@@ -1,7 +1,6 @@
 #include "program/suruculer.hpp"
 
 #include <chrono>
-#include <thread>
 
 #include "console/api.hpp"
 #include "console/guncelle.hpp"
@@ -64,30 +63,29 @@ void bekciCalistir(Sinyal& kapanis) {
 
 // Reads the e-mail product's compose requests of a second start every second.
 void yazmaIstegiIzle(std::string taban) {
-    // Reads for the whole run; the process ends with it still polling. The path is taken here,
-    // not in the thread: a short run may end, and free the globals, before the thread starts.
-    arkaPlanda([taban, dosya = yolBirlestir(veriKlasoru, "mailto.istek")] {
-        while (true) {
-            std::this_thread::sleep_for(std::chrono::seconds(1));
-            auto icerik = dosyaOku(dosya);
-            if (!icerik) continue;
-            dosyaSil(dosya);
-            auto hedef = lunetYaz(taban, kirp(*icerik));
-            betikCalistirVarsa("location.href=" + json(hedef).dump());
-        }
-    });
+    arkaPlanda("yazma isteği izleyicisi",
+               [taban, dosya = yolBirlestir(veriKlasoru, "mailto.istek")](std::stop_token dur) {
+                   while (!durBekle(dur, std::chrono::seconds(1))) {
+                       auto icerik = dosyaOku(dosya);
+                       if (!icerik) continue;
+                       dosyaSil(dosya);
+                       auto hedef = lunetYaz(taban, kirp(*icerik));
+                       betikCalistirVarsa("location.href=" + json(hedef).dump());
+                   }
+               });
 }
 
 }  // namespace
 
-void kapanisIste(std::chrono::milliseconds sure) {
+bool kapanisIste(std::chrono::milliseconds sure, std::stop_token dur) {
     programKapanisi.kapat();
     // A window that is not up yet (server start, console) is closed as soon as it is.
     auto son = std::chrono::steady_clock::now() + sure;
     while (std::chrono::steady_clock::now() < son) {
         pencereKapat();
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        if (durBekle(dur, std::chrono::milliseconds(100))) return true;
     }
+    return false;
 }
 
 std::string lunetYaz(const std::string& taban, const std::string& metin) {
@@ -110,11 +108,11 @@ void yerelCalistir() {
     }
     gunluk("uygulama açıldı %s", *adres);
     Sinyal kapanis;
-    std::thread bekci([&] { bekciCalistir(kapanis); });
+    Gorev bekci([&] { bekciCalistir(kapanis); });
     pencereAcVeBekle(uygulamaAyari(*adres));
     gunluk("pencere kapatıldı");
     kapanis.kapat();
-    bekci.join();
+    bekci.bekle();
     yerelSunucu.durdur();
 }
 

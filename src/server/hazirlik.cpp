@@ -1,6 +1,6 @@
 #include "server/hazirlik.hpp"
 
-Hazirlik hazirlik;
+Hazirlik& hazirlik = *new Hazirlik;  // never destroyed: see the header
 
 void Hazirlik::yaz(std::string_view yeniAdim, int yeniYuzde, const HazirlikIzleyici& izleyici) {
     std::lock_guard k(kilit);

@@ -33,4 +33,5 @@ struct Hazirlik {
     HazirlikDurumu oku();
 };
 
-extern Hazirlik hazirlik;
+// Never destroyed: the preparation task may still write it while the program ends.
+extern Hazirlik& hazirlik;

@@ -19,7 +19,7 @@
 
 using namespace std::chrono_literals;
 
-Sunucu yerelSunucu;
+Sunucu& yerelSunucu = *new Sunucu;  // never destroyed: see the header
 
 namespace {
 
@@ -157,9 +157,14 @@ Sonuc<std::string> Sunucu::baslat(bool portuKoru, const Sinyal* vazgec) {
     Surec* s = baslayan->get();
     kayit->kimlik = s->kimlik();
     kayit->surec = std::move(*baslayan);
-    // Not joined: it owns the shared record it fills and may outlive yerelSunucu at process end.
-    arkaPlanda([kayit, s] {
-        HataVar son = s->bekle();
+    // It owns the shared record it fills. A stop (the program's end) kills the server, which
+    // dies with the program in any case, so that the wait ends.
+    auto bekleyen = [kayit, s](std::stop_token dur) {
+        HataVar son;
+        {
+            std::stop_callback oldur(dur, [s] { s->oldur(); });
+            son = s->bekle();
+        }
         std::unique_ptr<Surec> birakilan;
         {
             std::lock_guard k(kayit->m);
@@ -168,7 +173,12 @@ Sonuc<std::string> Sunucu::baslat(bool portuKoru, const Sinyal* vazgec) {
             birakilan = std::move(kayit->surec);
         }
         kayit->bittiKosul.notify_all();
-    });
+    };
+    // No task can start once the program is ending: the server then ends at once.
+    if (!arkaPlanda("yerel sunucu süreci", bekleyen)) {
+        s->oldur();
+        bekleyen(std::stop_token());
+    }
     surec = kayit;
 
     if (hazirBekle(*kayit, port, ayar_.hazirlikSuresi, vazgec)) return bicim("http://127.0.0.1:%d/", port);

@@ -71,7 +71,8 @@ private:
     std::function<bool()> servisAcikMi;
 };
 
-extern Sunucu yerelSunucu;
+// Never destroyed: a background task may still ask it while the program ends.
+extern Sunucu& yerelSunucu;
 
 // The port for a fresh start: the stored one, else the product's fixed one, while free;
 // otherwise a free port, which is remembered in the state file.

@@ -1,6 +1,3 @@
-#include <memory>
-#include <thread>
-
 #include "core/ortam.hpp"
 #include "core/surec.hpp"
 #include "window/tarayici.hpp"
@@ -25,10 +22,6 @@ void disAc(const std::string& adres) {
     SurecAyar s;
     s.program = "xdg-open";
     s.argumanlar = {adres};
-    auto p = surecBaslat(s);
-    if (p) {
-        // Reap it in the background; its result is not used.
-        std::shared_ptr<Surec> sp(std::move(*p));
-        std::thread([sp] { sp->bekle(); }).detach();
-    }
+    // Its result is not used: the process object, once gone, has the child reaped by a task.
+    (void)surecBaslat(s);
 }

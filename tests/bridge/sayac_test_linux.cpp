@@ -18,6 +18,15 @@ int girdiSayisi(const char* klasor) {
 }
 }  // namespace
 
-int izlekSayisi() { return girdiSayisi("/proc/self/task"); }
+int izlekSayisi() {
+    // ThreadSanitizer starts a thread of its own with the process's first one: one made here
+    // first keeps it out of the difference.
+    static const bool ilkIzlek = [] {
+        std::thread([] {}).join();
+        return true;
+    }();
+    (void)ilkIzlek;
+    return girdiSayisi("/proc/self/task");
+}
 // One of them is the listing's own descriptor, the same in every count.
 int acikTutamacSayisi() { return girdiSayisi("/proc/self/fd"); }

@@ -20,7 +20,7 @@
 // Counts of the test operations' runs, shared by the fixtures.
 inline std::atomic<int> korumaliCalisma{0};
 inline Sinyal* bekleyenIslemSinyali = nullptr;
-inline std::atomic<int> bekleyenIslemSayisi{0};  // "deneme-bekle" runs inside their handler now
+inline std::atomic<int> bekleyenIslemSayisi{0};  // runs of "deneme-bekle" inside the handler now
 
 inline void denemeIslemleriniEkle() {
     // Echoes its fields: shows what the console made of a body.

@@ -479,8 +479,10 @@ TEST_F(KonsolSunucuTest, BaglantiSiniri) {
         islemde.push_back(std::make_unique<HamIstemci>(port));
         islemde.back()->gonder(konsolIstegi(port, jeton, "/deneme-bekle", "{}"));
     }
-    // Every one inside its handler: a place still reading its head could be given to the newcomer.
-    ASSERT_TRUE(bekleKadar([] { return bekleyenIslemSayisi.load() == 4; }, 10s));
+    // Every one inside its handler (a fixed pause is not enough on a loaded machine: one still
+    // reading its request may give its place to the next connection).
+    for (int k = 0; k < 1000 && bekleyenIslemSayisi < 4; ++k) std::this_thread::sleep_for(5ms);
+    EXPECT_EQ(bekleyenIslemSayisi, 4);
     HamIstemci fazla(port);
     fazla.gonder(get("/ikon.png"));
     auto basla = Saat::now();

@@ -284,7 +284,9 @@ TEST(http, HataDurumlariSonuctur) {
 TEST(http, UzunluksuzVeParcaliGovdelerTamGelir) {
     TestHttpSunucu sunucu;
     std::string uzun = testDeseni(300000);
-    sunucu.rota("/uzunluksuz", [&](const TestIstek&, TestYanit& y) { y.uzunluksuz(200, uzun); });
+    // A copy: the route may be in its last send as the test ends, ordered only by the socket,
+    // which the race checker cannot see.
+    sunucu.rota("/uzunluksuz", [uzun](const TestIstek&, TestYanit& y) { y.uzunluksuz(200, uzun); });
     sunucu.rota("/parcali", [&](const TestIstek&, TestYanit& y) {
         y.parcali(200, {"bir ", "iki ", std::string(100000, 'u'), " son"});
     });

@@ -457,23 +457,55 @@ TEST(Gorev, DurmusTikleyiciBeklemeyiBozmaz) {
 
 TEST(Gorev, ArkaPlandaCalisir) {
     Sinyal bitti;
-    arkaPlanda([&] { bitti.kapat(); });
+    EXPECT_TRUE(arkaPlanda("deneme", [&](std::stop_token) { bitti.kapat(); }));
     EXPECT_TRUE(bitti.bekle(5s));
 }
 
 TEST(Gorev, ArkaPlandanKacanHataYalnizcaGoreviBitirir) {
     // Escaping its thread, the exception would end the whole test program.
+    GorevKumesi kume;
     Sinyal atti;
-    arkaPlanda([&] {
+    EXPECT_TRUE(kume.baslat("atan", [&](std::stop_token) {
         atti.kapat();
         throw std::runtime_error("beklenmedik");
-    });
+    }));
     EXPECT_TRUE(atti.bekle(5s));
-    arkaPlanda([] { throw 42; });
-    std::this_thread::sleep_for(200ms);
+    kume.baslat("sayı atan", [](std::stop_token) { throw 42; });
     Sinyal sonraki;
-    arkaPlanda([&] { sonraki.kapat(); });
+    kume.baslat("sonraki", [&](std::stop_token) { sonraki.kapat(); });
     EXPECT_TRUE(sonraki.bekle(5s));
+    EXPECT_TRUE(kume.durdur(1s).empty());
+}
+
+// The end of a set: a stop ends a long wait at once, the task's own token is the thread's, a
+// task that ignores its token is named after the deadline, and nothing starts afterwards.
+TEST(Gorev, KumeDurunceGorevlerSuresindeBiter) {
+    auto kume = std::make_unique<GorevKumesi>();
+    Sinyal basladi;
+    std::atomic<bool> bekleyenDurdu{false}, ayniJeton{false};
+    kume->baslat("uzun bekleme", [&](std::stop_token dur) {
+        ayniJeton = gorevDurdurmasi().stop_possible() && !gorevDurdurmasi().stop_requested();
+        basladi.kapat();
+        bekleyenDurdu = durBekle(dur, 20s);
+    });
+    Kuyruk<int> kuyruk(1);
+    kume->baslat("sagir", [&](std::stop_token) { kuyruk.al(); });
+    ASSERT_TRUE(basladi.bekle(5s));
+    EXPECT_EQ(kume->calisanSayisi(), 2u);
+
+    auto once = std::chrono::steady_clock::now();
+    auto kalan = kume->durdur(300ms);
+    auto gecen = std::chrono::steady_clock::now() - once;
+    EXPECT_EQ(kalan, std::vector<std::string>{"sagir"});
+    EXPECT_GE(gecen, 250ms);
+    EXPECT_LT(gecen, 2s);
+    EXPECT_TRUE(bekleyenDurdu);
+    EXPECT_TRUE(ayniJeton);
+    EXPECT_FALSE(gorevDurdurmasi().stop_possible());  // outside a task: no stop ever comes
+    EXPECT_TRUE(kume->durdurulduMu());
+    EXPECT_FALSE(kume->baslat("geç", [](std::stop_token) {}));
+    kuyruk.koy(1);
+    kume.reset();  // waits for the late one
 }
 
 // An owned task has ended when its owner is gone; an exception inside it ends only the task.
@@ -492,4 +524,10 @@ TEST(Gorev, SahipliGorevBeklenirHataKacmaz) {
     bos = Gorev([&] { bitti = false; });
     bos.bekle();
     EXPECT_FALSE(bitti);
+    // Its destructor asks it to stop first.
+    std::atomic<bool> durdu{false};
+    {
+        Gorev bekleyen([&](std::stop_token dur) { durdu = durBekle(dur, 20s); });
+    }
+    EXPECT_TRUE(durdu);
 }

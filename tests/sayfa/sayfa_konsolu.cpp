@@ -80,7 +80,7 @@ int main(int argc, char** argv) {
     islemEkle(
         "bilesen-hazirla",
         [sunucuAyari](const json&, const IslemBaglami&) {
-            arkaPlanda([sunucuAyari] { bilesenHazirla(sunucuAyari); });
+            arkaPlanda("bileşen hazırlığı", [sunucuAyari](std::stop_token) { bilesenHazirla(sunucuAyari); });
             return json{{"ok", true}};
         },
         false);

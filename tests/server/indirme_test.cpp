@@ -83,7 +83,9 @@ TEST_F(IndirmeTest, BildirilenUzunluktaIlerlemeBastanSonaGider) {
 
 TEST_F(IndirmeTest, UzunlukBildirilmezseIlerlemeYokAmaIndirmeTamamlanir) {
     std::string veri = testDeseni(300000);
-    sunucu.rota("/dosya", [&](const TestIstek&, TestYanit& y) { y.uzunluksuz(200, veri); });
+    // A copy: the route may be in its last send as the test ends, ordered only by the socket,
+    // which the race checker cannot see.
+    sunucu.rota("/dosya", [veri](const TestIstek&, TestYanit& y) { y.uzunluksuz(200, veri); });
     IlerlemeKaydi kayit;
     ASSERT_EQ(indir(sunucu.adres("/dosya"), hedef, sha256Hex(veri), "PHP indiriliyor", 5, 80, indirmeSuresi,
                     kayit.izleyici()),
