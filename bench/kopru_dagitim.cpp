@@ -225,6 +225,7 @@ int main(int argc, char** argv) {
     std::sort(op.begin(), op.end());
     std::printf("pool / bare hand-off per run, min / median / max: median %.2f / %.2f / %.2f, p99 %.2f / %.2f / %.2f\n",
                 om.front(), om[om.size() / 2], om.back(), op.front(), op[op.size() / 2], op.back());
-    std::printf("goal pool p99 <= %d us: %s (dispatcher p99 %.2f us)\n", hedefUs, hp <= hedefUs ? "met" : "NOT met", dp);
+    std::printf("goal pool p99 <= %d us: %s (dispatcher p99 %.2f us)\n", hedefUs, hp <= hedefUs ? "met" : "NOT met",
+                dp);
     return 0;
 }

@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "core/bicim.hpp"
 #include "core/dosya.hpp"
 #include "core/metin.hpp"
@@ -173,8 +175,21 @@ HataVar dosyaDiskeYaz(std::string_view yol) {
 }
 
 HataVar yenidenAdlandir(std::string_view eski, std::string_view yeni) {
-    if (!MoveFileExW(genis(eski).c_str(), genis(yeni).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-        return hata("yeniden adlandırılamadı: %s -> %s: %s", z(eski), z(yeni), sonNeden());
+    // A file that someone holds open, even only to read its attributes (another process reading
+    // the state, a virus scanner), cannot be replaced for that moment: such a refusal is tried
+    // again for a short while instead of losing the write.
+    constexpr DWORD beklemeSiniri = 2000;  // ms
+    const auto e = genis(eski), y = genis(yeni);
+    const ULONGLONG basla = GetTickCount64();
+    DWORD ara = 1;
+    while (!MoveFileExW(e.c_str(), y.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        const DWORD kod = GetLastError();
+        const bool gecici = kod == ERROR_ACCESS_DENIED || kod == ERROR_SHARING_VIOLATION;
+        if (!gecici || GetTickCount64() - basla > beklemeSiniri)
+            return hata("yeniden adlandırılamadı: %s -> %s: %s", z(eski), z(yeni), windowsIc::neden(kod));
+        Sleep(ara);
+        ara = std::min<DWORD>(ara * 2, 50);
+    }
     return std::nullopt;
 }
 

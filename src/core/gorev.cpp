@@ -218,6 +218,4 @@ Gorev::Gorev(std::function<void()> is)
     : Gorev(std::function<void(std::stop_token)>([is = std::move(is)](std::stop_token) { is(); })) {}
 
 Gorev::Gorev(std::function<void(std::stop_token)> is)
-    : is_([is = std::move(is)](std::stop_token dur) {
-          korumali(is, std::move(dur));
-      }) {}
+    : is_([is = std::move(is)](std::stop_token dur) { korumali(is, std::move(dur)); }) {}

@@ -193,7 +193,8 @@ TEST_F(DurumDosyasi, EszamanliDegisikliklerKaybolmaz) {
         t.emplace_back([g] {
             for (int i = 0; i < tur; ++i) {
                 // Every task counts in Port; some also flip their own field.
-                durumDegistir([](Durum& d) { d.Port++; });
+                auto h = durumDegistir([](Durum& d) { d.Port++; });
+                EXPECT_FALSE(h) << h->metin;
                 if (g == 0) tamEkranKaydet(i % 2 == 0);
                 if (g == 1) durumDegistir([i](Durum& d) { d.Kiosk = i % 2 == 1; });
                 if (g == 2) durumDegistir([i](Durum& d) { d.ServisBitis = "s" + std::to_string(i); });

@@ -158,7 +158,9 @@ TEST_F(GuncelleTest, OzetKurallari) {
     };
     for (const auto& d : durumlar) {
         dosyaSil(kayit);
-        dosyaSil(dosya());
+        // The installer of the case before may still run from that file (Windows keeps a running
+        // program's file), so it is gone only once that has ended.
+        ASSERT_TRUE(bekleKadar([&] { return !dosyaSil(dosya()) && !varMi(dosya()); }, std::chrono::seconds(10)));
         surum(yeniSurum(d.denetimOzeti));
         TestBasliklar b = {{"Content-Type", "application/octet-stream"}};
         if (!d.baslikOzeti.empty()) b.push_back({"X-Content-SHA256", d.baslikOzeti});
