@@ -224,8 +224,8 @@ TEST(IlkOrnek, OldurulenOrnekYeniBaslangiciEngellemez) {
     const bool calisiyordu = (*ilk)->calisiyorMu();
     (*ilk)->oldur();
     (*ilk)->bekle();
-    ASSERT_TRUE(basladi) << "the program " << (calisiyordu ? "still ran" : "had ended")
-                         << ", exit code " << (*ilk)->cikisKodu().value_or(-1) << ", output: " << (*ilk)->cikti()
+    ASSERT_TRUE(basladi) << "the program " << (calisiyordu ? "still ran" : "had ended") << ", exit code "
+                         << (*ilk)->cikisKodu().value_or(-1) << ", output: " << (*ilk)->cikti()
                          << "\nlog: " << ::testing::PrintToString(mesajlar(o.veri))
                          << "\nmessage: " << dosyaOku(o.mesaj).value_or("<none>");
     tarayici.cikisKodu(0);
