@@ -23,7 +23,8 @@ const yanki = await kopruSayfasi(t, tarayici, {
   yankiYanit: (metin) => {
     const m = JSON.parse(metin);
     if (!m.n) return null;
-    const yanit = JSON.stringify({ n: m.n, ok: true, veri: { urun: 'ravik', ad: 'RAVIK Kasa', surum: '2.2.0' } });
+    // The document key goes back with the answer, as the dispatcher's does.
+    const yanit = JSON.stringify({ n: m.n, ok: true, veri: { urun: 'ravik', ad: 'RAVIK Kasa', surum: '2.2.0' }, b: m.b });
     return `window.__quorvinAl && window.__quorvinAl(${yanit})`;
   },
 });
@@ -81,3 +82,8 @@ console.log(`ratio bridge / harness echo: ${(k.medyan / y.medyan).toFixed(2)}; b
 console.log(`goal >= 10000 msg/s with none lost: ${k.medyan >= 10000 && k.kayip === 0 ? 'met' : 'NOT met'}`);
 for (const f of bitenler.reverse()) await f();
 await tarayici.close();
+// A reference that loses replies measures nothing (each lost one waits out the page's time-out).
+if (y.kayip || p.kayip) {
+  console.error('reference runs lost replies: the figures are not comparable');
+  process.exitCode = 1;
+}

@@ -10,6 +10,7 @@
 #     10 000 requests at once, beside a loopback fetch() of the same page as the reference.
 #   bash bench/pencere_acilis.sh [runs]
 #   bash bench/pencere_acilis.sh kopru     # the bridge part only
+#   KOPRU_TUR=0 bash bench/pencere_acilis.sh   # the start only
 set -euo pipefail
 cd "$(dirname "$0")/.."
 B=build/linux
@@ -77,11 +78,16 @@ kill $nakro; wait $nakro 2>/dev/null || true
 : >"$tmp/dcl"
 
 # The same application on a PHP server of the bench's own.
-sp=$((30000 + RANDOM % 20000))
+# A port free now (a random one may be another program's server on a shared machine, which would
+# answer in its place and never send the beacon).
+sp=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
 php -S "127.0.0.1:$sp" "$uyg/dovel-router.php" >/dev/null 2>&1 &
-pidler+=($!)
-sleep 0.5
+phpPid=$!
+pidler+=($phpPid)
 adres="http://127.0.0.1:$sp/"
+# Measured only once this server answers: a load refused meanwhile would never send its beacon.
+for _ in $(seq 100); do kill -0 "$phpPid" 2>/dev/null && curl -s -o /dev/null "$adres" && break; sleep 0.1; done
+kill -0 "$phpPid" 2>/dev/null || { echo "the PHP server did not start on port $sp"; exit 1; }
 
 # The process and everything below it (the engine's page and network processes, PHP).
 agac() {
@@ -101,7 +107,8 @@ olc() {
   bas=$(date +%s.%N)
   "$@" >/dev/null 2>&1 &
   local pid=$!
-  for _ in $(seq 1500); do [ "$(wc -l <"$tmp/dcl")" -gt "$once" ] && break; sleep 0.01; done
+  # Up to a minute: an engine's first start on a loaded machine can take many seconds.
+  for _ in $(seq 6000); do [ "$(wc -l <"$tmp/dcl")" -gt "$once" ] && break; sleep 0.01; done
   local son=""
   # No beacon in time: the run counts as missed, not as the time of an earlier beacon.
   [ "$(wc -l <"$tmp/dcl")" -gt "$once" ] && son=$(tail -1 "$tmp/dcl")
@@ -118,7 +125,7 @@ olc() {
 ozet() { # name, file of "ms rss pss" lines
   local kayip
   kayip=$(grep -c '^nan' "$2" || true)
-  grep -v '^nan' "$2" | sort -n | awk -v ad="$1" -v k="$kayip" '{t[NR]=$1; r[NR]=$2; q[NR]=$3} END{m=int((NR+1)/2); printf "%-26s median %7.1f ms (%.1f–%.1f)  RSS median %6.1f MB  PSS median %6.1f MB%s\n", ad, t[m], t[1], t[NR], r[m]/1024, q[m]/1024, (k > 0 ? "  (" k " runs without a beacon)" : "")}'
+  { grep -v '^nan' "$2" || true; } | sort -n | awk -v ad="$1" -v k="$kayip" '{t[NR]=$1; r[NR]=$2; q[NR]=$3} END{if (NR == 0) {printf "%-26s no run sent its beacon\n", ad; exit} m=int((NR+1)/2); printf "%-26s median %7.1f ms (%.1f–%.1f)  RSS median %6.1f MB  PSS median %6.1f MB%s\n", ad, t[m], t[1], t[NR], r[m]/1024, q[m]/1024, (k > 0 ? "  (" k " runs without a beacon)" : "")}'
 }
 
 : >"$tmp/yalin"; : >"$tmp/kabuk"; : >"$tmp/yerel"
@@ -137,11 +144,17 @@ echo "start to DOMContentLoaded of the sample application, $n runs each (alterna
 ozet "bare GTK + WebKitGTK" "$tmp/yalin"
 ozet "shell (cloud product)" "$tmp/kabuk"
 ozet "shell (local, starts PHP)" "$tmp/yerel"
+# The shell must have loaded the page at least once; a bare run missed only costs its pair.
+grep -qv '^nan' "$tmp/kabuk" || { echo "the shell never sent its beacon"; exit 1; }
 python3 - "$tmp/yalin" "$tmp/kabuk" <<'PY'
 import statistics, sys
 y, k = ([list(map(float, l.split())) for l in open(f)] for f in sys.argv[1:3])
 # Only the pairs where both sides saw their beacon.
-y, k = map(list, zip(*[(a, b) for a, b in zip(y, k) if a[0] == a[0] and b[0] == b[0]] or [([1, 0, 0], [1, 0, 0])]))
+cift = [(a, b) for a, b in zip(y, k) if a[0] == a[0] and b[0] == b[0]]
+if not cift:
+    print("no run in which both programs sent their beacon: no ratio")
+    sys.exit(0)
+y, k = map(list, zip(*cift))
 # Ratios of the runs made side by side; lowest, median and highest.
 oran = sorted(b[0] / a[0] for a, b in zip(y, k))
 rss = sorted((b[1] - a[1]) / 1024 for a, b in zip(y, k))
@@ -241,6 +254,8 @@ done
 python3 - "$tmp" "$kopruTur" <<'PY'
 import json, statistics, sys
 tmp, tur = sys.argv[1], int(sys.argv[2])
+if tur == 0:
+    sys.exit(0)  # KOPRU_TUR=0: the start only
 def oku(ad):
     try:
         return json.load(open(f"{tmp}/kopru-{ad}.json"))

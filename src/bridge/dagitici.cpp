@@ -312,6 +312,8 @@ void Dagitici::belgeDegisti() {
 }
 
 void Dagitici::seriHepsiniKapat() {
+    // The end of every document: what is still under way gets no answer and opens no device.
+    ++nesil_;
     hepsiniKapat();
     bitenleriTopla();
 }

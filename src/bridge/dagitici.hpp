@@ -82,7 +82,7 @@ public:
     // without joining the lanes (the window's thread must not wait): the next message or
     // seriHepsiniKapat joins them.
     void belgeDegisti();
-    // Closes and forgets every port of the table and joins every lane closed so far. Never on
+    // The end of the window: as belgeDegisti, and every lane closed so far is joined. Never on
     // a lane's own task.
     void seriHepsiniKapat();
 

@@ -39,6 +39,11 @@ struct IstekBasi {
 // (400, 417, 501, 505).
 int istekBasiCoz(std::string_view metin, IstekBasi& bas);
 
+namespace httpSunucuIc {
+// Optional whitespace (spaces and tabs) cut from both ends, as in header values and chunk lines.
+std::string_view owsKirp(std::string_view s);
+}  // namespace httpSunucuIc
+
 // The request's fields from its body: the first JSON value when it is an object (bytes after it
 // are ignored), an empty object for a body of nothing but blanks, and nullopt for anything else
 // (invalid or cut-off JSON, null, a list, a number), which must run nothing.

@@ -52,7 +52,7 @@ std::string islemAdi(std::string_view yol) {
 
 Sihirbaz::Sihirbaz(std::string j, std::string k, int p) : jeton(std::move(j)), kip(std::move(k)), port(p) {}
 
-Yanit Sihirbaz::ServeHTTP(const IstekBasi& istek, GovdeOkuyucu& govde) {
+Yanit Sihirbaz::istegiKarsila(const IstekBasi& istek, GovdeOkuyucu& govde) {
     if (!kendiAdresimiz(istek.otorite, port)) return yetkisiz();
 
     if (istek.yontem == "GET") {
@@ -103,7 +103,7 @@ json Sihirbaz::islem(std::string_view ad, const json& alanlar) {
 Sonuc<std::string> yeniJeton() {
     auto r = guvenliRastgele(18);
     if (!r) return hataDon(r.error());
-    return base64Url(*r);
+    return urlGuvenliBase64(*r);
 }
 
 bool sabitSureliEsit(std::string_view a, std::string_view b) {
@@ -195,8 +195,8 @@ Sonuc<std::unique_ptr<KonsolSunucusu>> KonsolSunucusu::ac(std::string kip, Konso
     ayar.enFazlaBaglanti = sinirlar.enFazlaBaglanti;
     ayar.ortakBasliklar = ortakBasliklar;
     auto s = k->sihirbaz;
-    k->sunucu = std::make_unique<HttpSunucu>([s](const IstekBasi& b, GovdeOkuyucu& g) { return s->ServeHTTP(b, g); },
-                                             std::move(ayar));
+    k->sunucu = std::make_unique<HttpSunucu>(
+        [s](const IstekBasi& b, GovdeOkuyucu& g) { return s->istegiKarsila(b, g); }, std::move(ayar));
     k->sunucu->baslat(std::move(*dinleyici));
     return k;
 }
@@ -275,7 +275,7 @@ bool sihirbazCalistir(std::string_view kip, const SihirbazAyari& ayar) {
     auto gecen = std::chrono::steady_clock::now() - basla;
 
     // Completion first: after "baslat" the shell closes the window itself, and a browser
-    // window killed that way reports "exit status 1". hazir counts too: the watch may not
+    // window killed that way reports "çıkış kodu 1". hazir counts too: the watch may not
     // have closed the queue yet.
     if (t->tamam.kapaliMi() || kayit->hazir.kapaliMi()) return true;
     if (h) {

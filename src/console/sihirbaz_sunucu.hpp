@@ -32,7 +32,7 @@ public:
     std::function<bool()> baskaOrnek;
 
     // Answers one HTTP request: the page, the icon, or an operation call.
-    Yanit ServeHTTP(const IstekBasi& istek, GovdeOkuyucu& govde);
+    Yanit istegiKarsila(const IstekBasi& istek, GovdeOkuyucu& govde);
     // Runs one operation (see islemler.hpp).
     json islem(std::string_view ad, const json& alanlar);
 };

@@ -154,7 +154,7 @@ std::string utf8(std::u16string_view s) {
 }
 
 std::string base64(std::string_view veri) { return b64Yaz(veri, b64, true); }
-std::string base64Url(std::string_view veri) { return b64Yaz(veri, b64u, false); }
+std::string urlGuvenliBase64(std::string_view veri) { return b64Yaz(veri, b64u, false); }
 
 std::optional<std::string> base64Coz(std::string_view m) {
     if (m.size() % 4 != 0) return std::nullopt;

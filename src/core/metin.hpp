@@ -18,7 +18,7 @@ bool utf8Gecerli(std::string_view s);
 std::string base64(std::string_view veri);
 std::optional<std::string> base64Coz(std::string_view metin);
 // URL-safe base64 without padding.
-std::string base64Url(std::string_view veri);
+std::string urlGuvenliBase64(std::string_view veri);
 
 // Lower-case hexadecimal.
 std::string onaltilik(std::string_view veri);

@@ -7,6 +7,8 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <thread>
 
@@ -15,7 +17,6 @@
 #include "core/klasor.hpp"
 #include "core/metin.hpp"
 #include "core/ortam.hpp"
-#include "core/ozet.hpp"
 #include "core/platform.hpp"
 #include "core/platform_ic.hpp"
 #include "core/tutamac_linux.hpp"
@@ -170,7 +171,13 @@ std::string ornekKilidi(const std::string& klasor) {
         veri = gercek;
         std::free(gercek);
     }
-    return klasor + "/quorvin-" + urun().Kod + "-" + sha256Hex(veri).substr(0, 16) + ".kilit";
+    // A name, not a secret: FNV-1a over the path, so that a start does not load the crypto
+    // library (several megabytes of the window's memory) to name a lock file.
+    uint64_t h = 0xcbf29ce484222325ull;
+    for (unsigned char c : veri) h = (h ^ c) * 0x100000001b3ull;
+    char ad[17];
+    std::snprintf(ad, sizeof ad, "%016llx", static_cast<unsigned long long>(h));
+    return klasor + "/quorvin-" + urun().Kod + "-" + ad + ".kilit";
 }
 }  // namespace
 

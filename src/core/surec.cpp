@@ -26,7 +26,7 @@ void surecBirak(std::shared_ptr<surecIc::SurecDurumu> d) {
 }
 }  // namespace
 
-Hata surecIc::cikisHatasi(long long kod) { return hata("exit status %d", kod); }
+Hata surecIc::cikisHatasi(long long kod) { return hata("çıkış kodu %d", kod); }
 
 std::optional<HataVar> surecIc::SurecDurumu::bittiyse() {
     std::lock_guard k(sonucKilidi);

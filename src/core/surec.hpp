@@ -35,7 +35,7 @@ class Surec {
 public:
     virtual ~Surec() = default;
     virtual long long kimlik() const = 0;  // pid
-    // Waits for the end. Exit status 0 gives no error; otherwise "exit status N"
+    // Waits for the end. Exit status 0 gives no error; otherwise "çıkış kodu N"
     // (a signal: "signal: killed" and the like).
     virtual HataVar bekle() = 0;
     virtual std::optional<int> cikisKodu() const = 0;  // after bekle

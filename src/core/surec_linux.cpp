@@ -334,6 +334,49 @@ pid_t catalBaslat(CatalAyar a, int& hataNo) {
     return pid;
 }
 
+// The child's 0, 1 and 2: its ends of the pipes, or /dev/null; nothing else is inherited.
+void dosyaEylemleriKur(posix_spawn_file_actions_t* fa, const SurecAyar& ayar, Borular& b) {
+    if (ayar.girdi)
+        posix_spawn_file_actions_adddup2(fa, b.girdi[0].al(), 0);
+    else
+        posix_spawn_file_actions_addopen(fa, 0, "/dev/null", O_RDONLY, 0);
+    if (ayar.ciktiYakala)
+        posix_spawn_file_actions_adddup2(fa, b.cikti[1].al(), 1);
+    else
+        posix_spawn_file_actions_addopen(fa, 1, "/dev/null", O_WRONLY, 0);
+    if (ayar.hataYakala)
+        posix_spawn_file_actions_adddup2(fa, b.hata[1].al(), 2);
+    else
+        posix_spawn_file_actions_addopen(fa, 2, "/dev/null", O_WRONLY, 0);
+    // Descriptors other parts of the program opened without close-on-exec stay with us.
+    posix_spawn_file_actions_addclosefrom_np(fa, 3);
+    if (!ayar.klasor.empty()) posix_spawn_file_actions_addchdir_np(fa, ayar.klasor.c_str());
+}
+
+// The tasks that feed and read the child's pipes; they take our ends. False when no thread could
+// be made: our ends are closed so that the child sees EOF or EPIPE, and it has been waited for.
+bool boruGorevleriniBaslat(Durum& d, const SurecAyar& ayar, Borular& b) {
+    try {
+        if (ayar.girdi) {
+            d.yazici = std::thread(yazici, b.girdi[1].al(), *ayar.girdi);
+            b.girdi[1].birak();
+        }
+        if (ayar.ciktiYakala) {
+            d.ciktiOkuyucu = std::thread(okuyucu, b.cikti[0].al(), &d, &Durum::cikti);
+            b.cikti[0].birak();
+        }
+        if (ayar.hataYakala) {
+            d.hataOkuyucu = std::thread(okuyucu, b.hata[0].al(), &d, &Durum::hataCikti);
+            b.hata[0].birak();
+        }
+    } catch (...) {
+        for (Fd* u : {b.girdi, b.cikti, b.hata}) u[0].kapat(), u[1].kapat();
+        d.bekle();
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 Sonuc<std::unique_ptr<Surec>> surecBaslat(const SurecAyar& ayar) {
@@ -360,21 +403,7 @@ Sonuc<std::unique_ptr<Surec>> surecBaslat(const SurecAyar& ayar) {
 
     DosyaEylemleri fe;
     auto* fa = &fe.fa;
-    if (ayar.girdi)
-        posix_spawn_file_actions_adddup2(fa, b.girdi[0].al(), 0);
-    else
-        posix_spawn_file_actions_addopen(fa, 0, "/dev/null", O_RDONLY, 0);
-    if (ayar.ciktiYakala)
-        posix_spawn_file_actions_adddup2(fa, b.cikti[1].al(), 1);
-    else
-        posix_spawn_file_actions_addopen(fa, 1, "/dev/null", O_WRONLY, 0);
-    if (ayar.hataYakala)
-        posix_spawn_file_actions_adddup2(fa, b.hata[1].al(), 2);
-    else
-        posix_spawn_file_actions_addopen(fa, 2, "/dev/null", O_WRONLY, 0);
-    // Descriptors other parts of the program opened without close-on-exec stay with us.
-    posix_spawn_file_actions_addclosefrom_np(fa, 3);
-    if (!ayar.klasor.empty()) posix_spawn_file_actions_addchdir_np(fa, ayar.klasor.c_str());
+    dosyaEylemleriKur(fa, ayar, b);
 
     SpawnOzellik oz;
     sigset_t bos, hepsi;
@@ -423,25 +452,7 @@ Sonuc<std::unique_ptr<Surec>> surecBaslat(const SurecAyar& ayar) {
     b.girdi[0].kapat();
     b.cikti[1].kapat();
     b.hata[1].kapat();
-    try {
-        if (ayar.girdi) {
-            d->yazici = std::thread(yazici, b.girdi[1].al(), *ayar.girdi);
-            b.girdi[1].birak();
-        }
-        if (ayar.ciktiYakala) {
-            d->ciktiOkuyucu = std::thread(okuyucu, b.cikti[0].al(), d.get(), &Durum::cikti);
-            b.cikti[0].birak();
-        }
-        if (ayar.hataYakala) {
-            d->hataOkuyucu = std::thread(okuyucu, b.hata[0].al(), d.get(), &Durum::hataCikti);
-            b.hata[0].birak();
-        }
-    } catch (...) {
-        // No thread: close our ends so that the child sees EOF or EPIPE, then the wait ends.
-        for (Fd* u : {b.girdi, b.cikti, b.hata}) u[0].kapat(), u[1].kapat();
-        d->bekle();
-        return hataDon("süreç için iş parçacığı başlatılamadı");
-    }
+    if (!boruGorevleriniBaslat(*d, ayar, b)) return hataDon("süreç için iş parçacığı başlatılamadı");
     return std::unique_ptr<Surec>(std::make_unique<LinuxSurec>(std::move(d)));
 }
 

@@ -214,31 +214,66 @@ HANDLE birlikteBitenIs() {
     return is;
 }
 
+// The program's file: looked up on PATH for a bare name, else the path with the usual
+// extensions; empty when there is none.
+std::string programBul(const SurecAyar& ayar) {
+    if (!ayiriciVar(ayar.program)) return yolundaBul(ayar.program);
+    std::string yol = ayar.program;
+    // A relative path means the same as after changing into the working folder (as on
+    // Linux); CreateProcessW alone would take it from our own current folder.
+    // A drive ("C:"), a UNC name or a leading separator ties the path to a root.
+    bool kokVar = (yol.size() >= 2 && yol[1] == ':') || yol.front() == '\\' || yol.front() == '/';
+    if (!ayar.klasor.empty() && !kokVar) yol = yolBirlestir(ayar.klasor, yol);
+    return calistirilabilirBul(yol, uzantilar());
+}
+
+// The child's standard handles and window; the creation flags that go with them.
+DWORD baslatmaBilgisiKur(STARTUPINFOEXW& si, HANDLE g, HANDLE c, HANDLE h, bool gizli) {
+    si.StartupInfo.cb = sizeof(STARTUPINFOW);
+    si.StartupInfo.dwFlags = STARTF_USESTDHANDLES;
+    si.StartupInfo.hStdInput = g;
+    si.StartupInfo.hStdOutput = c;
+    si.StartupInfo.hStdError = h;
+    DWORD bayrak = CREATE_UNICODE_ENVIRONMENT;
+    if (gizli) {
+        si.StartupInfo.dwFlags |= STARTF_USESHOWWINDOW;
+        si.StartupInfo.wShowWindow = SW_HIDE;
+        bayrak |= CREATE_NO_WINDOW;
+    }
+    return bayrak;
+}
+
+// The tasks that feed and read the child's pipes; they take our ends. False when no thread could
+// be made: our ends are closed so that the child sees EOF, and it has been waited for.
+bool boruGorevleriniBaslat(Durum& d, const SurecAyar& ayar, NesneTutamaci& girdi, NesneTutamaci& cikti,
+                           NesneTutamaci& hataAkisi) {
+    try {
+        if (ayar.girdi) d.yazici = std::thread(yazici, girdi.birak(), *ayar.girdi);
+        if (ayar.ciktiYakala) d.ciktiOkuyucu = std::thread(okuyucu, cikti.birak(), &d, &Durum::cikti);
+        if (ayar.hataYakala) d.hataOkuyucu = std::thread(okuyucu, hataAkisi.birak(), &d, &Durum::hataCikti);
+    } catch (...) {
+        girdi.kapat();
+        cikti.kapat();
+        hataAkisi.kapat();
+        d.bekle();
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 Sonuc<std::unique_ptr<Surec>> surecBaslat(const SurecAyar& ayar) {
     if (ayar.program.empty()) return hataDon("program adı boş");
     if (!ayar.klasor.empty() && !klasorMu(ayar.klasor))
         return hataDon(hata("çalışma klasörü bulunamadı: %s", ayar.klasor));
-    std::string program;
-    if (!ayiriciVar(ayar.program)) {
-        program = yolundaBul(ayar.program);
-    } else {
-        std::string yol = ayar.program;
-        // A relative path means the same as after changing into the working folder (as on
-        // Linux); CreateProcessW alone would take it from our own current folder.
-        // A drive ("C:"), a UNC name or a leading separator ties the path to a root.
-        bool kokVar = (yol.size() >= 2 && yol[1] == ':') || yol.front() == '\\' || yol.front() == '/';
-        if (!ayar.klasor.empty() && !kokVar) yol = yolBirlestir(ayar.klasor, yol);
-        program = calistirilabilirBul(yol, uzantilar());
-    }
+    std::string program = programBul(ayar);
     if (program.empty()) return hataDon(hata("program bulunamadı: %s", ayar.program));
     auto satir = komutSatiriKur(ayar.program, ayar.argumanlar);
     if (!satir) return hataDon(satir.error());
     std::vector<wchar_t> satirBellek(satir->begin(), satir->end());
     satirBellek.push_back(L'\0');
-    std::wstring blok;
-    if (ayar.ortam) blok = ortamBlogu(*ayar.ortam);
+    std::wstring blok = ayar.ortam ? ortamBlogu(*ayar.ortam) : std::wstring();
     std::wstring klasor = genis(ayar.klasor);
     std::wstring uygulama = genis(program);
 
@@ -274,17 +309,7 @@ Sonuc<std::unique_ptr<Surec>> surecBaslat(const SurecAyar& ayar) {
             if (std::find(miras.begin(), miras.end(), x) == miras.end()) miras.push_back(x);
 
         STARTUPINFOEXW si{};
-        si.StartupInfo.cb = sizeof(STARTUPINFOW);
-        si.StartupInfo.dwFlags = STARTF_USESTDHANDLES;
-        si.StartupInfo.hStdInput = g;
-        si.StartupInfo.hStdOutput = c;
-        si.StartupInfo.hStdError = h;
-        DWORD bayrak = CREATE_UNICODE_ENVIRONMENT;
-        if (ayar.gizli) {
-            si.StartupInfo.dwFlags |= STARTF_USESHOWWINDOW;
-            si.StartupInfo.wShowWindow = SW_HIDE;
-            bayrak |= CREATE_NO_WINDOW;
-        }
+        DWORD bayrak = baslatmaBilgisiKur(si, g, c, h, ayar.gizli);
         OzellikListesi ozellik;
         if (ozellik.kur(miras)) {
             si.StartupInfo.cb = sizeof si;
@@ -314,17 +339,8 @@ Sonuc<std::unique_ptr<Surec>> surecBaslat(const SurecAyar& ayar) {
         d->pid = pi.dwProcessId;
     }  // the child's ends close here: only the child holds them now
 
-    try {
-        if (ayar.girdi) d->yazici = std::thread(yazici, girdiBizim.birak(), *ayar.girdi);
-        if (ayar.ciktiYakala) d->ciktiOkuyucu = std::thread(okuyucu, ciktiBizim.birak(), d.get(), &Durum::cikti);
-        if (ayar.hataYakala) d->hataOkuyucu = std::thread(okuyucu, hataBizim.birak(), d.get(), &Durum::hataCikti);
-    } catch (...) {
-        girdiBizim.kapat();
-        ciktiBizim.kapat();
-        hataBizim.kapat();
-        d->bekle();
+    if (!boruGorevleriniBaslat(*d, ayar, girdiBizim, ciktiBizim, hataBizim))
         return hataDon("süreç için iş parçacığı başlatılamadı");
-    }
     return std::unique_ptr<Surec>(std::make_unique<WindowsSurec>(std::move(d)));
 }
 

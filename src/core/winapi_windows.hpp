@@ -29,11 +29,11 @@ FARPROC islevBul(const wchar_t* dll, const char* ad) noexcept;
 FARPROC programIslevBul(const wchar_t* dll, const char* ad) noexcept;
 
 template <class R>
-struct cagriSonucu {
+struct CagriSonucu {
     using Tur = std::optional<R>;
 };
 template <>
-struct cagriSonucu<void> {
+struct CagriSonucu<void> {
     using Tur = bool;  // whether the procedure was there and ran
 };
 
@@ -44,7 +44,7 @@ template <class R, class... A>
 class GecikmeliIslev<R(WINAPI*)(A...)> {
 public:
     using Imza = R(WINAPI*)(A...);
-    using Donus = typename cagriSonucu<R>::Tur;
+    using Donus = typename CagriSonucu<R>::Tur;
 
     using Bulucu = FARPROC (*)(const wchar_t*, const char*) noexcept;
     constexpr GecikmeliIslev(const wchar_t* dll, const char* ad, Bulucu bul = islevBul) noexcept

@@ -21,7 +21,6 @@
 namespace {
 // The first instance's watcher of a second start's "one.istek", until the program ends.
 void istekIzle(const std::string& istek, std::stop_token dur) {
-    dosyaSil(istek);  // left from an earlier run
     while (!durBekle(dur, std::chrono::milliseconds(700))) {
         if (varMi(istek)) {
             dosyaSil(istek);
@@ -83,6 +82,9 @@ int rolCalistir(const std::vector<std::string>& argumanlar) {
         gunluk("servis ekranı açıldı");
         sihirbazAc("servis");
     } else if (tekOrnek()) {
+        // A request left from an earlier run goes before the watcher starts: a short run may end
+        // before the watcher's first step.
+        dosyaSil(yolBirlestir(veriKlasoru, "one.istek"));
         arkaPlanda("öne getirme isteği izleyicisi",
                    [istek = yolBirlestir(veriKlasoru, "one.istek")](std::stop_token dur) { istekIzle(istek, dur); });
         gunluk("%s %s başlatıldı (%s)", u.Ad, programSurumu, isletimAdi());

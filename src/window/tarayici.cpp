@@ -74,7 +74,7 @@ HataVar tarayiciPenceresi(const PencereAyar& ayar) {
         tarayiciKomutu = nullptr;
     }
     // A kill ends the browser with exit code 1 on every platform, as on Windows.
-    if (kapatildi && sonuc) return Hata("exit status 1");
+    if (kapatildi && sonuc) return Hata("çıkış kodu 1");
     return sonuc;
 }
 

@@ -220,9 +220,14 @@ TEST(IlkOrnek, OldurulenOrnekYeniBaslangiciEngellemez) {
     auto ilk = surecBaslat(urunAyari("ravik", {}, ortam));
     ASSERT_TRUE(ilk) << ilk.error().mesaj();
     bool basladi = bekleKadar([&] { return !tarayici.argumanlar().empty(); }, 20s);
+    // Taken before the kill: whether the program ended on its own or still waits.
+    const bool calisiyordu = (*ilk)->calisiyorMu();
     (*ilk)->oldur();
     (*ilk)->bekle();
-    ASSERT_TRUE(basladi);
+    ASSERT_TRUE(basladi) << "the program " << (calisiyordu ? "still ran" : "had ended") << ", exit code "
+                         << (*ilk)->cikisKodu().value_or(-1) << ", output: " << (*ilk)->cikti()
+                         << "\nlog: " << ::testing::PrintToString(mesajlar(o.veri))
+                         << "\nmessage: " << dosyaOku(o.mesaj).value_or("<none>");
     tarayici.cikisKodu(0);
 
     ortam = urunOrtami({"QUORVIN_VERI=" + o.veri, "QUORVIN_TEST_MESAJ=" + o.mesaj}, {"XDG_RUNTIME_DIR"});

@@ -81,6 +81,7 @@ public:
         c.wait_for(k, yazmaDurgunlugu, [&] { return kapali || birakildi; });
         // A cancelled write takes the device a moment to give back.
         if (kapali) std::this_thread::sleep_for(50ms);
+        ++biten;
         return std::min(b.size(), alir);
     }
     HataVar kapat() override {
@@ -96,6 +97,10 @@ public:
         birakildi = true;
         c.notify_all();
     }
+    int bitenSayisi() {
+        std::lock_guard k(m);
+        return biten;
+    }
     bool basladi(int n) {
         std::unique_lock k(m);
         return c.wait_for(k, 5s, [&] { return baslayan >= n; });
@@ -105,7 +110,7 @@ public:
 private:
     std::mutex m;
     std::condition_variable c;
-    int baslayan = 0;
+    int baslayan = 0, biten = 0;
     bool kapali = false, birakildi = false;
 };
 
@@ -505,13 +510,18 @@ TEST_F(Kopru, BelgeDegisinceOncekininYanitlariVePortlariGider) {
     EXPECT_TRUE(dagitici->tablo().acikPortlar.empty());
     EXPECT_EQ(yanit(R"({"t":"seri.ac","port":"COM3","n":1,"b":"B"})")["veri"], 2) << "the late open took no handle";
 
-    // The window's end joins every lane: a write under way on a stalled device has ended, and
-    // answered, by the time it returns.
+    // The window's end joins every lane: a write under way on a stalled device has ended by the
+    // time it returns, unanswered (no document is left to take it).
     EXPECT_EQ(yanit(R"({"t":"seri.ac","port":"DURGUN","n":2,"b":"B"})")["veri"], 3);
     dagitici->isle(R"({"t":"seri.yaz","k":3,"n":3,"b":"B","b64":"AAAA"})", ADRES, ADRES, {}, {});
     ASSERT_TRUE(durgun->basladi(1));
+    auto sonraki = dagitici->geldi();
     dagitici->seriHepsiniKapat();
-    EXPECT_EQ(sayfa.al_ve_temizle(), (std::vector<json>{{{"n", 3}, {"ok", true}, {"veri", true}, {"b", "B"}}}));
+    EXPECT_EQ(durgun->bitenSayisi(), 1);
+    // Nor does an open still under way at the end keep its device.
+    dagitici->isle(R"({"t":"seri.ac","port":"COM3","n":4,"b":"B"})", ADRES, ADRES, {}, {}, sonraki);
+    EXPECT_TRUE(sayfa.hepsi().empty());
+    EXPECT_EQ(port(3)->kapatmaSayisi(), 1);
 }
 
 // Notifications and counts take effect in the order they arrived, however their tasks run.

@@ -110,13 +110,13 @@ TEST_F(SihirbazTest, BaslatPencereyiBirKezKapatir) {
 }
 
 TEST_F(SihirbazTest, KabugunKapattigiPencereHataSayilmaz) {
-    // A browser window that the shell kills after "baslat" reports "exit status 1".
+    // A browser window that the shell kills after "baslat" reports "çıkış kodu 1".
     ayar.kapatildiMi = [this] { return pencere.kapatma > 0; };
     ayar.pencereAc = [&](const PencereAyar& a) -> HataVar {
         EXPECT_TRUE(pencere.sayfayiAc(a));
         pencere.baslat();
         EXPECT_TRUE(pencere.kapatildi.bekle(5s));
-        return Hata("exit status 1");
+        return Hata("çıkış kodu 1");
     };
     EXPECT_TRUE(sihirbazCalistir("kurulum", ayar));
     EXPECT_TRUE(hatalar.empty());

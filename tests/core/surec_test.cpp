@@ -29,7 +29,7 @@ TEST(Surec, CikisDurumuMetniVeKodu) {
     struct {
         int kod;
         const char* metin;
-    } tablo[] = {{0, nullptr}, {1, "exit status 1"}, {3, "exit status 3"}, {255, "exit status 255"}};
+    } tablo[] = {{0, nullptr}, {1, "çıkış kodu 1"}, {3, "çıkış kodu 3"}, {255, "çıkış kodu 255"}};
     for (const auto& t : tablo) {
         auto s = surecBaslat(yankiAyar({"cikis", std::to_string(t.kod)}));
         ASSERT_TRUE(s.has_value()) << s.error().metin;

@@ -19,7 +19,7 @@ TEST(SurecWindows, OldurulenCocukCikisKoduBir) {
     ASSERT_FALSE((*s)->oldur());
     auto h = (*s)->bekle();
     ASSERT_TRUE(h);
-    EXPECT_EQ(h->metin, "exit status 1");
+    EXPECT_EQ(h->metin, "çıkış kodu 1");
     EXPECT_EQ((*s)->cikisKodu(), 1);
 }
 

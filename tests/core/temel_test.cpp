@@ -155,13 +155,13 @@ TEST(Metin, Base64Rfc4648) {
     };
     for (const auto& t : tablo) {
         EXPECT_EQ(base64(t.veri), t.std);
-        EXPECT_EQ(base64Url(t.veri), t.url);
+        EXPECT_EQ(urlGuvenliBase64(t.veri), t.url);
         EXPECT_EQ(base64Coz(t.std), std::optional<std::string>(t.veri)) << t.std;
     }
     // The two alphabets differ in the last two letters.
     std::string ikili("\xFB\xFF\xBF\x00\x01", 5);
     EXPECT_EQ(base64(ikili), "+/+/AAE=");
-    EXPECT_EQ(base64Url(ikili), "-_-_AAE");
+    EXPECT_EQ(urlGuvenliBase64(ikili), "-_-_AAE");
     EXPECT_EQ(base64Coz("+/+/AAE="), ikili);
     std::string hepsi;
     for (int i = 0; i < 256; ++i) hepsi += static_cast<char>(i);

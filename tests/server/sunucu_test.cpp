@@ -161,7 +161,7 @@ TEST_F(YerelSunucuTest, CliSonSatirdakiNesneyiDondurur) {
         // An object on the last line counts even when the status is an error.
         {"ret", {{"ok", false}, {"mesaj", "reddedildi"}, {"kod", 7}}},
         {"bosluklu", {{"ok", true}, {"mesaj", "boşluklu"}}},
-        {"bozuk", {{"ok", false}, {"mesaj", "İşlem başarısız: exit status 3"}}},
+        {"bozuk", {{"ok", false}, {"mesaj", "İşlem başarısız: çıkış kodu 3"}}},
         {"sessiz", {{"ok", false}, {"mesaj", "İşlem başarısız"}}},
         {"dizi", {{"ok", false}, {"mesaj", "İşlem başarısız"}}},
     };

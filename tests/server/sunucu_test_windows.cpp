@@ -102,7 +102,7 @@ TEST_F(YerelSunucuVekilTest, BitisDurumuKaydedilir) {
     ASSERT_TRUE(bekleKadar([] { return yerelSunucu.bitisDurumu().has_value(); }, 5s));
     auto bitis = yerelSunucu.bitisDurumu();
     ASSERT_TRUE(*bitis);
-    EXPECT_EQ((*bitis)->metin, "exit status 5");
+    EXPECT_EQ((*bitis)->metin, "çıkış kodu 5");
     EXPECT_FALSE(yerelSunucu.calisiyor());
 
     // Killed from outside with status 9, then restarted on the same port.
@@ -111,7 +111,7 @@ TEST_F(YerelSunucuVekilTest, BitisDurumuKaydedilir) {
     ASSERT_TRUE(bekleKadar([] { return yerelSunucu.bitisDurumu().has_value(); }, 5s));
     bitis = yerelSunucu.bitisDurumu();
     ASSERT_TRUE(*bitis);
-    EXPECT_EQ((*bitis)->metin, "exit status 9");
+    EXPECT_EQ((*bitis)->metin, "çıkış kodu 9");
     auto a = yerelSunucu.baslat(true);
     ASSERT_TRUE(a) << a.error().metin;
     EXPECT_EQ(*a, bicim("http://127.0.0.1:%d/", p));

@@ -510,7 +510,7 @@ TEST_F(UctanTest, KendiligindenKapananPencereHatasiGosterilir) {
     tarayici.cikisKodu(3);
     baslat("ravik", {});
     EXPECT_EQ(bitisBekle(10s), 0) << cikti();
-    EXPECT_EQ(mesajKutulari(), "RAVIK Kasa\nexit status 3\n");
+    EXPECT_EQ(mesajKutulari(), "RAVIK Kasa\nçıkış kodu 3\n");
 }
 
 // A compose request left from an earlier run is dropped while a browser window shows the

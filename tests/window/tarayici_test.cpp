@@ -132,7 +132,7 @@ TEST_F(TarayiciTest, CikisKoduHataOlur) {
     vekil.cikisKodu(3);
     auto h = tarayiciPenceresi(ayar());
     ASSERT_TRUE(h);
-    EXPECT_EQ(h->metin, "exit status 3");
+    EXPECT_EQ(h->metin, "çıkış kodu 3");
 }
 
 TEST_F(TarayiciTest, KapatmaBekleyeniDondurur) {
@@ -146,7 +146,7 @@ TEST_F(TarayiciTest, KapatmaBekleyeniDondurur) {
     auto h = tarayiciPenceresi(ayar());
     t.join();
     ASSERT_TRUE(h);
-    EXPECT_EQ(h->metin, "exit status 1");
+    EXPECT_EQ(h->metin, "çıkış kodu 1");
     EXPECT_TRUE(tarayiciKapatildiMi());
     EXPECT_LT(std::chrono::steady_clock::now() - basla, std::chrono::seconds(8));
 }
