@@ -290,6 +290,8 @@ gboolean silinecek(GtkWidget*, GdkEvent*, gpointer v) { return kayit(v)->kapatma
 
 void yokOldu(GtkWidget*, gpointer v) { kayit(v)->yokEdildi(); }
 
+void anahtarVer(YerlesikPencere* p);
+
 void sayfaIletisiGeldi(WebKitUserContentManager*, WebKitJavascriptResult* r, gpointer v) {
     auto* p = kayit(v);
     JSCValue* d = webkit_javascript_result_get_js_value(r);
@@ -297,6 +299,12 @@ void sayfaIletisiGeldi(WebKitUserContentManager*, WebKitJavascriptResult* r, gpo
     gchar* ham = jsc_value_to_string(d);
     std::string metin = ham ? ham : "";
     g_free(ham);
+    // The document's start script asks once it has run: the key given at the commit can reach
+    // the document before that script, and would be lost.
+    if (metin.empty()) {
+        anahtarVer(p);
+        return;
+    }
     if (p->anahtar.empty() || !metin.starts_with(p->anahtar)) return;
     metin.erase(0, p->anahtar.size());
     // The view's address is the document that posted: only its current top document has the key.
@@ -327,6 +335,16 @@ void sayfaKapatmaIstegi(WebKitWebView*, gpointer v) { kayit(v)->sayfaKapatmakIst
 
 // ---- what keeps the till on the application
 
+// Hands the current key to the view's top document, which keeps it only if its own origin is
+// the window's.
+void anahtarVer(YerlesikPencere* p) {
+    if (!p->wv || p->anahtar.empty()) return;
+    std::string ver = "window.__quorvinBelge&&window.__quorvinBelge(" + nlohmann::json(p->anahtar).dump() + ",true," +
+                      nlohmann::json(p->ayar.Adres).dump() + ")";
+    webkit_web_view_evaluate_javascript(p->wv, ver.c_str(), static_cast<gssize>(ver.size()), nullptr, nullptr, nullptr,
+                                        nullptr, nullptr);
+}
+
 // A top-level navigation committed a new document: the previous one's key is void, and only a
 // document of the window's own address gets one (and so the bridge).
 void belgeIslendi(WebKitWebView* wv, WebKitLoadEvent olay, gpointer v) {
@@ -338,10 +356,7 @@ void belgeIslendi(WebKitWebView* wv, WebKitLoadEvent olay, gpointer v) {
     auto a = guvenliRastgele(18);
     if (!a) return;
     p->anahtar = anahtarMetni(*a);
-    std::string ver = "window.__quorvinBelge&&window.__quorvinBelge(" + nlohmann::json(p->anahtar).dump() + ",true," +
-                      nlohmann::json(p->ayar.Adres).dump() + ")";
-    webkit_web_view_evaluate_javascript(wv, ver.c_str(), static_cast<gssize>(ver.size()), nullptr, nullptr, nullptr,
-                                        nullptr, nullptr);
+    anahtarVer(p);
 }
 
 // Mail and telephone links go to the system; a top-level document of any scheme but http(s)
@@ -514,7 +529,7 @@ void menuKur(YerlesikPencere& p) {
 // document's key (the window's scripts run only then); __quorvinBelge(k, true, adres) sets it.
 // The view's address at a commit can be that of a newer navigation already under way, so the
 // document itself takes the key only when its own origin, read before any page script ran, is
-// the window's.
+// the window's. An empty message asks for the key again (see sayfaIletisiGeldi).
 constexpr const char* anahtarBetigi =
     "(function(){var w=window.webkit,h=w&&w.messageHandlers&&w.messageHandlers.quorvin;if(!h)return;"
     "var o=Object.getPrototypeOf(h),p=o.postMessage,k=null,q=[],U=URL,L=location.origin,P=location.protocol;"
@@ -525,6 +540,7 @@ constexpr const char* anahtarBetigi =
     "try{if(new U(adres).origin!==L)return false}catch(e){return false}k=y;"
     "var b=q;q=[];for(var i=0;i<b.length;i++)p.call(b[i][0],k+b[i][1]);return true}"
     "return k!==null&&k===y}});}catch(e){}"
+    "try{p.call(h,'')}catch(e){}"
     "})();\n";
 
 bool gtkHazir() {
