@@ -883,9 +883,9 @@ TEST_F(YerlesikPencereTest, IptalEdilenGezinmeSayfaGostermezCiftOlayBirSayfa) {
         std::this_thread::sleep_for(200ms);
         EXPECT_TRUE(cevrimdisiSayfalari().empty());
         // One failure reported twice before the page is on its way: one page.
-        ASSERT_EQ(vekil().olay("gezinme", "0", "12"), 1);
-        ASSERT_EQ(vekil().olay("gezinme", "0", "12"), 1);
-        ASSERT_TRUE(satirBekle("olay.gezinme bitti", 4));  // the two, and the page's own completion
+        ASSERT_EQ(vekil().olay("gezinmecift", "0", "12"), 1);
+        ASSERT_TRUE(satirBekle("olay.gezinmecift bitti"));
+        ASSERT_TRUE(satirBekle("olay.gezinme bitti", 2));  // the page's own completion
         std::this_thread::sleep_for(200ms);
         EXPECT_EQ(cevrimdisiSayfalari().size(), 1u);
     });
