@@ -91,9 +91,16 @@ bool satirBekle(std::string_view on, int adet = 1) {
     return bekle([&] { return satirSay(vekilKaydi(), on) >= adet; });
 }
 
+// This process's window only: other test processes on the same Wine server may have one with
+// the same title open at the same moment.
 HWND pencereBul(const std::string& baslik) {
     auto b = w(baslik);
-    return FindWindowW(L"QuorvinUygulama", reinterpret_cast<LPCWSTR>(b.ptr()));
+    for (HWND h = nullptr; (h = FindWindowExW(nullptr, h, L"QuorvinUygulama", reinterpret_cast<LPCWSTR>(b.ptr())));) {
+        DWORD pid = 0;
+        GetWindowThreadProcessId(h, &pid);
+        if (pid == GetCurrentProcessId()) return h;
+    }
+    return nullptr;
 }
 RECT monitorAlani(HWND h) {
     MONITORINFO m{};
