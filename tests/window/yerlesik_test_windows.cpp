@@ -91,9 +91,16 @@ bool satirBekle(std::string_view on, int adet = 1) {
     return bekle([&] { return satirSay(vekilKaydi(), on) >= adet; });
 }
 
+// This process's window only: other test processes on the same Wine server may have one with
+// the same title open at the same moment.
 HWND pencereBul(const std::string& baslik) {
     auto b = w(baslik);
-    return FindWindowW(L"QuorvinUygulama", reinterpret_cast<LPCWSTR>(b.ptr()));
+    for (HWND h = nullptr; (h = FindWindowExW(nullptr, h, L"QuorvinUygulama", reinterpret_cast<LPCWSTR>(b.ptr())));) {
+        DWORD pid = 0;
+        GetWindowThreadProcessId(h, &pid);
+        if (pid == GetCurrentProcessId()) return h;
+    }
+    return nullptr;
 }
 RECT monitorAlani(HWND h) {
     MONITORINFO m{};
@@ -883,9 +890,9 @@ TEST_F(YerlesikPencereTest, IptalEdilenGezinmeSayfaGostermezCiftOlayBirSayfa) {
         std::this_thread::sleep_for(200ms);
         EXPECT_TRUE(cevrimdisiSayfalari().empty());
         // One failure reported twice before the page is on its way: one page.
-        ASSERT_EQ(vekil().olay("gezinme", "0", "12"), 1);
-        ASSERT_EQ(vekil().olay("gezinme", "0", "12"), 1);
-        ASSERT_TRUE(satirBekle("olay.gezinme bitti", 4));  // the two, and the page's own completion
+        ASSERT_EQ(vekil().olay("gezinmecift", "0", "12"), 1);
+        ASSERT_TRUE(satirBekle("olay.gezinmecift bitti"));
+        ASSERT_TRUE(satirBekle("olay.gezinme bitti", 2));  // the page's own completion
         std::this_thread::sleep_for(200ms);
         EXPECT_EQ(cevrimdisiSayfalari().size(), 1u);
     });
