@@ -151,24 +151,9 @@ void Dagitici::isle(const std::string& ileti, [[maybe_unused]] const std::string
     } else if (t == "seri.yaz") {
         seriYaz(i, m);
     } else if (t == "seri.kapat") {
-        std::shared_ptr<PortSeridi> serit;
-        {
-            std::lock_guard kl(tablo_->portKilit);
-            auto it = tablo_->acikPortlar.find(sayiAlani(m, "k", 0));
-            if (it != tablo_->acikPortlar.end()) {
-                serit = std::move(it->second);
-                tablo_->acikPortlar.erase(it);
-            }
-        }
-        // The device is closed before the answer: the page may open it again at once.
-        if (serit) serit->kapat();
-        yanitla(i, json(true));
+        seriKapat(i, m);
     } else if (t == "seri.liste") {
-        auto l = ayar.seriPortlar();
-        if (!l) return yanitla(i, hataDon(l.error()));
-        json liste = json::array();
-        for (const auto& b : *l) liste.push_back({{"ad", b.Ad}, {"aciklama", b.Aciklama}});
-        yanitla(i, std::move(liste));
+        seriListe(i);
     } else if (t == "bildirim") {
         auto e = ayar.eylemler();
         bekci.ver([e, baslik = metinAlani(m, "baslik"), govde = metinAlani(m, "govde")] {
@@ -181,24 +166,9 @@ void Dagitici::isle(const std::string& ileti, [[maybe_unused]] const std::string
             if (e.okunmamis) e.okunmamis(n);
         });
     } else if (t == "ayar.oku") {
-        const Urun u = urun();
-        auto secim = durumOku().TamEkrBaslat;
-        auto e = ayar.eylemler();
-        const SayfaKipi kip = e.kip ? e.kip() : SayfaKipi{};
-        yanitla(i, json{{"tamEkranBaslat", secim.value_or(u.TamEkran)},
-                        {"tamEkran", kip.tamEkran},
-                        {"kiosk", kip.kiosk},
-                        {"ad", u.Ad},
-                        {"surum", std::string(programSurumu)},
-                        {"veri", veriKlasoru}});
+        ayarOku(i);
     } else if (t == "ayar.yaz") {
-        auto it = m.find("tamEkranBaslat");
-        if (it != m.end() && it->is_boolean()) {
-            bool v = it->get<bool>();
-            tamEkranKaydet(v);
-            gunluk("ayar: tam ekranda başlat = %v", v);
-        }
-        yanitla(i, json(true));
+        ayarYaz(i, m);
     } else if (t == "pencere.tamekran") {
         // Answered before the toggle has taken effect; the new state follows as "tamekran".
         yanitla(i, json(true));
@@ -206,6 +176,52 @@ void Dagitici::isle(const std::string& ileti, [[maybe_unused]] const std::string
     } else if (t == "pencere.kapat") {
         if (kapat) kapat();
     }
+}
+
+void Dagitici::seriKapat(const istek& i, const json& m) {
+    std::shared_ptr<PortSeridi> serit;
+    {
+        std::lock_guard kl(tablo_->portKilit);
+        auto it = tablo_->acikPortlar.find(sayiAlani(m, "k", 0));
+        if (it != tablo_->acikPortlar.end()) {
+            serit = std::move(it->second);
+            tablo_->acikPortlar.erase(it);
+        }
+    }
+    // The device is closed before the answer: the page may open it again at once.
+    if (serit) serit->kapat();
+    yanitla(i, json(true));
+}
+
+void Dagitici::seriListe(const istek& i) {
+    auto l = ayar.seriPortlar();
+    if (!l) return yanitla(i, hataDon(l.error()));
+    json liste = json::array();
+    for (const auto& b : *l) liste.push_back({{"ad", b.Ad}, {"aciklama", b.Aciklama}});
+    yanitla(i, std::move(liste));
+}
+
+void Dagitici::ayarOku(const istek& i) {
+    const Urun u = urun();
+    auto secim = durumOku().TamEkrBaslat;
+    auto e = ayar.eylemler();
+    const SayfaKipi kip = e.kip ? e.kip() : SayfaKipi{};
+    yanitla(i, json{{"tamEkranBaslat", secim.value_or(u.TamEkran)},
+                    {"tamEkran", kip.tamEkran},
+                    {"kiosk", kip.kiosk},
+                    {"ad", u.Ad},
+                    {"surum", std::string(programSurumu)},
+                    {"veri", veriKlasoru}});
+}
+
+void Dagitici::ayarYaz(const istek& i, const json& m) {
+    auto it = m.find("tamEkranBaslat");
+    if (it != m.end() && it->is_boolean()) {
+        bool v = it->get<bool>();
+        tamEkranKaydet(v);
+        gunluk("ayar: tam ekranda başlat = %v", v);
+    }
+    yanitla(i, json(true));
 }
 
 void Dagitici::seriAc(const istek& i, const json& m) {

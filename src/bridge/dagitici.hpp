@@ -93,6 +93,10 @@ private:
     void yanitla(const istek& i, Sonuc<nlohmann::json> sonuc);
     void seriAc(const istek& i, const nlohmann::json& m);
     void seriYaz(const istek& i, const nlohmann::json& m);
+    void seriKapat(const istek& i, const nlohmann::json& m);
+    void seriListe(const istek& i);
+    void ayarOku(const istek& i);
+    void ayarYaz(const istek& i, const nlohmann::json& m);
     void seriKoptu(int64_t k, const std::string& belge, uint64_t nesil, const Hata& hata);
     std::shared_ptr<PortSeridi> portBul(int64_t k);
     // Closes every port; their lanes wait in bitenler.

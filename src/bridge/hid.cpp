@@ -67,14 +67,19 @@ std::string hidRaporSatir(std::span<const uint8_t> rapor) {
 
 // ---- report descriptors ---------------------------------------------------------------
 
-HidTanimi hidTanimCoz(std::span<const uint8_t> d) {
-    struct Genel {
-        uint32_t sayfa = 0, boy = 0, sayi = 0;
-        uint8_t kimlik = 0;
-    };
+namespace {
+
+// The global items that a push saves and a pop brings back.
+struct HidGenel {
+    uint32_t sayfa = 0, boy = 0, sayi = 0;
+    uint8_t kimlik = 0;
+};
+
+// One pass over a descriptor, item by item.
+struct TanimOkuyucu {
     HidTanimi t;
-    Genel g;
-    std::vector<Genel> yigin;
+    HidGenel g;
+    std::vector<HidGenel> yigin;
     std::map<uint8_t, uint64_t> girdiBiti;
     int derinlik = 0;
     // The first usage before a main item, and its size (a 4-byte usage carries its own page).
@@ -82,6 +87,73 @@ HidTanimi hidTanimCoz(std::span<const uint8_t> d) {
     uint32_t kullanim = 0;
     size_t kullanimBoyu = 0;
 
+    void anaOge(uint8_t etiket) {
+        if (etiket == 0xA) {
+            if (derinlik == 0) {
+                uint32_t sayfa = kullanimVar && kullanimBoyu == 4 ? kullanim >> 16 : g.sayfa;
+                t.ustSayfalar.push_back(sayfa);
+            }
+            ++derinlik;
+        } else if (etiket == 0xC) {
+            if (derinlik > 0) --derinlik;
+        } else if (etiket == 0x8) {
+            // Each product fits in 64 bits; the sum saturates instead of wrapping.
+            uint64_t& toplam = girdiBiti[g.kimlik];
+            uint64_t ek = uint64_t(g.boy) * g.sayi;
+            toplam = ek > UINT64_MAX - toplam ? UINT64_MAX : toplam + ek;
+        }
+        kullanimVar = false;
+    }
+
+    void genelOge(uint8_t etiket, uint32_t v) {
+        switch (etiket) {
+            case 0x0:
+                g.sayfa = v;
+                break;
+            case 0x7:
+                g.boy = v;
+                break;
+            case 0x8:
+                g.kimlik = static_cast<uint8_t>(v);
+                break;
+            case 0x9:
+                g.sayi = v;
+                break;
+            case 0xA:
+                yigin.push_back(g);
+                break;
+            case 0xB:
+                if (!yigin.empty()) {
+                    g = yigin.back();
+                    yigin.pop_back();
+                }
+                break;
+            default:
+                break;
+        }
+    }
+
+    void yerelOge(uint8_t etiket, uint32_t v, size_t boy) {
+        if (etiket == 0x0 && !kullanimVar) {
+            kullanimVar = true;
+            kullanim = v;
+            kullanimBoyu = boy;
+        }
+    }
+
+    HidTanimi bitir() {
+        uint64_t enUzun = 0;
+        for (auto& [k, bit] : girdiBiti) enUzun = std::max(enUzun, bit / 8 + (bit % 8 != 0));
+        // As the system counts it: one byte for the report ID, also when the device has none.
+        if (!girdiBiti.empty()) t.girdiU = static_cast<uint32_t>(std::min<uint64_t>(enUzun + 1, 4096));
+        return t;
+    }
+};
+
+}  // namespace
+
+HidTanimi hidTanimCoz(std::span<const uint8_t> d) {
+    TanimOkuyucu o;
     size_t i = 0;
     while (i < d.size()) {
         const uint8_t b = d[i];
@@ -97,61 +169,14 @@ HidTanimi hidTanimCoz(std::span<const uint8_t> d) {
         for (size_t k = 0; k < boy; ++k) v |= uint32_t(d[i + 1 + k]) << (8 * k);
         i += 1 + boy;
         const uint8_t tur = (b >> 2) & 3, etiket = b >> 4;
-        if (tur == 0) {  // main
-            if (etiket == 0xA) {
-                if (derinlik == 0) {
-                    uint32_t sayfa = kullanimVar && kullanimBoyu == 4 ? kullanim >> 16 : g.sayfa;
-                    t.ustSayfalar.push_back(sayfa);
-                }
-                ++derinlik;
-            } else if (etiket == 0xC) {
-                if (derinlik > 0) --derinlik;
-            } else if (etiket == 0x8) {
-                // Each product fits in 64 bits; the sum saturates instead of wrapping.
-                uint64_t& toplam = girdiBiti[g.kimlik];
-                uint64_t ek = uint64_t(g.boy) * g.sayi;
-                toplam = ek > UINT64_MAX - toplam ? UINT64_MAX : toplam + ek;
-            }
-            kullanimVar = false;
-        } else if (tur == 1) {  // global
-            switch (etiket) {
-                case 0x0:
-                    g.sayfa = v;
-                    break;
-                case 0x7:
-                    g.boy = v;
-                    break;
-                case 0x8:
-                    g.kimlik = static_cast<uint8_t>(v);
-                    break;
-                case 0x9:
-                    g.sayi = v;
-                    break;
-                case 0xA:
-                    yigin.push_back(g);
-                    break;
-                case 0xB:
-                    if (!yigin.empty()) {
-                        g = yigin.back();
-                        yigin.pop_back();
-                    }
-                    break;
-                default:
-                    break;
-            }
-        } else if (tur == 2) {  // local
-            if (etiket == 0x0 && !kullanimVar) {
-                kullanimVar = true;
-                kullanim = v;
-                kullanimBoyu = boy;
-            }
-        }
+        if (tur == 0)  // main
+            o.anaOge(etiket);
+        else if (tur == 1)  // global
+            o.genelOge(etiket, v);
+        else if (tur == 2)  // local
+            o.yerelOge(etiket, v, boy);
     }
-    uint64_t enUzun = 0;
-    for (auto& [k, bit] : girdiBiti) enUzun = std::max(enUzun, bit / 8 + (bit % 8 != 0));
-    // As the system counts it: one byte for the report ID, also when the device has none.
-    if (!girdiBiti.empty()) t.girdiU = static_cast<uint32_t>(std::min<uint64_t>(enUzun + 1, 4096));
-    return t;
+    return o.bitir();
 }
 
 // ---- the line stream ------------------------------------------------------------------

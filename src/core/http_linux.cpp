@@ -134,21 +134,9 @@ struct curlSil {
 struct listeSil {
     void operator()(curl_slist* l) const { curl()->slist_free_all(l); }
 };
+using BaslikListesi = std::unique_ptr<curl_slist, listeSil>;
 
-}  // namespace
-
-Sonuc<HttpYanit> httpIc::tekGonder(const HttpIstek& istek, const BaslikAlici& basAlici, const GovdeAlici& govdeAlici) {
-    if (auto h = curlBaslat()) return hataDon(*h);
-    std::unique_ptr<CURL, curlSil> c(curl()->easy_init());
-    if (!c) return hataDon("HTTP istemcisi başlatılamadı");
-
-    aktarim a;
-    a.basAlici = &basAlici;
-    a.govdeAlici = &govdeAlici;
-    a.c = c.get();
-    char hataTamponu[CURL_ERROR_SIZE] = {};
-
-    CURL* e = c.get();
+void secenekleriKur(CURL* e, const HttpIstek& istek, aktarim& a, char* hataTamponu) {
     curl()->easy_setopt(e, CURLOPT_URL, istek.url.c_str());
     curl()->easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
     curl()->easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");  // redirects are followed in http.cpp
@@ -167,8 +155,10 @@ Sonuc<HttpYanit> httpIc::tekGonder(const HttpIstek& istek, const BaslikAlici& ba
     curl()->easy_setopt(e, CURLOPT_XFERINFOFUNCTION, ilerleme);
     curl()->easy_setopt(e, CURLOPT_XFERINFODATA, &a);
     curl()->easy_setopt(e, CURLOPT_NOPROGRESS, 0L);
+}
 
-    std::string yontem = istek.yontem.empty() ? std::string("GET") : istek.yontem;
+// `yontem` is the caller's: it lives until the transfer ends.
+void yontemiKur(CURL* e, const HttpIstek& istek, const std::string& yontem) {
     if (yontem == "HEAD") {
         curl()->easy_setopt(e, CURLOPT_NOBODY, 1L);
     } else if (yontem == "GET" && istek.govde.empty()) {
@@ -178,8 +168,11 @@ Sonuc<HttpYanit> httpIc::tekGonder(const HttpIstek& istek, const BaslikAlici& ba
         curl()->easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(istek.govde.size()));
         if (yontem != "POST") curl()->easy_setopt(e, CURLOPT_CUSTOMREQUEST, yontem.c_str());
     }
+}
 
-    std::unique_ptr<curl_slist, listeSil> basliklar;
+// The list is set on the handle and must outlive the transfer: the caller keeps it.
+BaslikListesi basliklariKur(CURL* e, const HttpIstek& istek) {
+    BaslikListesi basliklar;
     bool expectVar = false;
     for (auto& [ad, deger] : istek.basliklar) {
         if (kucukHarf(ad) == "expect") expectVar = true;
@@ -190,42 +183,59 @@ Sonuc<HttpYanit> httpIc::tekGonder(const HttpIstek& istek, const BaslikAlici& ba
     // No "Expect: 100-continue" wait before a large body: our peers answer at once.
     if (!expectVar) basliklar.reset(curl()->slist_append(basliklar.release(), "Expect:"));
     curl()->easy_setopt(e, CURLOPT_HTTPHEADER, basliklar.get());
+    return basliklar;
+}
+
+httpIc::Tur turu(CURLcode r) {
+    switch (r) {
+        case CURLE_OPERATION_TIMEDOUT:
+            return httpIc::Tur::ZamanAsimi;
+        case CURLE_COULDNT_CONNECT:
+            return httpIc::Tur::Baglanti;
+        case CURLE_COULDNT_RESOLVE_HOST:
+        case CURLE_COULDNT_RESOLVE_PROXY:
+            return httpIc::Tur::Ad;
+        case CURLE_SSL_CONNECT_ERROR:
+        case CURLE_PEER_FAILED_VERIFICATION:
+        case CURLE_SSL_CERTPROBLEM:
+        case CURLE_SSL_CIPHER:
+        case CURLE_SSL_CACERT_BADFILE:
+            return httpIc::Tur::Guvenli;
+        case CURLE_TOO_MANY_REDIRECTS:
+            return httpIc::Tur::Yonlendirme;
+        case CURLE_PARTIAL_FILE:
+        case CURLE_RECV_ERROR:
+        case CURLE_GOT_NOTHING:
+            return httpIc::Tur::Yarida;
+        default:
+            return httpIc::Tur::Diger;
+    }
+}
+
+}  // namespace
+
+Sonuc<HttpYanit> httpIc::tekGonder(const HttpIstek& istek, const BaslikAlici& basAlici, const GovdeAlici& govdeAlici) {
+    if (auto h = curlBaslat()) return hataDon(*h);
+    std::unique_ptr<CURL, curlSil> c(curl()->easy_init());
+    if (!c) return hataDon("HTTP istemcisi başlatılamadı");
+
+    aktarim a;
+    a.basAlici = &basAlici;
+    a.govdeAlici = &govdeAlici;
+    a.c = c.get();
+    char hataTamponu[CURL_ERROR_SIZE] = {};
+
+    CURL* e = c.get();
+    secenekleriKur(e, istek, a, hataTamponu);
+    std::string yontem = istek.yontem.empty() ? std::string("GET") : istek.yontem;
+    yontemiKur(e, istek, yontem);
+    BaslikListesi basliklar = basliklariKur(e, istek);
 
     CURLcode r = curl()->easy_perform(e);
     if (a.iptal) return hataDon("iptal edildi");
     if (r != CURLE_OK) {
         std::string ayrinti = hataTamponu[0] ? std::string(hataTamponu) : std::string(curl()->easy_strerror(r));
-        httpIc::Tur tur = httpIc::Tur::Diger;
-        switch (r) {
-            case CURLE_OPERATION_TIMEDOUT:
-                tur = httpIc::Tur::ZamanAsimi;
-                break;
-            case CURLE_COULDNT_CONNECT:
-                tur = httpIc::Tur::Baglanti;
-                break;
-            case CURLE_COULDNT_RESOLVE_HOST:
-            case CURLE_COULDNT_RESOLVE_PROXY:
-                tur = httpIc::Tur::Ad;
-                break;
-            case CURLE_SSL_CONNECT_ERROR:
-            case CURLE_PEER_FAILED_VERIFICATION:
-            case CURLE_SSL_CERTPROBLEM:
-            case CURLE_SSL_CIPHER:
-            case CURLE_SSL_CACERT_BADFILE:
-                tur = httpIc::Tur::Guvenli;
-                break;
-            case CURLE_TOO_MANY_REDIRECTS:
-                tur = httpIc::Tur::Yonlendirme;
-                break;
-            case CURLE_PARTIAL_FILE:
-            case CURLE_RECV_ERROR:
-            case CURLE_GOT_NOTHING:
-                tur = httpIc::Tur::Yarida;
-                break;
-            default:
-                break;
-        }
-        return hataDon(httpIc::hataMetni(tur, ayrinti, istek.zamanAsimi));
+        return hataDon(httpIc::hataMetni(turu(r), ayrinti, istek.zamanAsimi));
     }
     // curl takes a connection closed in the middle of the headers for their end.
     if (!a.basBitti) return hataDon(httpIc::hataMetni(httpIc::Tur::Yarida, "başlıklar tamamlanmadı", istek.zamanAsimi));

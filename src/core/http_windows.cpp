@@ -180,6 +180,22 @@ public:
     Sonuc<HttpYanit> calistir(const BaslikAlici& basAlici, const GovdeAlici& govdeAlici);
 
 private:
+    struct Adres {
+        std::wstring host, hedef;
+        INTERNET_PORT port = 0;
+        bool guvenli = false;
+    };
+
+    Sonuc<Adres> adresiAyir();
+    HataVar oturumAc(const Adres& a);
+    HataVar istegiAc(const Adres& a);
+    HataVar istegiAyarla();
+    HataVar gonderVeYanitiBekle();
+    HataVar basiOku(HttpYanit& yanit);
+    HataVar govdeyiOku(HttpYanit& yanit, const GovdeAlici& govdeAlici, long long& toplam);
+
+    // WinHTTP's own limits only make its workers give up eventually; the deadline is ours.
+    int sinir() const { return static_cast<int>(std::clamp<long long>(istek.zamanAsimi.count(), 1, 0x7fffffff)); }
     // Waits for the step started last; the error of a failed or late step.
     HataVar bekle() {
         DWORD kod;
@@ -235,11 +251,12 @@ private:
     std::stop_token durdurma = gorevDurdurmasi();
     Sahip b;
     WinHttpTutamaci oturum, baglanti, istekH;
+    DWORD_PTR icerik = 0;  // the request handle's share of `b`, once given
     bool baglamVerildi = false;
     bool yanitGeldi = false;
 };
 
-Sonuc<HttpYanit> cagri::calistir(const BaslikAlici& basAlici, const GovdeAlici& govdeAlici) {
+auto cagri::adresiAyir() -> Sonuc<Adres> {
     std::wstring url = genis(istek.url);
     URL_COMPONENTS p{};
     p.dwStructSize = sizeof p;
@@ -249,56 +266,67 @@ Sonuc<HttpYanit> cagri::calistir(const BaslikAlici& basAlici, const GovdeAlici& 
     p.dwSchemeLength = static_cast<DWORD>(-1);
     if (!WinHttpCrackUrl(url.c_str(), static_cast<DWORD>(url.size()), 0, &p) || p.dwHostNameLength == 0)
         return hataDon(bicim("geçersiz adres: %s", istek.url));
-    std::wstring host(p.lpszHostName, p.dwHostNameLength);
-    std::wstring hedef = p.dwUrlPathLength ? std::wstring(p.lpszUrlPath, p.dwUrlPathLength) : std::wstring(L"/");
+    Adres a;
+    a.host.assign(p.lpszHostName, p.dwHostNameLength);
+    a.hedef = p.dwUrlPathLength ? std::wstring(p.lpszUrlPath, p.dwUrlPathLength) : std::wstring(L"/");
     if (p.dwExtraInfoLength) {
         std::wstring ek(p.lpszExtraInfo, p.dwExtraInfoLength);
-        hedef += ek.substr(0, ek.find(L'#'));  // the fragment stays with the client
+        a.hedef += ek.substr(0, ek.find(L'#'));  // the fragment stays with the client
     }
-    bool guvenli = p.nScheme == INTERNET_SCHEME_HTTPS;
+    a.port = p.nPort;
+    a.guvenli = p.nScheme == INTERNET_SCHEME_HTTPS;
+    return a;
+}
 
+HataVar cagri::oturumAc(const Adres& a) {
     std::wstring ajan = genis(httpIc::kullaniciAraci());
     // Loopback never goes through a proxy.
-    DWORD erisim = geriDonus(host) ? WINHTTP_ACCESS_TYPE_NO_PROXY : WINHTTP_ACCESS_TYPE_DEFAULT_PROXY;
+    DWORD erisim = geriDonus(a.host) ? WINHTTP_ACCESS_TYPE_NO_PROXY : WINHTTP_ACCESS_TYPE_DEFAULT_PROXY;
     oturum.sifirla(
         WinHttpOpen(ajan.c_str(), erisim, WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS, WINHTTP_FLAG_ASYNC));
-    if (!oturum) return hataDon(sistemHatasi(GetLastError()));
+    if (!oturum) return sistemHatasi(GetLastError());
     if (WinHttpSetStatusCallback(oturum.al(), geriCagri, WINHTTP_CALLBACK_FLAG_ALL_NOTIFICATIONS, 0) ==
         WINHTTP_INVALID_STATUS_CALLBACK)
-        return hataDon(sistemHatasi(GetLastError()));
-    // WinHTTP's own limits only make its workers give up eventually; the deadline is ours.
-    int sinir = static_cast<int>(std::clamp<long long>(istek.zamanAsimi.count(), 1, 0x7fffffff));
-    WinHttpSetTimeouts(oturum.al(), sinir, sinir, sinir, sinir);
-    if (guvenli) {
+        return sistemHatasi(GetLastError());
+    int s = sinir();
+    WinHttpSetTimeouts(oturum.al(), s, s, s, s);
+    if (a.guvenli) {
         DWORD protokoller = 0x2000 /* TLS 1.3 */ | WINHTTP_FLAG_SECURE_PROTOCOL_TLS1_2;
         if (!WinHttpSetOption(oturum.al(), WINHTTP_OPTION_SECURE_PROTOCOLS, &protokoller, sizeof protokoller)) {
             protokoller = WINHTTP_FLAG_SECURE_PROTOCOL_TLS1_2;
             WinHttpSetOption(oturum.al(), WINHTTP_OPTION_SECURE_PROTOCOLS, &protokoller, sizeof protokoller);
         }
     }
+    return std::nullopt;
+}
 
-    baglanti.sifirla(WinHttpConnect(oturum.al(), host.c_str(), p.nPort, 0));
-    if (!baglanti) return hataDon(sistemHatasi(GetLastError()));
+HataVar cagri::istegiAc(const Adres& a) {
+    baglanti.sifirla(WinHttpConnect(oturum.al(), a.host.c_str(), a.port, 0));
+    if (!baglanti) return sistemHatasi(GetLastError());
     std::wstring yontem = genis(istek.yontem.empty() ? std::string("GET") : istek.yontem);
-    istekH.sifirla(WinHttpOpenRequest(baglanti.al(), yontem.c_str(), hedef.c_str(), nullptr, WINHTTP_NO_REFERER,
-                                      WINHTTP_DEFAULT_ACCEPT_TYPES, guvenli ? WINHTTP_FLAG_SECURE : 0));
-    if (!istekH) return hataDon(sistemHatasi(GetLastError()));
+    istekH.sifirla(WinHttpOpenRequest(baglanti.al(), yontem.c_str(), a.hedef.c_str(), nullptr, WINHTTP_NO_REFERER,
+                                      WINHTTP_DEFAULT_ACCEPT_TYPES, a.guvenli ? WINHTTP_FLAG_SECURE : 0));
+    if (!istekH) return sistemHatasi(GetLastError());
 
     auto* sahip = new Sahip(b);
-    DWORD_PTR icerik = reinterpret_cast<DWORD_PTR>(sahip);
-    if (!WinHttpSetOption(istekH.al(), WINHTTP_OPTION_CONTEXT_VALUE, &icerik, sizeof icerik)) {
+    DWORD_PTR verilen = reinterpret_cast<DWORD_PTR>(sahip);
+    if (!WinHttpSetOption(istekH.al(), WINHTTP_OPTION_CONTEXT_VALUE, &verilen, sizeof verilen)) {
         DWORD e = GetLastError();
         delete sahip;
-        return hataDon(sistemHatasi(e));
+        return sistemHatasi(e);
     }
+    icerik = verilen;
     baglamVerildi = true;
+    return std::nullopt;
+}
 
+HataVar cagri::istegiAyarla() {
     // Every call has a session of its own, so a kept-alive connection would only serve the
     // redirects of this call; and Wine pools idle connections for the whole process, where a
     // later call could pick one that the server has closed meanwhile.
     DWORD ozellik = WINHTTP_DISABLE_KEEP_ALIVE;
     WinHttpSetOption(istekH.al(), WINHTTP_OPTION_DISABLE_FEATURE, &ozellik, sizeof ozellik);
-    DWORD yanitSiniri = static_cast<DWORD>(sinir);
+    DWORD yanitSiniri = static_cast<DWORD>(sinir());
     WinHttpSetOption(istekH.al(), WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT, &yanitSiniri, sizeof yanitSiniri);
     // Redirects are followed in http.cpp, with the same rules on both systems.
     DWORD ilke = WINHTTP_OPTION_REDIRECT_POLICY_NEVER;
@@ -307,27 +335,32 @@ Sonuc<HttpYanit> cagri::calistir(const BaslikAlici& basAlici, const GovdeAlici& 
         std::wstring satir = genis(ad + ": " + deger);
         if (!WinHttpAddRequestHeaders(istekH.al(), satir.c_str(), static_cast<DWORD>(satir.size()),
                                       WINHTTP_ADDREQ_FLAG_ADD | WINHTTP_ADDREQ_FLAG_REPLACE))
-            return hataDon(bicim("geçersiz istek başlığı: %s", ad));
+            return Hata(bicim("geçersiz istek başlığı: %s", ad));
     }
+    return std::nullopt;
+}
 
+HataVar cagri::gonderVeYanitiBekle() {
     b->govde = istek.govde;
     DWORD govdeBoyu = static_cast<DWORD>(b->govde.size());
     adimBasla();
     if (!WinHttpSendRequest(istekH.al(), WINHTTP_NO_ADDITIONAL_HEADERS, 0,
                             govdeBoyu ? b->govde.data() : WINHTTP_NO_REQUEST_DATA, govdeBoyu, govdeBoyu, icerik))
-        return hataDon(sistemHatasi(GetLastError()));
-    if (auto h = bekle()) return hataDon(*h);
+        return sistemHatasi(GetLastError());
+    if (auto h = bekle()) return h;
 
     adimBasla();
-    if (!WinHttpReceiveResponse(istekH.al(), nullptr)) return hataDon(sistemHatasi(GetLastError()));
-    if (auto h = bekle()) return hataDon(*h);
+    if (!WinHttpReceiveResponse(istekH.al(), nullptr)) return sistemHatasi(GetLastError());
+    if (auto h = bekle()) return h;
     yanitGeldi = true;
+    return std::nullopt;
+}
 
-    HttpYanit yanit;
+HataVar cagri::basiOku(HttpYanit& yanit) {
     DWORD durum = 0, boy = sizeof durum;
     if (!WinHttpQueryHeaders(istekH.al(), WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER,
                              WINHTTP_HEADER_NAME_BY_INDEX, &durum, &boy, WINHTTP_NO_HEADER_INDEX))
-        return hataDon(sistemHatasi(GetLastError()));
+        return sistemHatasi(GetLastError());
     yanit.durum = static_cast<int>(durum);
     boy = 0;
     WinHttpQueryHeaders(istekH.al(), WINHTTP_QUERY_RAW_HEADERS_CRLF, WINHTTP_HEADER_NAME_BY_INDEX,
@@ -342,37 +375,60 @@ Sonuc<HttpYanit> cagri::calistir(const BaslikAlici& basAlici, const GovdeAlici& 
             for (size_t k = 1; k < satirlar.size(); ++k) httpIc::baslikSatiri(satirlar[k], yanit.basliklar);
         }
     }
-    if (basAlici && !basAlici(yanit)) return hataDon("iptal edildi");
+    return std::nullopt;
+}
 
-    // WinHTTP ends a body of known length quietly when the peer closes early: count it.
-    long long beklenen = -1;
-    if (yanit.baslik("transfer-encoding").empty() && istek.yontem != "HEAD" && yanit.durum != 204 &&
-        yanit.durum != 304) {
-        auto uz = kirp(yanit.baslik("content-length"));
-        long long n = 0;
-        auto [son, hata] = std::from_chars(uz.data(), uz.data() + uz.size(), n);
-        if (!uz.empty() && hata == std::errc() && son == uz.data() + uz.size()) beklenen = n;
-    }
-    long long toplam = 0;
+// WinHTTP ends a body of known length quietly when the peer closes early: the length to count
+// against, or -1 when the response gives none.
+long long beklenenUzunluk(const HttpIstek& istek, const HttpYanit& yanit) {
+    if (!yanit.baslik("transfer-encoding").empty() || istek.yontem == "HEAD" || yanit.durum == 204 ||
+        yanit.durum == 304)
+        return -1;
+    auto uz = kirp(yanit.baslik("content-length"));
+    long long n = 0;
+    auto [son, hata] = std::from_chars(uz.data(), uz.data() + uz.size(), n);
+    if (!uz.empty() && hata == std::errc() && son == uz.data() + uz.size()) return n;
+    return -1;
+}
+
+HataVar cagri::govdeyiOku(HttpYanit& yanit, const GovdeAlici& govdeAlici, long long& toplam) {
     for (;;) {
         adimBasla();
-        if (!WinHttpQueryDataAvailable(istekH.al(), nullptr)) return hataDon(sistemHatasi(GetLastError()));
-        if (auto h = bekle()) return hataDon(*h);
+        if (!WinHttpQueryDataAvailable(istekH.al(), nullptr)) return sistemHatasi(GetLastError());
+        if (auto h = bekle()) return h;
         DWORD var = deger();
         if (var == 0) break;
         adimBasla();
         if (!WinHttpReadData(istekH.al(), b->tampon.data(), std::min(var, tamponBoyu), nullptr))
-            return hataDon(sistemHatasi(GetLastError()));
-        if (auto h = bekle()) return hataDon(*h);
+            return sistemHatasi(GetLastError());
+        if (auto h = bekle()) return h;
         DWORD okunan = deger();
         if (okunan == 0) break;
         toplam += okunan;
         if (govdeAlici) {
-            if (!govdeAlici(b->tampon.data(), okunan)) return hataDon("iptal edildi");
+            if (!govdeAlici(b->tampon.data(), okunan)) return Hata("iptal edildi");
         } else {
             yanit.govde.append(b->tampon.data(), okunan);
         }
     }
+    return std::nullopt;
+}
+
+Sonuc<HttpYanit> cagri::calistir(const BaslikAlici& basAlici, const GovdeAlici& govdeAlici) {
+    auto adres = adresiAyir();
+    if (!adres) return hataDon(adres.error());
+    if (auto h = oturumAc(*adres)) return hataDon(*h);
+    if (auto h = istegiAc(*adres)) return hataDon(*h);
+    if (auto h = istegiAyarla()) return hataDon(*h);
+    if (auto h = gonderVeYanitiBekle()) return hataDon(*h);
+
+    HttpYanit yanit;
+    if (auto h = basiOku(yanit)) return hataDon(*h);
+    if (basAlici && !basAlici(yanit)) return hataDon("iptal edildi");
+
+    long long beklenen = beklenenUzunluk(istek, yanit);
+    long long toplam = 0;
+    if (auto h = govdeyiOku(yanit, govdeAlici, toplam)) return hataDon(*h);
     if (beklenen >= 0 && toplam < beklenen)
         return hataDon(
             httpIc::hataMetni(httpIc::Tur::Yarida, bicim("%d / %d bayt geldi", toplam, beklenen), istek.zamanAsimi));

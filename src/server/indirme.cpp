@@ -142,24 +142,14 @@ private:
     Gorev yazici, ozetci;  // last: joined before the rest goes
 };
 
-}  // namespace
-
-IndirmeSonucu dosyayaIndir(const HttpIstek& istek, std::string_view hedef, const IndirmeAyari& ayar) {
+// The state of one download, which the two receivers of the call fill in.
+class Indirme {
+public:
     using Tur = IndirmeSonucu::Tur;
-    IndirmeSonucu s;
-    const std::string gecici = std::string(hedef) + ".indiriliyor";
-    bool yanitGeldi = false;
-    bool dosyaya = false;
-    std::optional<Tur> durduran;  // why one of our receivers stopped the call
-    std::unique_ptr<YazmaHatti> hat;
-    long long bildirilen = -1;
 
-    auto bildir = [&] {
-        if (!ayar.ilerleme || bildirilen == s.Boyut) return;
-        bildirilen = s.Boyut;
-        ayar.ilerleme(s.Boyut, s.Uzunluk);
-    };
-    auto basAlici = [&](const HttpYanit& b) {
+    Indirme(std::string_view h, const IndirmeAyari& a) : hedef(h), ayar(a), gecici(std::string(h) + ".indiriliyor") {}
+
+    bool basGeldi(const HttpYanit& b) {
         yanitGeldi = true;
         s.Bas = b;
         s.Uzunluk = uzunlukOku(b);
@@ -178,8 +168,9 @@ IndirmeSonucu dosyayaIndir(const HttpIstek& istek, std::string_view hedef, const
         }
         hat = std::make_unique<YazmaHatti>(std::move(*d));
         return true;
-    };
-    auto govdeAlici = [&](const char* v, size_t n) {
+    }
+
+    bool govdeGeldi(const char* v, size_t n) {
         if (!dosyaya) {
             if (s.Govde.size() < metinSiniri) s.Govde.append(v, std::min(n, metinSiniri - s.Govde.size()));
             return true;
@@ -200,43 +191,72 @@ IndirmeSonucu dosyayaIndir(const HttpIstek& istek, std::string_view hedef, const
         }
         bildir();
         return true;
-    };
+    }
 
-    auto yanit = httpGonder(istek, basAlici, govdeAlici);
+    // What the call's end makes of the download: the file in place, or why not.
+    IndirmeSonucu bitir(const Sonuc<HttpYanit>& yanit) {
+        if (!yanitGeldi) return basarisiz(Tur::YanitYok);
+        if (durduran) return basarisiz(*durduran);
+        if (!dosyaya) {
+            s.Bitis = Tur::Metin;
+            return s;
+        }
+        if (!yanit || (s.Uzunluk >= 0 && s.Boyut != s.Uzunluk)) return basarisiz(Tur::Yarida);
+        if (auto h = hat->bitir(s.Ozet)) {
+            s.Neden = h;
+            return basarisiz(Tur::Yerel);
+        }
+        hat.reset();
+        bildir();
+        if (ayar.dogrula) {
+            if (auto h = ayar.dogrula(s)) {
+                s.Neden = h;
+                return basarisiz(Tur::Dogrulanmadi);
+            }
+        }
+        if (auto h = yenidenAdlandir(gecici, hedef)) {
+            s.Neden = h;
+            return basarisiz(Tur::Yerel);
+        }
+        s.Bitis = Tur::Tamam;
+        return s;
+    }
 
-    auto basarisiz = [&](Tur t) {
+private:
+    void bildir() {
+        if (!ayar.ilerleme || bildirilen == s.Boyut) return;
+        bildirilen = s.Boyut;
+        ayar.ilerleme(s.Boyut, s.Uzunluk);
+    }
+
+    IndirmeSonucu basarisiz(Tur t) {
         if (t == Tur::Yerel && !s.Neden && hat) s.Neden = hat->hata();
         hat.reset();  // the workers stop and the file closes before it goes
         if (dosyaya) dosyaSil(gecici);
         s.Bitis = t;
         s.Ozet.clear();
         return s;
-    };
-    if (!yanitGeldi) return basarisiz(Tur::YanitYok);
-    if (durduran) return basarisiz(*durduran);
-    if (!dosyaya) {
-        s.Bitis = Tur::Metin;
-        return s;
     }
-    if (!yanit || (s.Uzunluk >= 0 && s.Boyut != s.Uzunluk)) return basarisiz(Tur::Yarida);
-    if (auto h = hat->bitir(s.Ozet)) {
-        s.Neden = h;
-        return basarisiz(Tur::Yerel);
-    }
-    hat.reset();
-    bildir();
-    if (ayar.dogrula) {
-        if (auto h = ayar.dogrula(s)) {
-            s.Neden = h;
-            return basarisiz(Tur::Dogrulanmadi);
-        }
-    }
-    if (auto h = yenidenAdlandir(gecici, hedef)) {
-        s.Neden = h;
-        return basarisiz(Tur::Yerel);
-    }
-    s.Bitis = Tur::Tamam;
-    return s;
+
+    std::string_view hedef;
+    const IndirmeAyari& ayar;
+    IndirmeSonucu s;
+    const std::string gecici;
+    bool yanitGeldi = false;
+    bool dosyaya = false;
+    std::optional<Tur> durduran;  // why one of our receivers stopped the call
+    std::unique_ptr<YazmaHatti> hat;
+    long long bildirilen = -1;
+};
+
+}  // namespace
+
+IndirmeSonucu dosyayaIndir(const HttpIstek& istek, std::string_view hedef, const IndirmeAyari& ayar) {
+    Indirme d(hedef, ayar);
+    auto yanit = httpGonder(
+        istek, [&](const HttpYanit& b) { return d.basGeldi(b); },
+        [&](const char* v, size_t n) { return d.govdeGeldi(v, n); });
+    return d.bitir(yanit);
 }
 
 HataVar indir(std::string_view adres, std::string_view hedef, std::string_view sha, std::string_view ad, int bas,

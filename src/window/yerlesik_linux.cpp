@@ -15,235 +15,11 @@
 #include "core/ozet.hpp"
 #include "core/sayfa.hpp"
 #include "core/urun.hpp"
-#include "window/kurtarma_linux.hpp"
-#include "window/masaustu_linux.hpp"
-#include "window/tepsi.hpp"
-#include "window/tepsi_linux.hpp"
-#include "window/yerlesik.hpp"
+#include "window/yerlesik_linux_ic.hpp"
+
+namespace yerlesikLinuxIc {
 
 namespace {
-
-// A document's key as text: one character of 64 per random byte (6 of its bits), so 18 bytes give
-// 108 bits. Not an encoding of the bytes: nothing decodes it.
-std::string anahtarMetni(std::string_view b) {
-    static constexpr char harf[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
-    std::string o;
-    for (unsigned char c : b) o.push_back(harf[c & 63]);
-    return o;
-}
-
-struct YerlesikPencere final : YerlesikTemel {
-    explicit YerlesikPencere(PencereAyar a) : YerlesikTemel(std::move(a)) {}
-
-    GtkWidget* pencere = nullptr;  // null once destroyed
-    WebKitWebView* wv = nullptr;
-    WebKitUserContentManager* icerik = nullptr;
-    GMainLoop* dongu_ = nullptr;
-    std::vector<GtkWidget*> acilirlar;  // windows of the page's pop-ups
-    GSimpleAction* tamEkranEylemi = nullptr;
-    GSimpleAction* ayarlarEylemi = nullptr;
-
-    bool hazirOldu = false;
-    bool cokme = false;  // the page's process died
-    // The current top document's key, sent with every message by the script in that document:
-    // frames of other origins and pop-ups share the handler but never get it. Made anew at every
-    // commit and handed only to a document that passes the bridge's rule; empty otherwise.
-    std::string anahtar;
-    std::unique_ptr<SniTepsi> tepsi;
-    std::unique_ptr<BildirimIzleyici> bildirim;
-    std::vector<WebKitUserScript*> betikler;  // every script of the view, kept for the way back
-    std::unique_ptr<GtkKurtarma> kurtarma;
-
-    ~YerlesikPencere() override {
-        kurtarma.reset();
-        for (auto* s : betikler) webkit_user_script_unref(s);
-        for (auto* e : {tamEkranEylemi, ayarlarEylemi})
-            if (e) g_object_unref(e);
-        if (dongu_) g_main_loop_unref(dongu_);
-    }
-
-    std::shared_ptr<YerlesikPencere> ben() { return std::static_pointer_cast<YerlesikPencere>(shared_from_this()); }
-    std::weak_ptr<YerlesikPencere> zayif() { return ben(); }
-
-    // One wake-up per action; each holds the record until it has run, on whatever loop the main
-    // context runs then.
-    void uyandir() override {
-        auto* p = new std::shared_ptr<YerlesikPencere>(ben());
-        g_idle_add_full(
-            G_PRIORITY_DEFAULT,
-            [](gpointer v) -> gboolean {
-                (*static_cast<std::shared_ptr<YerlesikPencere>*>(v))->kuyruguBosalt();
-                return G_SOURCE_REMOVE;
-            },
-            p, [](gpointer v) { delete static_cast<std::shared_ptr<YerlesikPencere>*>(v); });
-    }
-
-    // ---- engine steps
-    const char* motorAdi() const override { return "WebKitGTK"; }
-    HataVar olustur(const PencereKurulumu& k) override;
-    HataVar motoruBaslat(const PencereKurulumu&, const YerlesikAyari& ic) override {
-        // Ready once the page's process has loaded the first document, before the first navigation.
-        if (ic.hazirlikBelgesi.empty())
-            webkit_web_view_load_html(wv, "", "about:blank");
-        else
-            webkit_web_view_load_uri(wv, ic.hazirlikBelgesi.c_str());
-        return std::nullopt;
-    }
-    void bekle(std::chrono::milliseconds enCok) override {
-        bool doldu = false;
-        guint saat = g_timeout_add(
-            static_cast<guint>(std::max<long long>(enCok.count(), 1)),
-            [](gpointer v) -> gboolean {
-                *static_cast<bool*>(v) = true;
-                return G_SOURCE_REMOVE;
-            },
-            &doldu);
-        g_main_context_iteration(nullptr, TRUE);
-        if (!doldu) g_source_remove(saat);
-    }
-    bool acik() const override { return pencere != nullptr; }
-    void betikEkle(const std::string& betik) override {
-        WebKitUserScript* us = webkit_user_script_new(betik.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                                      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
-        webkit_user_content_manager_add_script(icerik, us);
-        betikler.push_back(us);
-    }
-    void olaylariBagla() override;
-    void tamEkranKoy(bool acik) override {
-        if (acik) {
-            gtk_window_fullscreen(gtkPencere());
-        } else {
-            // Leaving always gives a maximised window, whatever it was before.
-            gtk_window_unfullscreen(gtkPencere());
-            gtk_window_maximize(gtkPencere());
-        }
-    }
-    void goster() override {
-        if (!tamEkran) gtk_window_maximize(gtkPencere());
-        gtk_widget_show_all(pencere);
-        gtk_window_present(gtkPencere());
-    }
-    void git(const std::string& adres) override { webkit_web_view_load_uri(wv, adres.c_str()); }
-    void dongu() override {
-        if (pencere) g_main_loop_run(dongu_);
-    }
-    void kapat() override;
-    void geriDon() override {
-        if (!wv) return;
-        if (webkit_web_view_can_go_back(wv))
-            webkit_web_view_go_back(wv);
-        else
-            webkit_web_view_load_uri(wv, ayar.Adres.c_str());
-    }
-    HataVar sonuc() const override {
-        if (cokme) return yerlesikCokmesi();
-        return std::nullopt;
-    }
-    void kendiSayfasiniGoster(const CevrimdisiGosterim& g) override {
-        if (kurtarma) kurtarma->sayfaGoster(g);
-    }
-    void yenidenYukle() override {
-        if (kurtarma) kurtarma->yenidenYukle();
-    }
-    void cokmeyleBitir() override {
-        cokme = true;
-        // Not inside the engine's own signal: it still uses the view after this returns.
-        uiDa([this] {
-            if (pencere) gtk_widget_destroy(pencere);
-        });
-    }
-
-    // One evaluation of the gathered scripts; its end lets the next ones go. Nothing once the view
-    // is gone. They run only in the document that holds the current key: one that commits
-    // before the evaluation arrives does not get them.
-    void betikYurut(const std::string& hepsi) override {
-        if (!wv || anahtar.empty()) {
-            betikBitti();
-            return;
-        }
-        std::string b =
-            "if(window.__quorvinBelge&&window.__quorvinBelge(" + nlohmann::json(anahtar).dump() + ")){" + hepsi + "}\n";
-        webkit_web_view_evaluate_javascript(
-            wv, b.c_str(), static_cast<gssize>(b.size()), nullptr, nullptr, nullptr,
-            [](GObject* o, GAsyncResult* r, gpointer v) {
-                std::unique_ptr<std::weak_ptr<YerlesikPencere>> z(static_cast<std::weak_ptr<YerlesikPencere>*>(v));
-                GError* hata = nullptr;
-                if (JSCValue* d = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(o), r, &hata))
-                    g_object_unref(d);
-                // The scripts catch their own errors; what is left is a view that went away.
-                if (hata) g_error_free(hata);
-                if (auto k = z->lock()) k->betikBitti();
-            },
-            new std::weak_ptr<YerlesikPencere>(zayif()));
-    }
-
-    GtkWindow* gtkPencere() const { return GTK_WINDOW(pencere); }
-
-    void one() override {
-        if (!pencere) return;
-        gtk_widget_show(pencere);
-        gtk_window_deiconify(gtkPencere());
-        if (tamEkran) tamEkranUygula(true);
-        gtk_window_present(gtkPencere());
-    }
-
-    // Any thread. Final: also from the tray, where the window is hidden, and during the bring-up.
-    void kapatIste() override {
-        cikis = true;
-        uiDa([k = ben()] {
-            if (k->pencere) gtk_widget_destroy(k->pencere);
-        });
-    }
-
-    void tepsiEkle() override {
-        if (tepsi) return;
-        tepsi = SniTepsi::kur(urun().Kod, urun().Ad, tepsiMenusu(), std::weak_ptr<TepsiSahibi>(ben()));
-        tepside = tepsi != nullptr;
-    }
-
-    void balon(const std::string& baslik, const std::string& metin) override {
-        if (!bildirim) {
-            std::weak_ptr<YerlesikPencere> z = zayif();
-            bildirim = std::make_unique<BildirimIzleyici>([z] {
-                if (auto p = z.lock()) p->one();
-            });
-        }
-        bildirim->goster(urun().Ad, baslik, metin);
-    }
-
-    void ipucuYaz(const std::string& metin) override {
-        if (tepsi) tepsi->ipucu(metin);
-    }
-
-    // The close box: hide to the tray where the product lives there and a host can show it.
-    bool kapatmaKurali() {
-        bool ilkGizleme = !ipucu;
-        KapatmaKarari k = kapatmaKarari(*this);
-        if (k.reddet) return true;
-        if (k.yokEt) return false;
-        if (k.tepsiEkle) tepsiEkle();
-        if (!tepsi) {
-            // Nobody could bring it back: closing ends the window, and no notice is due.
-            ipucu = !ilkGizleme;
-            return false;
-        }
-        gtk_widget_hide(pencere);
-        if (k.balon) balon(ipucuBalonBasligi(), std::string(ipucuBalonMetni));
-        return true;
-    }
-
-    void yokEdildi() {
-        pencere = nullptr;
-        wv = nullptr;
-        tepsi.reset();
-        tepside = false;
-        for (auto* a : std::vector<GtkWidget*>(acilirlar)) gtk_widget_destroy(a);
-        acilirlar.clear();
-        if (dongu_) g_main_loop_quit(dongu_);
-    }
-};
-
-YerlesikPencere* kayit(gpointer v) { return static_cast<YerlesikPencere*>(v); }
 
 // ---- signal handlers (main thread) -------------------------------------------------------------
 
@@ -290,20 +66,6 @@ gboolean silinecek(GtkWidget*, GdkEvent*, gpointer v) { return kayit(v)->kapatma
 
 void yokOldu(GtkWidget*, gpointer v) { kayit(v)->yokEdildi(); }
 
-void sayfaIletisiGeldi(WebKitUserContentManager*, WebKitJavascriptResult* r, gpointer v) {
-    auto* p = kayit(v);
-    JSCValue* d = webkit_javascript_result_get_js_value(r);
-    if (!p->wv || !jsc_value_is_string(d)) return;
-    gchar* ham = jsc_value_to_string(d);
-    std::string metin = ham ? ham : "";
-    g_free(ham);
-    if (p->anahtar.empty() || !metin.starts_with(p->anahtar)) return;
-    metin.erase(0, p->anahtar.size());
-    // The view's address is the document that posted: only its current top document has the key.
-    const gchar* adres = webkit_web_view_get_uri(p->wv);
-    p->iletiGeldi(metin, adres ? adres : "");
-}
-
 void yuklemeDegisti(WebKitWebView*, WebKitLoadEvent olay, gpointer v) {
     auto* p = kayit(v);
     if (olay == WEBKIT_LOAD_FINISHED && !p->hazirOldu) {
@@ -324,69 +86,6 @@ void sayfaSureciBitti(WebKitWebView*, WebKitWebProcessTerminationReason neden, g
 }
 
 void sayfaKapatmaIstegi(WebKitWebView*, gpointer v) { kayit(v)->sayfaKapatmakIstedi(); }
-
-// ---- what keeps the till on the application
-
-// A top-level navigation committed a new document: the previous one's key is void, and only a
-// document of the window's own address gets one (and so the bridge).
-void belgeIslendi(WebKitWebView* wv, WebKitLoadEvent olay, gpointer v) {
-    if (olay != WEBKIT_LOAD_COMMITTED) return;
-    auto* p = kayit(v);
-    const gchar* u = webkit_web_view_get_uri(wv);
-    p->anahtar.clear();
-    if (!p->belgeGeldi(u ? u : "")) return;
-    auto a = guvenliRastgele(18);
-    if (!a) return;
-    p->anahtar = anahtarMetni(*a);
-    std::string ver = "window.__quorvinBelge&&window.__quorvinBelge(" + nlohmann::json(p->anahtar).dump() + ",true," +
-                      nlohmann::json(p->ayar.Adres).dump() + ")";
-    webkit_web_view_evaluate_javascript(wv, ver.c_str(), static_cast<gssize>(ver.size()), nullptr, nullptr, nullptr,
-                                        nullptr, nullptr);
-}
-
-// Mail and telephone links go to the system; a top-level document of any scheme but http(s)
-// (a dropped file, data:, blob:) is refused at its response, before it commits. Frames keep
-// their own documents: only the main frame's main resource is judged.
-gboolean gezinmeKarari(WebKitWebView*, WebKitPolicyDecision* d, WebKitPolicyDecisionType tur, gpointer v) {
-    auto* p = kayit(v);
-    if (tur == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) {
-        auto* e = webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(d));
-        const gchar* h = webkit_uri_request_get_uri(webkit_navigation_action_get_request(e));
-        if (!h || ustGezinme(h) != Gezinme::sisteme) return FALSE;
-        p->gezinmeBasliyor(h);
-        webkit_policy_decision_ignore(d);
-        return TRUE;
-    }
-    if (tur != WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
-    auto* r = WEBKIT_RESPONSE_POLICY_DECISION(d);
-    if (!webkit_response_policy_decision_is_main_frame_main_resource(r)) return FALSE;
-    const gchar* h = webkit_uri_request_get_uri(webkit_response_policy_decision_get_request(r));
-    if (h && p->gezinmeBasliyor(h) == Gezinme::git) return FALSE;
-    webkit_policy_decision_ignore(d);
-    return TRUE;
-}
-
-// A drag from outside the view that carries files or addresses: the engine would open them.
-bool disaridanAdresSuruklemesi(GtkWidget* w, GdkDragContext* c) {
-    if (gtk_drag_get_source_widget(c) == w) return false;
-    for (GList* l = gdk_drag_context_list_targets(c); l; l = l->next) {
-        gchar* ad = gdk_atom_name(GDK_POINTER_TO_ATOM(l->data));
-        bool adres = ad && std::string_view(ad) == "text/uri-list";
-        g_free(ad);
-        if (adres) return true;
-    }
-    return false;
-}
-gboolean suruklemeUzerinde(GtkWidget* w, GdkDragContext* c, gint, gint, guint zaman, gpointer) {
-    if (!disaridanAdresSuruklemesi(w, c)) return FALSE;
-    gdk_drag_status(c, static_cast<GdkDragAction>(0), zaman);
-    return TRUE;
-}
-gboolean suruklemeBirakildi(GtkWidget* w, GdkDragContext* c, gint, gint, guint zaman, gpointer) {
-    if (!disaridanAdresSuruklemesi(w, c)) return FALSE;
-    gtk_drag_finish(c, FALSE, FALSE, zaman);
-    return TRUE;
-}
 
 gboolean pencereDurumu(GtkWidget*, GdkEventWindowState* e, gpointer v) {
     auto* p = kayit(v);
@@ -507,26 +206,6 @@ void menuKur(YerlesikPencere& p) {
     if (p.ayar.Kiosk) g_simple_action_set_enabled(p.tamEkranEylemi, FALSE);
 }
 
-// The top-document part of the bridge. Every message carries the document's key, which the
-// window hands over after the commit (belgeIslendi); until then messages wait in order. The
-// handler's script object is made anew after garbage collection, so the sender goes on its
-// prototype, which this document's global keeps alive. __quorvinBelge(k) tells whether k is this
-// document's key (the window's scripts run only then); __quorvinBelge(k, true, adres) sets it.
-// The view's address at a commit can be that of a newer navigation already under way, so the
-// document itself takes the key only when its own origin, read before any page script ran, is
-// the window's.
-constexpr const char* anahtarBetigi =
-    "(function(){var w=window.webkit,h=w&&w.messageHandlers&&w.messageHandlers.quorvin;if(!h)return;"
-    "var o=Object.getPrototypeOf(h),p=o.postMessage,k=null,q=[],U=URL,L=location.origin,P=location.protocol;"
-    "try{Object.defineProperty(o,'postMessage',{value:function(m){if(k===null){q.push([this,m]);return;}"
-    "return p.call(this,k+m)}});}catch(e){}"
-    "try{Object.defineProperty(window,'__quorvinBelge',{value:function(y,koy,adres){if(koy){"
-    "if(typeof y!=='string'||(P!=='http:'&&P!=='https:'))return false;"
-    "try{if(new U(adres).origin!==L)return false}catch(e){return false}k=y;"
-    "var b=q;q=[];for(var i=0;i<b.length;i++)p.call(b[i][0],k+b[i][1]);return true}"
-    "return k!==null&&k===y}});}catch(e){}"
-    "})();\n";
-
 bool gtkHazir() {
     if (ortamDegeri("DISPLAY").empty() && ortamDegeri("WAYLAND_DISPLAY").empty()) return false;
     static bool hazir = gtk_init_check(nullptr, nullptr);
@@ -568,6 +247,8 @@ WebKitWebView* gorunumKur(YerlesikPencere& p, const std::string& profil) {
     return wv;
 }
 
+}  // namespace
+
 HataVar YerlesikPencere::olustur(const PencereKurulumu& k) {
     dongu_ = g_main_loop_new(nullptr, FALSE);
     pencere = gtk_window_new(GTK_WINDOW_TOPLEVEL);
@@ -604,11 +285,11 @@ void YerlesikPencere::kapat() {
     bekleyenleriBosalt();
 }
 
-}  // namespace
+}  // namespace yerlesikLinuxIc
 
 Sonuc<std::shared_ptr<YerlesikTemel>> yerlesikMotoru(const PencereAyar& ayar) {
-    if (!gtkHazir()) return hataDon("ekran yok ya da GTK başlatılamadı");
+    if (!yerlesikLinuxIc::gtkHazir()) return hataDon("ekran yok ya da GTK başlatılamadı");
     // The documents' keys come from here: a system without it has no window.
     if (auto a = guvenliRastgele(18); !a) return hataDon("pencere anahtarı üretilemedi: " + a.error().metin);
-    return std::make_shared<YerlesikPencere>(ayar);
+    return std::make_shared<yerlesikLinuxIc::YerlesikPencere>(ayar);
 }

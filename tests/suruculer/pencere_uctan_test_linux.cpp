@@ -184,8 +184,12 @@ addEventListener('DOMContentLoaded', async function () {
            seri: typeof navigator.serial, bildirim: typeof Notification, ua: navigator.userAgent};
   try { r.liste = await window.__quorvin.cagir('seri.liste'); } catch (e) { r.seriHata = String(e); }
   await rapor(r);
+  var ayarAcik = false;
   new MutationObserver(function () {
-    if (document.getElementById('quorvin-ayar-ort')) rapor({ayarlar: true});
+    var simdi = !!document.getElementById('quorvin-ayar-ort');
+    if (simdi === ayarAcik) return;
+    ayarAcik = simdi;
+    rapor(simdi ? {ayarlar: true} : {ayarlarKapandi: true});
   }).observe(document.documentElement, {childList: true, subtree: true});
 });
 </script>)js";
@@ -228,6 +232,9 @@ TEST_F(PencereUctanTest, BulutUrunuKendiPenceresindeKopruyle) {
     masaustu::komut({"xdotool", "key", "ctrl+comma"});
     EXPECT_TRUE(rapor("ayarlar")) << "Ctrl+, opens the settings dialog";
     masaustu::komut({"xdotool", "key", "Escape"});
+    // The engine queues key and mouse events apart: a click sent right after the key can reach
+    // the page first and land on the dialog's backdrop.
+    EXPECT_TRUE(rapor("ayarlarKapandi")) << "Escape closes the settings dialog";
     auto g = masaustu::pencereGeometrisi(w);
     auto tikla = [&](double oran) {
         masaustu::komut({"xdotool", "mousemove", "--window", w, std::to_string(g[2] / 2),
@@ -248,8 +255,10 @@ TEST_F(PencereUctanTest, BulutUrunuKendiPenceresindeKopruyle) {
     EXPECT_TRUE(bekleKadar([&] { return masaustu::pencereler("^LUNET$").empty(); }, 5s));
     EXPECT_TRUE(bekleKadar(
         [&] {
-            for (auto& b : bildirimler())
-                if (b["baslik"] == "LUNET çalışmaya devam ediyor") return true;
+            // Only this run's notices: the desktop's record outlives a test.
+            auto b = bildirimler();
+            for (size_t i = onceki; i < b.size(); ++i)
+                if (b[i]["baslik"] == "LUNET çalışmaya devam ediyor") return true;
             return false;
         },
         5s));

@@ -585,21 +585,23 @@ TEST_F(YerlesikTest, YabanciBelgelerKopruyuKullanamaz) {
     sayfa("/geri", std::string("<title>Deneme</title>") + gonderBetigi + "<script>post({geri:1})</script>");
     koy(port, "/p",
         std::string(gonderBetigi) +
-            "<script>fetch('/p-calisti');try{post({yabanci:'port'})}catch(e){}"
-            "setTimeout(function(){location='" +
-            dis.adres("/d") + "'},1200)</script>");
+            "<script>var c=fetch('/p-calisti');try{post({yabanci:'port'})}catch(e){}"
+            "c.finally(function(){setTimeout(function(){location='" +
+            dis.adres("/d") + "'},1200)})</script>");
     std::string blob = "'<scr'+'ipt>fetch(\"" + dis.adres("/blob-calisti") +
                        "\");try{window.webkit.messageHandlers.quorvin.postMessage(JSON.stringify({yabanci:\"blob\"}))}"
                        "catch(e){}</scr'+'ipt>'";
     koy(dis, "/d",
         std::string(gonderBetigi) +
-            "<script>fetch('/d-calisti');window.__quorvinAl=function(m){fetch('/d-aldi')};"
+            "<script>var c=fetch('/d-calisti');window.__quorvinAl=function(m){fetch('/d-aldi')};"
             "try{post({yabanci:'dis',t:'ayar.oku'})}catch(e){}"
-            "setTimeout(function(){fetch('/blob-deneniyor');location=URL.createObjectURL(new Blob([" +
+            // A navigation cancels the document's loads still on their way: each report first.
+            "setTimeout(function(){c.finally(function(){return fetch('/blob-deneniyor')}).finally(function(){"
+            "location=URL.createObjectURL(new Blob([" +
             blob +
-            "],{type:'text/html'}))},300);"
+            "],{type:'text/html'}));"
             "setTimeout(function(){location='" +
-            sunucu.adres("/geri") + "'},1500)</script>");
+            sunucu.adres("/geri") + "'},1200)})},300)</script>");
     auto h = calistir(ayar(), [&] {
         ASSERT_TRUE(alan("yuklendi"));
         betikCalistirVarsa("location='" + port.adres("/p") + "'");
