@@ -400,12 +400,18 @@ TEST_F(UctanTest, GuncellemeSonrasiCikisIstegiPencereyiKapatir) {
 
         // The stand-in lives 90 s unless killed: an end in time means the shell closed it.
         EXPECT_EQ(bitisBekle(10s), 0) << cikti();
-        auto a = tarayici.argumanlar();
-        ASSERT_FALSE(a.empty());
-        EXPECT_EQ(a[1], "--user-data-dir=" + yolBirlestir(veri, "pencere-uygulama")) << "the application window opened";
-        EXPECT_TRUE(gunlukteVar("pencere kapatıldı"));
+        // A queued request kills the application's browser as it starts, often before the
+        // stand-in has recorded anything, so the program's own log tells that the console
+        // was left for the application and that its window run ended.
+        const std::string acildi = "uygulama açıldı http://127.0.0.1:";
+        auto kayit = gunlukler();
+        auto uygulama =
+            std::find_if(kayit.begin(), kayit.end(), [&](const std::string& s) { return s.starts_with(acildi); });
+        ASSERT_NE(uygulama, kayit.end()) << "the application was not reached: " << ::testing::PrintToString(kayit);
+        EXPECT_NE(std::find(uygulama, kayit.end(), "pencere kapatıldı"), kayit.end())
+            << ::testing::PrintToString(kayit);
         EXPECT_EQ(mesajKutulari(), "") << "a window closed by the shell is no failure";
-        auto port = std::stoi(argumanDegeri(a, "--app=http://127.0.0.1:"));
+        auto port = std::stoi(uygulama->substr(acildi.size()));
         EXPECT_FALSE(portAcikMi("127.0.0.1", port, 300ms));
         program.reset();
     }
