@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+// Appends the UTF-8 of a code point.
+void utf8Ekle(std::string& o, char32_t c);
 // UTF-8 to UTF-16; invalid bytes and unpaired surrogates become U+FFFD.
 std::u16string utf16(std::string_view s);
 // UTF-16 to UTF-8; unpaired surrogates become U+FFFD.

@@ -208,25 +208,6 @@ bool aygitAdiMi(std::string_view parca) {
     return k.size() == 4 && (basliyor(k, "com") || basliyor(k, "lpt")) && k[3] >= '1' && k[3] <= '9';
 }
 
-// Appends the UTF-8 of a code point.
-void utf8Ekle(std::string& o, char32_t c) {
-    if (c < 0x80) {
-        o += static_cast<char>(c);
-    } else if (c < 0x800) {
-        o += static_cast<char>(0xC0 | (c >> 6));
-        o += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        o += static_cast<char>(0xE0 | (c >> 12));
-        o += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        o += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        o += static_cast<char>(0xF0 | (c >> 18));
-        o += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        o += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        o += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
 // The name as Windows compares names: letters folded to one case (Latin, Greek and Cyrillic; the
 // Turkish dotted and dotless i stay apart, as on NTFS). The text is valid UTF-8 here.
 std::string adAnahtari(std::string_view ad) {
