@@ -1,8 +1,9 @@
 #include "console/islemler.hpp"
 
+#include <atomic>
 #include <map>
+#include <memory>
 #include <mutex>
-#include <optional>
 
 #include "console/api.hpp"
 #include "console/guncelle.hpp"
@@ -19,41 +20,59 @@ struct Kayit {
 };
 
 std::mutex tabloKilidi;
+std::atomic<uint64_t> nesil{0};
+
+// Entries are shared, not copied: a call takes a reference, not a copy of the handler.
+using Tablo = std::map<std::string, std::shared_ptr<const Kayit>, std::less<>>;
 
 // Built on first use with the console's own operations, so that registrations from static
 // initializers of other files find it whatever the order.
-std::map<std::string, Kayit, std::less<>>& tablo() {
-    static std::map<std::string, Kayit, std::less<>> t = [] {
-        std::map<std::string, Kayit, std::less<>> m;
-        auto ekle = [&](std::vector<IslemTanimi> liste) {
-            for (auto& i : liste) m[i.ad] = Kayit{std::move(i.isleyici), i.girisGerekir};
+Tablo& tablo() {
+    static Tablo t = [] {
+        Tablo m;
+        auto koy = [&](std::string ad, IslemIsleyici i, bool giris) {
+            m[std::move(ad)] = std::make_shared<const Kayit>(Kayit{std::move(i), giris});
         };
-        ekle(durumIslemleri());
-        ekle(veriIslemleri());
-        m["servis-giris"] = Kayit{[](const json& a, const IslemBaglami&) { return servisGiris(a); }, false};
-        m["servis-cikis"] = Kayit{[](const json& a, const IslemBaglami&) { return servisCikis(a); }, false};
-        m["guncelle-denetle"] =
-            Kayit{[](const json& a, const IslemBaglami&) { return guncelleDenetleIslemi(a); }, false};
-        m["guncelle-uygula"] = Kayit{[](const json& a, const IslemBaglami&) { return guncelleUygulaIslemi(a); }, false};
+        for (auto liste : {durumIslemleri(), veriIslemleri()})
+            for (auto& i : liste) koy(i.ad, std::move(i.isleyici), i.girisGerekir);
+        koy(
+            "servis-giris", [](const json& a, const IslemBaglami&) { return servisGiris(a); }, false);
+        koy(
+            "servis-cikis", [](const json& a, const IslemBaglami&) { return servisCikis(a); }, false);
+        koy(
+            "guncelle-denetle", [](const json& a, const IslemBaglami&) { return guncelleDenetleIslemi(a); }, false);
+        koy(
+            "guncelle-uygula", [](const json& a, const IslemBaglami&) { return guncelleUygulaIslemi(a); }, false);
         return m;
     }();
     return t;
 }
 
-std::optional<Kayit> bul(std::string_view ad) {
+std::shared_ptr<const Kayit> bul(std::string_view ad) {
     std::lock_guard k(tabloKilidi);
     auto& t = tablo();
     auto it = t.find(ad);
-    if (it == t.end()) return std::nullopt;
+    if (it == t.end()) return nullptr;
     return it->second;
 }
+
+// Counts the operation's end on every way out, the exceptions of its handler included.
+struct NesilSayaci {
+    bool say;
+    ~NesilSayaci() {
+        if (say) nesil.fetch_add(1, std::memory_order_release);
+    }
+};
 
 }  // namespace
 
 void islemEkle(std::string ad, IslemIsleyici isleyici, bool girisGerekir) {
+    auto kayit = std::make_shared<const Kayit>(Kayit{std::move(isleyici), girisGerekir});
     std::lock_guard k(tabloKilidi);
-    tablo()[std::move(ad)] = Kayit{std::move(isleyici), girisGerekir};
+    tablo()[std::move(ad)] = std::move(kayit);
 }
+
+uint64_t islemNesli() { return nesil.load(std::memory_order_acquire); }
 
 json islemCalistir(std::string_view ad, const json& alanlar, std::string_view kip, Sinyal& hazir,
                    std::function<bool()> baskaOrnek) {
@@ -65,6 +84,7 @@ json islemCalistir(std::string_view ad, const json& alanlar, std::string_view ki
     auto kayit = bul(ad);
     if (!kayit || !kayit->isleyici) return konsol::hata("Bilinmeyen işlem.");
     if (kayit->girisGerekir && !servisAcik()) return konsol::hata("Bu işlem için servis girişi gerekli.");
+    NesilSayaci sayac{ad != "bilgi"};
     static const json bos = json::object();
     return kayit->isleyici(alanlar.is_object() ? alanlar : bos, IslemBaglami{durum, kip, hazir, std::move(baskaOrnek)});
 }

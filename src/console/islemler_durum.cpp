@@ -1,5 +1,7 @@
 // Operations for status, components, start, kiosk and logs.
 #include <algorithm>
+#include <chrono>
+#include <shared_mutex>
 #include <vector>
 
 #include "console/api.hpp"
@@ -18,6 +20,46 @@ namespace {
 
 constexpr size_t kuyrukSatiri = 120;
 constexpr size_t enFazlaKuyruk = 4u << 20;
+// How long "bilgi" reuses its looks at the set-up file and at PHP. Another process's set-up or PHP
+// install shows within this time; one of this console's own operations shows at once.
+constexpr auto bilgiBakisSuresi = std::chrono::milliseconds(100);
+
+struct Kurulum {
+    bool kurulu = false, bilesenHazir = false;
+};
+
+// The looks at the file system that "bilgi" reports: at most ten times a second under the page's
+// polling and a load of clients, and again at once after any other operation or a change of folder.
+Kurulum kurulumBak() {
+    struct Bakis {
+        std::shared_mutex kilit;
+        std::string veri, program;
+        uint64_t nesil = 0;
+        std::chrono::steady_clock::time_point zaman;
+        bool var = false;
+        Kurulum k;
+    };
+    static auto* b = new Bakis;
+    const auto simdi = std::chrono::steady_clock::now();
+    const uint64_t nesil = islemNesli();
+    auto gecerli = [&] {
+        return b->var && b->nesil == nesil && simdi - b->zaman < bilgiBakisSuresi && b->veri == veriKlasoru &&
+               b->program == programKlasoru;
+    };
+    {
+        std::shared_lock k(b->kilit);
+        if (gecerli()) return b->k;
+    }
+    Kurulum yeni{varMi(configDosyasi()), bilesenHazirMi()};
+    std::lock_guard k(b->kilit);
+    b->k = yeni;
+    b->veri = veriKlasoru;
+    b->program = programKlasoru;
+    b->nesil = nesil;
+    b->zaman = simdi;
+    b->var = true;
+    return yeni;
+}
 
 // From the state record that the dispatch read: one read of "durum.json" per call.
 json bilgi(const json&, const IslemBaglami& b) {
@@ -27,14 +69,15 @@ json bilgi(const json&, const IslemBaglami& b) {
     };
     static const auto* sabit = new Sabitler;
     HazirlikDurumu h = hazirlik.oku();
+    const Kurulum kur = kurulumBak();
     return json{{"ok", true},
                 {"urun", sabit->urunAdi},
                 {"surum", std::string(programSurumu)},
                 {"cihaz", sabit->cihaz},
                 {"isletim", sabit->isletim},
-                {"kurulu", varMi(configDosyasi())},
+                {"kurulu", kur.kurulu},
                 {"sunucu", sunucuAdresi},
-                {"bilesen_hazir", bilesenHazirMi()},
+                {"bilesen_hazir", kur.bilesenHazir},
                 {"hazirlik", {{"calisiyor", h.calisiyor}, {"adim", h.adim}, {"yuzde", h.yuzde}, {"hata", h.hataMetni}}},
                 {"servis", servisDonemiAcik(b.durum)},
                 {"kiosk", kioskAcik(b.durum.Kiosk)}};

@@ -1,5 +1,6 @@
 #pragma once
 // The console's own operations and their helpers (exposed for the tests).
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,6 +13,10 @@ struct IslemTanimi {
     IslemIsleyici isleyici;
     bool girisGerekir = false;
 };
+
+// Grows by one whenever an operation other than "bilgi" ends, so "bilgi" can tell that what it
+// looked at may have changed in this process.
+uint64_t islemNesli();
 
 // "bilgi", "bilesen-hazirla", "baslat", "kiosk", "gunlukler".
 std::vector<IslemTanimi> durumIslemleri();

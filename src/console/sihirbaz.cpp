@@ -1,5 +1,6 @@
 #include "console/sihirbaz.hpp"
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -157,6 +158,9 @@ std::string konsolSayfasiDoldur(std::string_view kip) {
 
 std::string htmlGuvenliJson(const json& j) {
     std::string ham = j.dump(-1, ' ', false, json::error_handler_t::replace);
+    // Most answers hold none of those bytes and go as they are.
+    if (std::none_of(ham.begin(), ham.end(), [](char c) { return c == '<' || c == '>' || c == '&' || c == '\xE2'; }))
+        return ham;
     std::string o;
     o.reserve(ham.size() + 16);
     // These bytes occur only inside texts (keys included), so the whole text can be rewritten.

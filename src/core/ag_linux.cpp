@@ -105,8 +105,11 @@ Sonuc<size_t> Soket::oku(char* tampon, size_t n, std::optional<AnZamani> sonAn) 
 HataVar Soket::hepsiniYaz(std::string_view veri, std::optional<AnZamani> sonAn) {
     if (!gecerli()) return Hata("soket açık değil");
     int fd = static_cast<int>(tutamac.al());
+    // The socket's buffer nearly always has room for an answer: the wait comes only after a send
+    // that found it full, so an answer costs one call, not two.
+    bool dolu = false;
     while (!veri.empty()) {
-        if (sonAn) {
+        if (sonAn && dolu) {
             // A peer that never reads must not hold the writer past its deadline.
             pollfd p{fd, POLLOUT, 0};
             int r = ::poll(&p, 1, agIc::kalanMs(sonAn));
@@ -117,8 +120,13 @@ HataVar Soket::hepsiniYaz(std::string_view veri, std::optional<AnZamani> sonAn) 
         // MSG_NOSIGNAL: a closed peer is an error value, never SIGPIPE. With a deadline the send
         // takes what fits now, so that it cannot block past it.
         ssize_t k = ::send(fd, veri.data(), veri.size(), MSG_NOSIGNAL | (sonAn ? MSG_DONTWAIT : 0));
-        if (k < 0 && (errno == EINTR || (sonAn && (errno == EAGAIN || errno == EWOULDBLOCK)))) continue;
+        if (k < 0 && errno == EINTR) continue;
+        if (k < 0 && sonAn && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            dolu = true;
+            continue;
+        }
         if (k < 0) return hata("sokete yazılamadı: %s", kesildi ? std::string("bağlantı kesildi") : neden(errno));
+        dolu = static_cast<size_t>(k) < veri.size();
         veri.remove_prefix(static_cast<size_t>(k));
     }
     return std::nullopt;

@@ -11,6 +11,7 @@
 #include "core/platform.hpp"
 #include "core/urun.hpp"
 #include "konsol_ortami.hpp"
+#include "ortak/yardimci.hpp"
 
 namespace {
 
@@ -40,15 +41,21 @@ TEST_F(KonsolIslemTest, BilgiDurumuAnlatir) {
     EXPECT_EQ(b["hazirlik"], json({{"calisiyor", false}, {"adim", ""}, {"yuzde", 0}, {"hata", ""}}));
     EXPECT_TRUE(b["bilesen_hazir"].is_boolean());
 
-    // PHP in the data folder and the company's config: both show.
+    // PHP in the data folder and the company's config, as another process would make them: both
+    // show within the looks' short reuse.
     ASSERT_FALSE(klasorOlustur(yolBirlestir(veriKlasoru, "php")));
     ASSERT_FALSE(dosyaYaz(yolBirlestir(veriKlasoru, "php", phpProgramAdi()), ""));
     kur();
     servisDonemi(true);
+    EXPECT_TRUE(bekleKadar([&] { return islem("/bilgi")["kurulu"] == true; }, 2s));
     b = islem("/bilgi");
     EXPECT_EQ(b["bilesen_hazir"], true);
-    EXPECT_EQ(b["kurulu"], true);
     EXPECT_EQ(b["servis"], true);
+
+    // After one of this console's own operations the next "bilgi" looks again at once.
+    ASSERT_FALSE(dosyaSil(configDosyasi()));
+    EXPECT_EQ(islem("/gunlukler")["ok"], true);
+    EXPECT_EQ(islem("/bilgi")["kurulu"], false);
 }
 
 TEST_F(KonsolIslemTest, BilesenHazirlamaArkadaKosar) {
