@@ -192,7 +192,7 @@ addEventListener('DOMContentLoaded', async function () {
   t = performance.now();
   for (i = 0; i < 500; ++i) await fetch('/bos', {cache: 'no-store'});
   ref = (performance.now() - t) / 500;
-  var sonuc = {tur: tur, ref: ref, patlama: {}, tamam: {}};
+  var sonuc = {tur: tur, ref: ref, patlama: {}, tamam: {}, gonderim: {}};
   b = performance.now(); hepsi = [];
   for (i = 0; i < 1000; ++i) hepsi.push(fetch('/bos', {cache: 'no-store'}));
   await Promise.all(hepsi);
@@ -203,6 +203,7 @@ addEventListener('DOMContentLoaded', async function () {
   for (var n of [1000, 2000, 4000, 10000]) {
     b = performance.now(); hepsi = [];
     for (i = 0; i < n; ++i) hepsi.push(q.cagir('ayar.oku').then(function () { return 1; }, function () { return 0; }));
+    sonuc.gonderim[n] = performance.now() - b;  // the page's own share: posting them all
     sonuc.tamam[n] = (await Promise.all(hepsi)).reduce(function (a, x) { return a + x; }, 0);
     sonuc.patlama[n] = performance.now() - b;
     await fetch('/sonuc', {method: 'POST', body: JSON.stringify(sonuc)});
@@ -278,6 +279,9 @@ for ad, v in (("shell (bridge)", k), ("native echo", y)):
             continue
         print(f"  {ad:16} {int(n):>6} at once: {statistics.median(h):8.0f}/s (runs {min(h):.0f}-{max(h):.0f}),"
               f" answered {min(tam)}-{max(tam)} of {n}")
+    g = [j["gonderim"]["10000"] for j in v if "10000" in j.get("gonderim", {})]
+    if g:
+        print(f"  {ad:16} posting the 10000: {statistics.median(g):.0f} ms (runs {min(g):.0f}-{max(g):.0f})")
 if all("refPatlama" in j for j in k) and k:
     print(f"  reference 1 000 fetch() {statistics.median(j['refPatlama'] for j in k):.0f} ms")
 oran = sorted(hiz(a, "10000") / hiz(b, "10000") for a, b in zip(k, y)

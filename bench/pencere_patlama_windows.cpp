@@ -134,14 +134,13 @@ int main(int argc, char** argv) {
             .okunmamis = {},
             .disAc = {},
             .betikCalistir = betikCalistirVarsa,
+            .iletiGonder = iletiGonderVarsa,
             .kip = sayfaKipi,
         });
         kabuk.push_back(birTur(v, adet, adres));
         SayfaBaglantisi dogrudan;
         dogrudan.ileti = [](const std::string& ileti, const std::string&, const PencereAyar&, std::function<void()>,
-                            std::function<void()>) {
-            betikCalistirVarsa("window.__quorvinAl && window.__quorvinAl(" + ileti + ")");
-        };
+                            std::function<void()>) { iletiGonderVarsa(ileti); };
         sayfaBaglantisiKur(std::move(dogrudan));
         referans.push_back(birTur(v, adet, adres));
     }

@@ -68,7 +68,11 @@ void sayfaIletisi(const std::string& ileti, const std::string& kaynak, const std
 
 void sayfayaGonder(const nlohmann::json& nesne) {
     auto bag = sayfaBaglantisi();
-    if (const auto& c = bag->betikCalistir) c("window.__quorvinAl && window.__quorvinAl(" + jsonMetni(nesne) + ")");
+    if (const auto& i = bag->iletiGonder) {
+        i(jsonMetni(nesne));
+    } else if (const auto& c = bag->betikCalistir) {
+        c("window.__quorvinAl && window.__quorvinAl(" + jsonMetni(nesne) + ")");
+    }
 }
 
 void seriHepsiniKapat() { varsayilan().dagitici.seriHepsiniKapat(); }

@@ -42,6 +42,10 @@ struct SayfaBaglantisi {
     // Runs a script in the page of the open embedded window (only queued for its UI thread, its
     // result never awaited); false when no window is ready for it.
     std::function<bool(const std::string& betik)> betikCalistir;
+    // Hands one message object (its JSON text) to the page's receiver window.__quorvinAl, which
+    // also takes an array of them; a burst goes as one call. False when no window is ready.
+    // Without it, betikCalistir carries each message as a script of its own.
+    std::function<bool(const std::string& ileti)> iletiGonder;
     // Full screen and kiosk of the application window as last applied (for "ayar.oku").
     std::function<SayfaKipi()> kip;
 };

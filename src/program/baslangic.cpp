@@ -46,6 +46,7 @@ void odalariBagla() {
         .okunmamis = okunmamisGoster,
         .disAc = disAc,
         .betikCalistir = betikCalistirVarsa,
+        .iletiGonder = iletiGonderVarsa,
         .kip = sayfaKipi,
     });
 }

@@ -34,17 +34,33 @@
     if (k) k.postMessage(JSON.stringify(m));
   }
 
+  // One sweep a second ends the requests that waited 15 s: a timer per request would cost a
+  // burst of them as much as the messages themselves.
+  var sure = 15000;
+  var supurge = 0;
+  function supur() {
+    var simdi = Date.now();
+    bekleyen.forEach(function (b, n) {
+      if (simdi - b[2] < sure) return;
+      bekleyen.delete(n);
+      b[1](new DOMException('Yanıt alınamadı', 'NetworkError'));
+    });
+    if (!bekleyen.size) {
+      clearInterval(supurge);
+      supurge = 0;
+    }
+  }
+
   function cagir(t, v) {
     return new Promise(function (coz, reddet) {
       var n = ++sira;
-      bekleyen.set(n, [coz, reddet]);
-      gonder(Object.assign({ t: t, n: n }, v, { b: belge }));
-      // Not cancelled by the reply: it then finds nothing pending.
-      setTimeout(function () {
-        if (!bekleyen.has(n)) return;
-        bekleyen.delete(n);
-        reddet(new DOMException('Yanıt alınamadı', 'NetworkError'));
-      }, 15000);
+      bekleyen.set(n, [coz, reddet, Date.now()]);
+      if (!supurge) supurge = setInterval(supur, 1000);
+      // The fields of v as Object.assign would give them, the document's key last.
+      var m = { t: t, n: n };
+      if (v) for (var a in v) if (Object.prototype.hasOwnProperty.call(v, a)) m[a] = v[a];
+      m.b = belge;
+      gonder(m);
     });
   }
 
@@ -312,6 +328,14 @@
   }
 
   window.__quorvinAl = function (m) {
+    if (Array.isArray(m)) {
+      for (var i = 0; i < m.length; i++) {
+        try {
+          window.__quorvinAl(m[i]);
+        } catch (e) {}
+      }
+      return;
+    }
     if (m && m.olay === 'tamekran') {
       tamEkr = !!m.v;
       kiosk = !!m.kiosk;

@@ -29,6 +29,10 @@ std::function<void(const std::string&)>& calistirici() {
     static auto* f = new std::function<void(const std::string&)>;
     return *f;
 }
+std::function<void(const std::string&)>& iletici() {
+    static auto* f = new std::function<void(const std::string&)>;
+    return *f;
+}
 std::atomic<bool> sonTamEkran{false}, sonKiosk{false};
 
 // Clears etkinPencere on every way out, and the runner (then the page's ports) first once it
@@ -116,6 +120,9 @@ HataVar yerlesikCalistir(const PencereAyar& ayar, const YerlesikAyari& ic) {
     betikYayinla([zayif](const std::string& betik) {
         if (auto q = zayif.lock()) q->betikSirala(betik);
     });
+    iletiYayinla([zayif](const std::string& ileti) {
+        if (auto q = zayif.lock()) q->iletiSirala(ileti);
+    });
     cikis.betikVar = true;
 
     auto bag = sayfaBaglantisi();
@@ -176,6 +183,7 @@ bool YerlesikTemel::belgeGeldi(const std::string& adres) {
         // Queued for the previous document: not for this one.
         std::lock_guard k(betikKilidi);
         bekleyenBetik.clear();
+        bekleyenIleti.clear();
     }
     if (auto b = sayfaBaglantisi(); b->belgeDegisti) b->belgeDegisti();
     // about:blank has no response to refuse where an engine judges responses; it would leave
@@ -211,26 +219,52 @@ bool YerlesikTemel::sayfaTamEkrandanCikti() {
     return !birak;
 }
 
-void YerlesikTemel::betikSirala(const std::string& betik) {
+void YerlesikTemel::betikSirala(const std::string& betik) { sirayaKoy(betik, false); }
+
+void YerlesikTemel::iletiSirala(const std::string& ileti) { sirayaKoy(ileti, true); }
+
+void YerlesikTemel::sirayaKoy(const std::string& metin, bool ileti) {
     bool ilk;
     {
         std::lock_guard k(betikKilidi);
-        ilk = bekleyenBetik.empty() && !betikYolda;
-        // Each on its own: one script that throws must not stop the others.
-        bekleyenBetik += "try{";
-        bekleyenBetik += betik;
-        bekleyenBetik += "\n}catch(e){}\n";
+        ilk = bekleyenBetik.empty() && bekleyenIleti.empty() && !betikYolda;
+        if (ileti) {
+            if (!bekleyenIleti.empty()) bekleyenIleti += ',';
+            bekleyenIleti += metin;
+        } else {
+            iletileriKapat();
+            // Each on its own: one script that throws must not stop the others.
+            bekleyenBetik += "try{";
+            bekleyenBetik += metin;
+            bekleyenBetik += "\n}catch(e){}\n";
+        }
     }
     // The first of a burst schedules the run of all; an action only runs while the record lives.
     if (ilk) uiDa([this] { betikleriCalistir(); });
+}
+
+void YerlesikTemel::iletileriKapat() {
+    if (bekleyenIleti.empty()) return;
+    bekleyenBetik += "try{__quorvinAl([";
+    bekleyenBetik += bekleyenIleti;
+    bekleyenBetik += "])\n}catch(e){}\n";
+    bekleyenIleti.clear();
 }
 
 void YerlesikTemel::betikleriCalistir() {
     std::string hepsi;
     {
         std::lock_guard k(betikKilidi);
-        if (betikYolda || bekleyenBetik.empty()) return;
-        hepsi.swap(bekleyenBetik);
+        if (betikYolda || (bekleyenBetik.empty() && bekleyenIleti.empty())) return;
+        if (bekleyenBetik.empty()) {
+            // Only messages: one array literal, parsed far faster than a statement per message;
+            // the receiver guards each of them itself.
+            hepsi = "__quorvinAl([" + bekleyenIleti + "])";
+            bekleyenIleti.clear();
+        } else {
+            iletileriKapat();
+            hepsi.swap(bekleyenBetik);
+        }
         // Nothing the shell sends goes to a document that the bridge's rule rejects.
         if (!belgeAcik) return;
         betikYolda = true;
@@ -331,11 +365,17 @@ void betikYayinla(std::function<void(const std::string&)> calistir) {
     calistirici() = std::move(calistir);
 }
 
+void iletiYayinla(std::function<void(const std::string&)> gonder) {
+    std::lock_guard k(betikKilidi());
+    iletici() = std::move(gonder);
+}
+
 void betikKaldir() {
-    std::function<void(const std::string&)> eski;
+    std::function<void(const std::string&)> eski, eskiIletici;
     {
         std::lock_guard k(betikKilidi());
         eski.swap(calistirici());
+        eskiIletici.swap(iletici());
     }
     auto bag = sayfaBaglantisi();
     if (const auto& b = bag->bitti) b();
@@ -349,6 +389,17 @@ bool betikCalistirVarsa(const std::string& betik) {
     }
     if (!f) return false;
     f(betik);
+    return true;
+}
+
+bool iletiGonderVarsa(const std::string& ileti) {
+    std::function<void(const std::string&)> f;
+    {
+        std::lock_guard k(betikKilidi());
+        f = iletici();
+    }
+    if (!f) return false;
+    f(ileti);
     return true;
 }
 

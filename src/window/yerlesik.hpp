@@ -80,6 +80,9 @@ public:
     // From any thread: a script for the page. Scripts are gathered in order and one evaluation is
     // in flight at a time, so a burst of replies leaves in a few evaluations and a lone one at once.
     void betikSirala(const std::string& betik);
+    // Queues one message object (its JSON text) for the page's receiver; the messages queued
+    // one after another reach it in one call, in order with the scripts around them.
+    void iletiSirala(const std::string& ileti);
 
     // ---- engine steps, in the order of the start-up sequence (UI thread unless said otherwise)
     // The engine's name in the log line of an opened window.
@@ -180,10 +183,13 @@ protected:
 
 private:
     void betikleriCalistir();
+    void sirayaKoy(const std::string& metin, bool ileti);
+    void iletileriKapat();  // under betikKilidi: the open run of messages joins the scripts
     SayfaKurtarici kurtarici{ayar.Adres};
     UiKuyrugu kuyruk;
     std::mutex betikKilidi;
     std::string bekleyenBetik;  // gathered, each in its own try block
+    std::string bekleyenIleti;  // the messages after the last script, joined by commas
     bool betikYolda = false;    // an evaluation has not ended yet
     // UI thread: the current top-level document passes the bridge's rule; none has committed
     // before the first navigation.
@@ -237,6 +243,10 @@ void betikKaldir();
 // Runs a script in the page when a window has published its runner (it is only queued); false
 // otherwise. From any thread: the program hands it to the bridge as SayfaBaglantisi::betikCalistir.
 bool betikCalistirVarsa(const std::string& betik);
+// The same for a message to the page's receiver (window.__quorvinAl): its JSON text, gathered
+// with the others of a burst into one call. The program hands it over as SayfaBaglantisi::iletiGonder.
+void iletiYayinla(std::function<void(const std::string&)> gonder);
+bool iletiGonderVarsa(const std::string& ileti);
 
 // The desktop session is really ending: the window is not crashing, so the running marker goes.
 void oturumBitiyor();

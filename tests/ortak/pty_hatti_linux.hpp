@@ -7,6 +7,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <string_view>
@@ -41,8 +42,9 @@ public:
         while (o.size() < n && std::chrono::steady_clock::now() < son) {
             pollfd p{usta, POLLIN, 0};
             if (poll(&p, 1, 50) <= 0) continue;
+            // No more than asked: what the device sends next stays for the next read.
             char b[4096];
-            ssize_t k = read(usta, b, sizeof b);
+            ssize_t k = read(usta, b, std::min(sizeof b, n - o.size()));
             if (k > 0) o.append(b, static_cast<size_t>(k));
         }
         return o;

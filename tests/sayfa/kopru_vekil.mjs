@@ -63,6 +63,7 @@ export async function vekilBaslat({ ortam = {}, adres = ADRES } = {}) {
       const m = JSON.parse(tampon.slice(0, i));
       tampon = tampon.slice(i + 1);
       if ('calistir' in m) calistir(m.calistir);
+      else if ('ileti' in m) calistir({ ileti: m.ileti });
       else if ('betik' in m) betikBekleyen?.(m.betik);
       else if ('eylem' in m) {
         eylemler.push(m.eylem);
@@ -150,8 +151,23 @@ export async function kopruSayfasi(t, tarayici, { sayfalar = {}, ortam, adres, e
   const hatalar = [];
   sayfa.on('pageerror', (e) => hatalar.push(String(e)));
 
-  // The runner: scripts arriving together run in one evaluation, in order (as a UI queue drains).
+  // The runner: scripts arriving together run in one evaluation, in order (as a UI queue drains);
+  // messages in a row go to the receiver as one array, as the window gathers them.
   let kuyruk = [];
+  const topla = (liste) => {
+    const parcalar = [];
+    let dizi = null;
+    for (const s of liste) {
+      if (typeof s === 'object') {
+        if (!dizi) parcalar.push((dizi = []));
+        dizi.push(s.ileti);
+      } else {
+        dizi = null;
+        parcalar.push(s);
+      }
+    }
+    return parcalar.map((p) => (Array.isArray(p) ? `__quorvinAl([${p.join(',')}])` : p)).join(';\n');
+  };
   let zincir = Promise.resolve();
   vekil.runnerKur(calistir);
   function calistir(s) {
@@ -159,7 +175,7 @@ export async function kopruSayfasi(t, tarayici, { sayfalar = {}, ortam, adres, e
     kuyruk.push(s);
     if (kuyruk.length > 1) return;
     zincir = zincir.then(() => new Promise((coz) => setImmediate(coz))).then(() => {
-      const toplu = kuyruk.join(';\n');
+      const toplu = topla(kuyruk);
       kuyruk = [];
       return sayfa.evaluate(toplu).catch(() => {});  // a document that is gone loses them
     });

@@ -151,6 +151,33 @@ TEST(YerlesikKurallar, BetiklerYalnizKendiBelgesine) {
     EXPECT_EQ(p->geri, 1) << "another site is a web page: it stays";
 }
 
+// Messages of a burst reach the receiver as one array; scripts between them keep their place,
+// each in its own try block; a new document gets none of what was queued for the old one.
+TEST(YerlesikKurallar, IletilerBirDiziyleSirasiyla) {
+    UrunKorumasi u("nakro");
+    auto p = std::make_shared<denemePenceresi>(ayar());
+    ASSERT_TRUE(p->belgeGeldi("http://127.0.0.1:8123/satis"));
+    p->iletiSirala(R"({"n":1})");
+    p->iletiSirala(R"({"n":2})");
+    p->calistir();
+    ASSERT_EQ(p->yurutulen.size(), 1u);
+    EXPECT_EQ(p->yurutulen[0], R"(__quorvinAl([{"n":1},{"n":2}]))");
+
+    p->iletiSirala(R"({"n":3})");
+    p->betikSirala("b()");
+    p->iletiSirala(R"({"n":4})");
+    p->calistir();
+    ASSERT_EQ(p->yurutulen.size(), 2u);
+    EXPECT_EQ(p->yurutulen[1],
+              "try{__quorvinAl([{\"n\":3}])\n}catch(e){}\ntry{b()\n}catch(e){}\n"
+              "try{__quorvinAl([{\"n\":4}])\n}catch(e){}\n");
+
+    p->iletiSirala(R"({"n":5})");
+    ASSERT_TRUE(p->belgeGeldi("http://127.0.0.1:8123/giris"));
+    p->calistir();
+    EXPECT_EQ(p->yurutulen.size(), 2u) << "queued for the previous document";
+}
+
 // Full screen as the window manager and the page change it: followed outside kiosk mode, put
 // back in it; the page gives back only what it took.
 TEST(YerlesikKurallar, TamEkranDurumuVeSayfaIstegi) {
