@@ -381,27 +381,23 @@ void betikKaldir() {
     if (const auto& b = bag->bitti) b();
 }
 
-bool betikCalistirVarsa(const std::string& betik) {
+namespace {
+// Hands the text to what the window published (called outside the lock); false when nothing is.
+bool yayinlanana(const std::function<void(const std::string&)>& yayin, const std::string& metin) {
     std::function<void(const std::string&)> f;
     {
         std::lock_guard k(betikKilidi());
-        f = calistirici();
+        f = yayin;
     }
     if (!f) return false;
-    f(betik);
+    f(metin);
     return true;
 }
+}  // namespace
 
-bool iletiGonderVarsa(const std::string& ileti) {
-    std::function<void(const std::string&)> f;
-    {
-        std::lock_guard k(betikKilidi());
-        f = iletici();
-    }
-    if (!f) return false;
-    f(ileti);
-    return true;
-}
+bool betikCalistirVarsa(const std::string& betik) { return yayinlanana(calistirici(), betik); }
+
+bool iletiGonderVarsa(const std::string& ileti) { return yayinlanana(iletici(), ileti); }
 
 void oturumBitiyor() {
     // The marker is the application window's: a console window ending with the session leaves it.
