@@ -21,11 +21,12 @@ await s.sayfa.waitForFunction(() => !!window.__quorvin);
 // The harness echo: a second context whose messages this script answers itself.
 const yanki = await kopruSayfasi(t, tarayici, {
   yankiYanit: (metin) => {
-    const m = JSON.parse(metin);
-    if (!m.n) return null;
-    // The document key goes back with the answer, as the dispatcher's does.
-    const yanit = JSON.stringify({ n: m.n, ok: true, veri: { urun: 'ravik', ad: 'RAVIK Kasa', surum: '2.2.0' }, b: m.b });
-    return `window.__quorvinAl && window.__quorvinAl(${yanit})`;
+    // One message, or the page script's batch of them: each answered on its own.
+    const j = JSON.parse(metin);
+    const yanitlar = (Array.isArray(j) ? j : [j]).filter((m) => m && m.n)
+      // The document key goes back with the answer, as the dispatcher's does.
+      .map((m) => JSON.stringify({ n: m.n, ok: true, veri: { urun: 'ravik', ad: 'RAVIK Kasa', surum: '2.2.0' }, b: m.b }));
+    return yanitlar.length ? `window.__quorvinAl && window.__quorvinAl([${yanitlar.join(',')}])` : null;
   },
 });
 await yanki.sayfa.goto('http://uygulama.test/panel');

@@ -9,6 +9,7 @@
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "bridge/kopru.hpp"
@@ -123,6 +124,11 @@ std::string jsonMetni(const nlohmann::json& j);
 inline constexpr size_t iletiBoyuSiniri = size_t{64} << 20;
 inline constexpr size_t iletiDerinlikSiniri = 64;
 inline constexpr size_t iletiDegerSiniri = size_t{1} << 20;
+
+// The messages of a batch that the page script posted as one array of objects, each element's text
+// in order; any other text (one message, or one that is not such an array) is the one message.
+// Bounds and parsing are each element's, afterwards; a batch above iletiBoyuSiniri stays whole.
+std::vector<std::string_view> iletileriAyir(std::string_view metin);
 
 struct SayfaIletisi {
     nlohmann::json nesne;      // the message object; null when there is none

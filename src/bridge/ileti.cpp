@@ -174,3 +174,42 @@ SayfaIletisi sayfaIletisiCoz(const std::string& ileti) {
     if (!o.deger.is_object()) return {};
     return {std::move(o.deger), o.sayiTasmasi};
 }
+
+std::vector<std::string_view> iletileriAyir(std::string_view metin) {
+    auto bosluk = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+    size_t bas = 0, son = metin.size();
+    while (bas < son && bosluk(metin[bas])) ++bas;
+    while (son > bas && bosluk(metin[son - 1])) --son;
+    if (metin.size() > iletiBoyuSiniri || son - bas < 2 || metin[bas] != '[' || metin[son - 1] != ']') return {metin};
+    // Top-level commas, outside texts; an element that is not an object makes the whole one message.
+    std::vector<std::string_view> parcalar;
+    size_t derinlik = 0, parcaBasi = bas + 1;
+    bool metinde = false;
+    for (size_t i = bas + 1; i < son - 1; ++i) {
+        char c = metin[i];
+        if (metinde) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                metinde = false;
+        } else if (c == '"') {
+            metinde = true;
+        } else if (c == '{' || c == '[') {
+            ++derinlik;
+        } else if (c == '}' || c == ']') {
+            if (derinlik == 0) return {metin};
+            --derinlik;
+        } else if (c == ',' && derinlik == 0) {
+            parcalar.push_back(metin.substr(parcaBasi, i - parcaBasi));
+            parcaBasi = i + 1;
+        }
+    }
+    if (metinde || derinlik != 0) return {metin};
+    parcalar.push_back(metin.substr(parcaBasi, son - 1 - parcaBasi));
+    for (auto& p : parcalar) {
+        while (!p.empty() && bosluk(p.front())) p.remove_prefix(1);
+        while (!p.empty() && bosluk(p.back())) p.remove_suffix(1);
+        if (p.size() < 2 || p.front() != '{' || p.back() != '}') return {metin};
+    }
+    return parcalar;
+}

@@ -57,13 +57,15 @@ Varsayilan& varsayilan() {
 void sayfaIletisi(const std::string& ileti, const std::string& kaynak, const std::string& adres,
                   std::function<void()> tamEkranDegistir, std::function<void()> kapat) {
     auto& v = varsayilan();
-    // Taken here, on the window's thread, in the order the page posted.
-    const IletiKimligi kimlik = v.dagitici.geldi();
-    // A full queue drops the message; the page's request then times out.
-    if (!v.havuz.ekle(
-            [&v, ileti, kaynak, adres, kimlik, tamEkranDegistir = std::move(tamEkranDegistir),
-             kapat = std::move(kapat)] { v.dagitici.isle(ileti, kaynak, adres, tamEkranDegistir, kapat, kimlik); }))
-        v.dagitici.birak(kimlik);
+    for (std::string_view parca : iletileriAyir(ileti)) {
+        // Taken here, on the window's thread, in the order the page posted.
+        const IletiKimligi kimlik = v.dagitici.geldi();
+        // A full queue drops the message; the page's request then times out.
+        if (!v.havuz.ekle([&v, ileti = std::string(parca), kaynak, adres, kimlik, tamEkranDegistir, kapat] {
+                v.dagitici.isle(ileti, kaynak, adres, tamEkranDegistir, kapat, kimlik);
+            }))
+            v.dagitici.birak(kimlik);
+    }
 }
 
 void sayfayaGonder(const nlohmann::json& nesne) {

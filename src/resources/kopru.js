@@ -24,14 +24,42 @@
   var kiosk = false;
   var sonSayi = -1;
 
-  function gonder(m) {
+  function yolla(nesne, metin) {
     var w = window.chrome && window.chrome.webview;
     if (w) {
-      w.postMessage(m);
+      w.postMessage(nesne);
       return;
     }
     var k = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.quorvin;
-    if (k) k.postMessage(JSON.stringify(m));
+    if (k) k.postMessage(metin);
+  }
+
+  // What the page posts in one turn goes as one array: a burst then costs the engine and the
+  // shell a few messages instead of thousands. A batch is closed at a megabyte or 1024 messages,
+  // far below the shell's bounds of a message, and a larger message goes alone.
+  var toplu = [];
+  var topluMetin = [];
+  var topluBoy = 0;
+  function bosalt() {
+    if (!toplu.length) return;
+    if (toplu.length === 1) yolla(toplu[0], topluMetin[0]);
+    else yolla(toplu, '[' + topluMetin.join(',') + ']');
+    toplu = [];
+    topluMetin = [];
+    topluBoy = 0;
+  }
+  function gonder(m) {
+    var s = JSON.stringify(m);
+    if (s.length > 1048576) {
+      bosalt();
+      yolla(m, s);
+      return;
+    }
+    if (!toplu.length) queueMicrotask(bosalt);
+    toplu.push(m);
+    topluMetin.push(s);
+    topluBoy += s.length;
+    if (topluBoy > 1048576 || toplu.length >= 1024) bosalt();
   }
 
   // One sweep a second ends the requests that waited 15 s: a timer per request would cost a

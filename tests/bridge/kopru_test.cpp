@@ -653,6 +653,35 @@ TEST(KopruSureci, YanitlarHavuzdanKorumaliCagriyla) {
     EXPECT_EQ(std::count(goruldu.begin() + 1, goruldu.end(), true), adet);
 }
 
+// A batch of the page script is split into its messages, in order; anything else stays one message.
+TEST(KopruSureci, TopluIletiAyrilir) {
+    using V = std::vector<std::string_view>;
+    const std::vector<std::pair<std::string, V>> tablo = {
+        {R"({"t":"surum","n":1})", {R"({"t":"surum","n":1})"}},
+        {R"([{"n":1},{"n":2,"v":"a,]}\"b"},{"n":3,"l":[1,{"x":2}]}])",
+         {R"({"n":1})", R"({"n":2,"v":"a,]}\"b"})", R"({"n":3,"l":[1,{"x":2}]})"}},
+        {R"( [ {"n":1} , {"n":2} ] )", {R"({"n":1})", R"({"n":2})"}},
+        {"[1,2]", {"[1,2]"}},                  // not objects: one message, dropped later
+        {R"([{"n":1},])", {R"([{"n":1},])"}},  // an empty element
+        {R"([{"n":1}]])", {R"([{"n":1}]])"}},  // unbalanced
+        {R"([{"n":"1}])", {R"([{"n":"1}])"}},  // an open text
+        {"[]", {"[]"}},
+    };
+    for (const auto& [metin, beklenen] : tablo) EXPECT_EQ(iletileriAyir(metin), beklenen) << metin;
+
+    OrtamKorumasi koruma{};
+    SayfaCalistirici c;
+    sayfaIletisi(R"([{"t":"surum","n":1},{"t":"ayar.oku","n":2},{"t":"surum","n":3}])", ADRES, ADRES, {}, {});
+    ASSERT_TRUE(c.bekle(3)) << testing::PrintToString(c.betikler);
+    std::lock_guard k(c.kilit);
+    std::vector<int> yanitlar;
+    const std::string on = "window.__quorvinAl && window.__quorvinAl(";
+    for (const auto& b : c.betikler)
+        yanitlar.push_back(json::parse(b.substr(on.size(), b.size() - on.size() - 1))["n"]);
+    std::sort(yanitlar.begin(), yanitlar.end());
+    EXPECT_EQ(yanitlar, (std::vector<int>{1, 2, 3})) << "each message of the batch answered on its own";
+}
+
 TEST(KopruSureci, CalisticiYokkenSessizceDuser) {
     sayfaBaglantisiKur({});
     sayfayaGonder({{"olay", "ayarlar"}});  // nothing to see, nothing to crash
