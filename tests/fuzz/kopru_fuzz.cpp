@@ -76,9 +76,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* veri, size_t boyut) {
     while (bas <= girdi.size()) {
         size_t son = girdi.find('\n', bas);
         if (son == std::string_view::npos) son = girdi.size();
-        d->isle(
-            std::string(girdi.substr(bas, son - bas)), "http://127.0.0.1:1/", "http://127.0.0.1:1/", [&] { ++tam; },
-            [&] { ++kapat; });
+        // A line may be a batch of the page script: split as the bridge splits it.
+        for (std::string_view parca : iletileriAyir(girdi.substr(bas, son - bas)))
+            d->isle(
+                std::string(parca), "http://127.0.0.1:1/", "http://127.0.0.1:1/", [&] { ++tam; }, [&] { ++kapat; });
         bas = son + 1;
     }
     // Pulled out or not, the close-all and the dispatcher's end (joining the lanes) leave every
