@@ -57,12 +57,18 @@ Varsayilan& varsayilan() {
 void sayfaIletisi(const std::string& ileti, const std::string& kaynak, const std::string& adres,
                   std::function<void()> tamEkranDegistir, std::function<void()> kapat) {
     auto& v = varsayilan();
+    // What the messages of one batch share is held once, not copied into each task.
+    struct Ortak {
+        std::string kaynak, adres;
+        std::function<void()> tamEkranDegistir, kapat;
+    };
+    auto o = std::make_shared<const Ortak>(Ortak{kaynak, adres, std::move(tamEkranDegistir), std::move(kapat)});
     for (std::string_view parca : iletileriAyir(ileti)) {
         // Taken here, on the window's thread, in the order the page posted.
         const IletiKimligi kimlik = v.dagitici.geldi();
         // A full queue drops the message; the page's request then times out.
-        if (!v.havuz.ekle([&v, ileti = std::string(parca), kaynak, adres, kimlik, tamEkranDegistir, kapat] {
-                v.dagitici.isle(ileti, kaynak, adres, tamEkranDegistir, kapat, kimlik);
+        if (!v.havuz.ekle([&v, ileti = std::string(parca), o, kimlik] {
+                v.dagitici.isle(ileti, o->kaynak, o->adres, o->tamEkranDegistir, o->kapat, kimlik);
             }))
             v.dagitici.birak(kimlik);
     }
