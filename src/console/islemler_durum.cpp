@@ -70,17 +70,26 @@ json bilgi(const json&, const IslemBaglami& b) {
     static const auto* sabit = new Sabitler;
     HazirlikDurumu h = hazirlik.oku();
     const Kurulum kur = kurulumBak();
-    return json{{"ok", true},
-                {"urun", sabit->urunAdi},
-                {"surum", std::string(programSurumu)},
-                {"cihaz", sabit->cihaz},
-                {"isletim", sabit->isletim},
-                {"kurulu", kur.kurulu},
-                {"sunucu", sunucuAdresi},
-                {"bilesen_hazir", kur.bilesenHazir},
-                {"hazirlik", {{"calisiyor", h.calisiyor}, {"adim", h.adim}, {"yuzde", h.yuzde}, {"hata", h.hataMetni}}},
-                {"servis", servisDonemiAcik(b.durum)},
-                {"kiosk", kioskAcik(b.durum.Kiosk)}};
+    // Filled field by field: the page polls this, and a braced list would first build each
+    // pair as an array of its own.
+    json hz = json::object();
+    hz["calisiyor"] = h.calisiyor;
+    hz["adim"] = std::move(h.adim);
+    hz["yuzde"] = h.yuzde;
+    hz["hata"] = std::move(h.hataMetni);
+    json y = json::object();
+    y["ok"] = true;
+    y["urun"] = sabit->urunAdi;
+    y["surum"] = std::string(programSurumu);
+    y["cihaz"] = sabit->cihaz;
+    y["isletim"] = sabit->isletim;
+    y["kurulu"] = kur.kurulu;
+    y["sunucu"] = sunucuAdresi;
+    y["bilesen_hazir"] = kur.bilesenHazir;
+    y["hazirlik"] = std::move(hz);
+    y["servis"] = servisDonemiAcik(b.durum);
+    y["kiosk"] = kioskAcik(b.durum.Kiosk);
+    return y;
 }
 
 json bilesenHazirlaIslemi(const json&, const IslemBaglami&) {
