@@ -8,6 +8,7 @@
 #include "core/bicim.hpp"
 #include "core/gorev.hpp"
 #include "core/http.hpp"
+#include "core/linux_ic.hpp"
 #include "core/metin.hpp"
 
 namespace {
@@ -35,10 +36,7 @@ const Sonuc<Curl>& curl() {
         if (!m) return hataDon(hata("libcurl açılamadı: %s", dlerror()));
         Curl c{};
         bool tamam = true;
-        auto bagla = [&](auto& islev, const char* ad) {
-            islev = reinterpret_cast<std::remove_reference_t<decltype(islev)>>(dlsym(m, ad));
-            tamam = tamam && islev;
-        };
+        auto bagla = [&](auto& islev, const char* ad) { tamam = linuxIc::islevBagla(m, islev, ad) && tamam; };
         bagla(c.global_init, "curl_global_init");
         bagla(c.easy_init, "curl_easy_init");
         bagla(c.easy_setopt, "curl_easy_setopt");

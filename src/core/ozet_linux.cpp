@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "core/linux_ic.hpp"
 #include "core/ozet.hpp"
 
 namespace {
@@ -28,10 +29,7 @@ const Kripto* kripto() {
         if (!m) return nullptr;
         Kripto c{};
         bool tamam = true;
-        auto bagla = [&](auto& islev, const char* ad) {
-            islev = reinterpret_cast<std::remove_reference_t<decltype(islev)>>(dlsym(m, ad));
-            tamam = tamam && islev;
-        };
+        auto bagla = [&](auto& islev, const char* ad) { tamam = linuxIc::islevBagla(m, islev, ad) && tamam; };
         bagla(c.ctx_new, "EVP_MD_CTX_new");
         bagla(c.ctx_free, "EVP_MD_CTX_free");
         bagla(c.sha256, "EVP_sha256");
