@@ -1,6 +1,7 @@
 #pragma once
 // Files and folders. Paths are UTF-8 texts everywhere; platform files convert at the system call.
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,7 +39,8 @@ struct DosyaKimligi {
 
 // kimlik, when given, receives the identity of the very file that was read.
 Sonuc<std::string> dosyaOku(std::string_view yol, DosyaKimligi* kimlik = nullptr);
-Sonuc<DosyaKimligi> dosyaKimligi(std::string_view yol);
+// None when there is no file at the path (a single look: the console asks on every call).
+Sonuc<std::optional<DosyaKimligi>> dosyaKimligi(std::string_view yol);
 // Created or truncated with the given permission mode (ignored on Windows but for read-only).
 HataVar dosyaYaz(std::string_view yol, std::string_view veri, unsigned mod = 0600);
 // Appends in one write; created with the mode when missing.

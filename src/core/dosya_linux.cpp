@@ -91,10 +91,13 @@ DosyaKimligi kimlikYap(const struct stat& st) {
 }
 }  // namespace
 
-Sonuc<DosyaKimligi> dosyaKimligi(std::string_view yol) {
+Sonuc<std::optional<DosyaKimligi>> dosyaKimligi(std::string_view yol) {
     std::string y = z(yol);
     struct stat st {};
-    if (::stat(y.c_str(), &st) != 0) return hataDon(hata("dosya bilgisi alınamadı: %s: %s", y, neden(errno)));
+    if (::stat(y.c_str(), &st) != 0) {
+        if (errno == ENOENT || errno == ENOTDIR) return std::nullopt;
+        return hataDon(hata("dosya bilgisi alınamadı: %s: %s", y, neden(errno)));
+    }
     return kimlikYap(st);
 }
 

@@ -119,10 +119,14 @@ DosyaKimligi kimlikAl(HANDLE h) {
 }
 }  // namespace
 
-Sonuc<DosyaKimligi> dosyaKimligi(std::string_view yol) {
+Sonuc<std::optional<DosyaKimligi>> dosyaKimligi(std::string_view yol) {
     // Attributes only: opening shares everything, so no rename over the file is held up.
     auto h = ac(yol, FILE_READ_ATTRIBUTES, OPEN_EXISTING);
-    if (!h.gecerli()) return hataDon(hata("dosya bilgisi alınamadı: %s: %s", z(yol), sonNeden()));
+    if (!h.gecerli()) {
+        DWORD e = GetLastError();
+        if (e == ERROR_FILE_NOT_FOUND || e == ERROR_PATH_NOT_FOUND) return std::nullopt;
+        return hataDon(hata("dosya bilgisi alınamadı: %s: %s", z(yol), sonNeden()));
+    }
     return kimlikAl(h.al());
 }
 

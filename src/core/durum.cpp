@@ -51,12 +51,8 @@ Durum okuKilitsiz() {
 std::optional<Durum> okunanHalaGecerli() {
     auto yol = durumDosyasi();
     auto k = dosyaKimligi(yol);
-    std::optional<DosyaKimligi> kimlik;
-    if (k) {
-        kimlik = *k;
-    } else if (varMi(yol)) {
-        return std::nullopt;  // there, but its identity cannot be had
-    }
+    if (!k) return std::nullopt;  // there, but its identity cannot be had
+    const std::optional<DosyaKimligi>& kimlik = *k;
     std::shared_lock l(sonOkunanKilidi);
     if (!sonOkunan || sonOkunan->yol != yol || sonOkunan->kimlik != kimlik) return std::nullopt;
     return sonOkunan->durum;
