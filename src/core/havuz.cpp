@@ -8,7 +8,7 @@ IsHavuzu::~IsHavuzu() {
         std::lock_guard k(kilit);
         bitiyor = true;
     }
-    kosul.notify_all();
+    kosul.hepsineHaber();
     for (auto& t : isciler) t.join();
 }
 
@@ -36,23 +36,31 @@ bool IsHavuzu::ekle(std::function<void()> is) {
         // lock and then checks the queue, so no task is left behind a sleeping pool.
         uyandir = donenIsci < isler.size();
     }
-    if (uyandir) kosul.notify_one();
+    if (uyandir) kosul.birineHaber();
     return true;
 }
 
 // With the lock held on entry and exit: true when a task is waiting, false when the pool ends.
-bool IsHavuzu::isBekle(std::unique_lock<std::mutex>& k) {
+bool IsHavuzu::isBekle(std::unique_lock<HizliKilit>& k) {
     ++bosIsci;
     if (isler.empty() && !bitiyor && donme.count() > 0) {
         ++donenIsci;
         k.unlock();
         auto son = std::chrono::steady_clock::now() + donme;
-        while (kuyrukta.load(std::memory_order_acquire) == 0 && std::chrono::steady_clock::now() < son)
+        // The task is seen while its sender still holds the lock: taking the lock then would
+        // sleep on it, and under Wine a sleep on a lock is a round trip to the server.
+        bool alindi = false;
+        while (std::chrono::steady_clock::now() < son) {
+            if (kuyrukta.load(std::memory_order_acquire) != 0 && k.try_lock()) {
+                alindi = true;
+                break;
+            }
             std::this_thread::yield();
-        k.lock();
+        }
+        if (!alindi) k.lock();
         --donenIsci;
     }
-    kosul.wait(k, [&] { return bitiyor || !isler.empty(); });
+    kosul.bekle(k, [&] { return bitiyor || !isler.empty(); });
     --bosIsci;
     return !isler.empty();
 }

@@ -6,13 +6,14 @@
 // a hand-off, tens of microseconds, far more under Wine).
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstddef>
 #include <deque>
 #include <functional>
 #include <mutex>
 #include <thread>
 #include <vector>
+
+#include "core/esitleme.hpp"
 
 inline constexpr std::chrono::microseconds havuzDonmeSuresi{200};
 
@@ -32,13 +33,13 @@ public:
 
 private:
     void calis();
-    bool isBekle(std::unique_lock<std::mutex>& k);
+    bool isBekle(std::unique_lock<HizliKilit>& k);
 
     const size_t isciSiniri;
     const size_t kuyrukSiniri;
     const std::chrono::microseconds donme;
-    std::mutex kilit;
-    std::condition_variable kosul;
+    HizliKilit kilit;
+    HizliKosul kosul;
     std::deque<std::function<void()>> isler;
     std::vector<std::thread> isciler;
     // Mirrors isler.size() for the workers that look for work without the lock.
