@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Load test of the console server (bench/konsol_yuk.cpp, built with the tests as testler/konsol_yuk).
 #   bash bench/konsol_yuk.sh [linux|windows] [clients] [calls]
-#   WRK_SURE=seconds of each wrk run (5) WRK_TUR=rounds (5)
+#   WRK_SURE=seconds of each wrk run (5) WRK_TUR=rounds (5) WRK_IS=wrk's threads (8)
 # linux:   in one process, an unknown operation and "servis-cikis" against the reference (cpp-httplib
 #          making the same checks where installed) and the machine's durable-write rate; then wrk
 #          with 32 connections against the console and the reference in turns, for an unknown
@@ -70,9 +70,12 @@ echo
 # wrk against the console and the reference, in turns (the order changes every round).
 wrkTur=${WRK_TUR:-5}
 wrkSure=${WRK_SURE:-5}
+# Eight client threads for the 32 connections: with four, wrk's own threads were the ceiling of the
+# console's rate (about 250,000 calls/s here) while the reference's rate did not change with them.
+wrkIs=${WRK_IS:-8}
 wrkOlc() { # port path -> "requests/s non2xx"
   local cikti
-  cikti=$(wrk -t4 -c32 -d"${wrkSure}s" -s "$gecici/istek.lua" "http://127.0.0.1:$1/$2")
+  cikti=$(wrk -t"$wrkIs" -c32 -d"${wrkSure}s" -s "$gecici/istek.lua" "http://127.0.0.1:$1/$2")
   local hiz hata
   hiz=$(awk '/^Requests\/sec:/ {print $2}' <<<"$cikti")
   hata=$(awk '/Non-2xx or 3xx responses:/ {print $5} /Socket errors:/ {print "soket"}' <<<"$cikti" | head -1)
@@ -80,7 +83,7 @@ wrkOlc() { # port path -> "requests/s non2xx"
 }
 if command -v wrk >/dev/null; then
   for islem in yok-islem bilgi; do
-    echo "== wrk, 32 bağlantı, 4 iş parçacığı, ${wrkSure} s × $wrkTur tur: \"$islem\" ($(nproc) çekirdek)"
+    echo "== wrk, 32 bağlantı, $wrkIs iş parçacığı, ${wrkSure} s × $wrkTur tur: \"$islem\" ($(nproc) çekirdek)"
     mkfifo "$gecici/girdi"
     "$yerli" ikili "$islem" <"$gecici/girdi" >"$gecici/adres" 2>"$gecici/kiyas-adi" &
     sunucu_pid=$!
