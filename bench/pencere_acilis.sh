@@ -128,7 +128,7 @@ ozet() { # name, file of "ms rss pss" lines
   { grep -v '^nan' "$2" || true; } | sort -n | awk -v ad="$1" -v k="$kayip" '{t[NR]=$1; r[NR]=$2; q[NR]=$3} END{if (NR == 0) {printf "%-26s no run sent its beacon\n", ad; exit} m=int((NR+1)/2); printf "%-26s median %7.1f ms (%.1f–%.1f)  RSS median %6.1f MB  PSS median %6.1f MB%s\n", ad, t[m], t[1], t[NR], r[m]/1024, q[m]/1024, (k > 0 ? "  (" k " runs without a beacon)" : "")}'
 }
 
-: >"$tmp/yalin"; : >"$tmp/kabuk"; : >"$tmp/yerel"
+: >"$tmp/yalin"; : >"$tmp/kabuk"; : >"$tmp/yerel"; : >"$tmp/iletili"
 for i in $(seq "$n"); do
   # The bare program and the shell take turns at going first.
   if [ $((i % 2)) = 1 ]; then
@@ -138,17 +138,22 @@ for i in $(seq "$n"); do
     QUORVIN_VERI="$tmp/veri-bulut" QUORVIN_BULUT_ADRES="$adres" olc "$B/ravik" >>"$tmp/kabuk"
     olc "$B/testler/yalin_webkit" "$adres" >>"$tmp/yalin"
   fi
+  olc "$B/testler/yalin_webkit" "$adres" ileti >>"$tmp/iletili"
   QUORVIN_VERI="$tmp/veri" olc "$B/nakro" >>"$tmp/yerel"
 done
 echo "start to DOMContentLoaded of the sample application, $n runs each (alternated order; $(nproc) cores):"
 ozet "bare GTK + WebKitGTK" "$tmp/yalin"
 ozet "shell (cloud product)" "$tmp/kabuk"
 ozet "shell (local, starts PHP)" "$tmp/yerel"
+ozet "bare, one page message" "$tmp/iletili"
 # The shell must have loaded the page at least once; a bare run missed only costs its pair.
 grep -qv '^nan' "$tmp/kabuk" || { echo "the shell never sent its beacon"; exit 1; }
-python3 - "$tmp/yalin" "$tmp/kabuk" <<'PY'
+python3 - "$tmp/yalin" "$tmp/kabuk" "$tmp/iletili" <<'PY'
 import statistics, sys
-y, k = ([list(map(float, l.split())) for l in open(f)] for f in sys.argv[1:3])
+y, k, il = ([list(map(float, l.split())) for l in open(f)] for f in sys.argv[1:4])
+# The shell's memory beside the bare engine that took one page message over the same channel:
+# the engine then starts its script engine in the window's process as well.
+ilrss = sorted((b[1] - a[1]) / 1024 for a, b in zip(il, k) if a[1] > 0 and b[1] > 0)
 # Only the pairs where both sides saw their beacon.
 cift = [(a, b) for a, b in zip(y, k) if a[0] == a[0] and b[0] == b[0]]
 if not cift:
@@ -163,6 +168,8 @@ m = lambda v: statistics.median(v)
 print(f"ratio shell (cloud) / bare, time: {oran[0]:.2f} / {m(oran):.2f} / {oran[-1]:.2f}x (min / median / max)")
 print(f"window process RSS, shell - bare: {rss[0]:+.1f} / {m(rss):+.1f} / {rss[-1]:+.1f} MB")
 print(f"PSS of all processes, shell - bare: {pss[0]:+.1f} / {m(pss):+.1f} / {pss[-1]:+.1f} MB")
+if ilrss:
+    print(f"window process RSS, shell - bare with one page message: {ilrss[0]:+.1f} / {m(ilrss):+.1f} / {ilrss[-1]:+.1f} MB")
 PY
 fi
 

@@ -2,8 +2,10 @@
 // in a maximised window and does nothing else; with "yanki", the same program also answers every
 // message the page posts to the handler "yanki" with the message itself, over the channel the
 // shell uses (a script message in, a script evaluation out, one evaluation in flight and what
-// arrives meanwhile joined into the next one), as the native echo of the bridge's bursts.
-//   yalin_webkit URL [yanki]
+// arrives meanwhile joined into the next one), as the native echo of the bridge's bursts. With
+// "ileti", the echo and a script at every document's start that posts one message, as the shell's
+// bridge does on every load: the bare engine with its message channel in use, for memory.
+//   yalin_webkit URL [yanki|ileti]
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
@@ -49,7 +51,8 @@ void geldi(WebKitUserContentManager*, WebKitJavascriptResult* r, gpointer v) {
 
 int main(int argc, char** argv) {
     if (argc < 2 || !gtk_init_check(&argc, &argv)) return 2;
-    bool yanki = argc > 2 && std::strcmp(argv[2], "yanki") == 0;
+    bool ileti = argc > 2 && std::strcmp(argv[2], "ileti") == 0;
+    bool yanki = ileti || (argc > 2 && std::strcmp(argv[2], "yanki") == 0);
     GtkWidget* w = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     gtk_window_set_default_size(GTK_WINDOW(w), 1366, 820);
     GtkWidget* v = webkit_web_view_new();
@@ -59,6 +62,13 @@ int main(int argc, char** argv) {
         auto* icerik = webkit_web_view_get_user_content_manager(y.wv);
         g_signal_connect(icerik, "script-message-received::yanki", G_CALLBACK(geldi), &y);
         webkit_user_content_manager_register_script_message_handler(icerik, "yanki");
+        if (ileti) {
+            WebKitUserScript* s = webkit_user_script_new(
+                "window.webkit.messageHandlers.yanki.postMessage('{\"t\":\"ilk\"}');",
+                WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+            webkit_user_content_manager_add_script(icerik, s);
+            webkit_user_script_unref(s);
+        }
     }
     gtk_container_add(GTK_CONTAINER(w), v);
     g_signal_connect(w, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
