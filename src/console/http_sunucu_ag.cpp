@@ -48,13 +48,16 @@ public:
     explicit SoketAkisi(Baglanti& b) : baglanti(b) {}
     long long oku(char* tampon, size_t n, std::optional<Zaman> sonAn) override {
         if (!bosalt()) return -1;
-        Bekleme b(baglanti);
+        baglanti.bekliyor = true;
         auto r = baglanti.soket.oku(tampon, n, sonAn);
+        // A connection that has ended (closed by the peer, failed, timed out) has nothing left to
+        // send: it stays among those that may be cut until its task lets go of it, or a new
+        // connection that comes meanwhile would find every place taken and be closed.
         if (!r) return -1;
-        if (*r > 0) {
-            baglanti.sonVeri = simdiNs();
-            ++baglanti.parca;
-        }
+        if (*r == 0) return 0;
+        baglanti.bekliyor = false;
+        baglanti.sonVeri = simdiNs();
+        ++baglanti.parca;
         return static_cast<long long>(*r);
     }
     bool yaz(std::string_view veri, std::optional<Zaman> sonAn) override {
@@ -71,9 +74,12 @@ public:
     bool bosalt() {
         if (bekleyen.empty()) return !yazmaHatasi;
         Bekleme b(baglanti);
+        // The time the answer was handed over, not the time the write returned: the peer may
+        // have it, and be gone, long before a preempted task takes the clock after the write.
+        const long long verildi = simdiNs();
         yazmaHatasi = static_cast<bool>(baglanti.soket.hepsiniYaz(bekleyen, bekleyenSonAn));
         bekleyen.clear();
-        if (!yazmaHatasi) baglanti.sonVeri = simdiNs();  // the peer took an answer
+        if (!yazmaHatasi) baglanti.sonVeri = verildi;  // the peer took an answer
         return !yazmaHatasi;
     }
 
