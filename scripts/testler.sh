@@ -20,20 +20,13 @@ if [ -z "${DISPLAY:-}" ]; then
   sleep 1
 fi
 
-# Wine: services started once, detached from every pipe, and no window-manager stalls. The suites
-# have a prefix of their own: a Wine server that a benchmark or another program keeps on the
-# default prefix, perhaps started without a display (its desktop then has another size), would
-# otherwise serve the window tests too.
+# Wine: services started once, detached from every pipe, and no window-manager stalls.
 export WINEDEBUG=-all WINEDLLOVERRIDES=winedbg.exe=d
-export WINEPREFIX="${QUORVIN_WINE_ONEKI:-$PWD/build/wine-testler}"
 wine_hazirla() {
-  # A server of this prefix left by an earlier run may belong to another display: it ends first.
-  wineserver -k </dev/null >/dev/null 2>&1
-  timeout 60 wineserver -w </dev/null >/dev/null 2>&1
   # A fresh machine makes its Wine prefix here (10-20 s); without a display no dialog can wait.
   # Its session is then ended: a desktop process started without a display would stay with the
   # server and every window a test opens later would fail ("no driver could be loaded").
-  if [ ! -d "$WINEPREFIX" ]; then
+  if [ ! -d "${WINEPREFIX:-$HOME/.wine}" ]; then
     env -u DISPLAY WINEDLLOVERRIDES="mscoree,mshtml=" timeout 300 wineboot -i </dev/null >/dev/null 2>&1
     wineserver -k </dev/null >/dev/null 2>&1
     timeout 60 wineserver -w </dev/null >/dev/null 2>&1
