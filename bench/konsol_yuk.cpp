@@ -41,6 +41,7 @@
 #include "core/dosya.hpp"
 #include "core/klasor.hpp"
 #include "core/ortam.hpp"
+#include "gorev_sonu.hpp"
 
 const char* urunKodu = "nakro";
 
@@ -443,6 +444,7 @@ int tutunmaKipi(int port, const std::string& jeton, int tutan, int cagri) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    GorevSonu gorevSonu;
     std::string kip = argc > 1 ? argv[1] : "";
     if (kip == "sunucu") return sunucuKipi();
     if (kip == "ikili") return ikiliKip(argc > 2 ? argv[2] : "yok-islem");

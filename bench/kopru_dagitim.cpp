@@ -17,6 +17,7 @@
 #include "bridge/dagitici.hpp"
 #include "bridge/kopru.hpp"
 #include "core/sayfa.hpp"
+#include "gorev_sonu.hpp"
 
 const char* urunKodu = "ravik";
 
@@ -179,6 +180,7 @@ Olcum yalinDevir(int adet) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    GorevSonu gorevSonu;
     int adet = argc > 1 ? std::atoi(argv[1]) : 100000;
     int tur = argc > 2 ? std::atoi(argv[2]) : 5;
     // 50 us natively, 100 us for the Windows build under Wine (its thread wake-ups cost more).

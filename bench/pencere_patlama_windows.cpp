@@ -20,6 +20,7 @@
 #include "core/metin.hpp"
 #include "core/ortam.hpp"
 #include "core/sayfa.hpp"
+#include "gorev_sonu.hpp"
 #include "window/pencere.hpp"
 #include "window/yerlesik.hpp"
 
@@ -106,6 +107,7 @@ void yaz(const char* ad, std::vector<Olcum> l, int adet) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    GorevSonu gorevSonu;
     int adet = argc > 1 ? std::atoi(argv[1]) : 10000;
     int tur = argc > 2 ? std::atoi(argv[2]) : 5;
     if (klasorleriHazirla()) return 2;
