@@ -114,9 +114,10 @@ else()
         COMMAND bash "${CMAKE_SOURCE_DIR}/paket/deb_paketle.sh"
                 --kod ${kod} --ad "${URUN_ADI_${kod}}" --aciklama "${URUN_ACIKLAMA_${kod}}"
                 --kategori "${URUN_KATEGORI_${kod}}" --surum "${PROJECT_VERSION}"
-                --program "$<TARGET_FILE:${kod}>" --uygulama "${uygulama}" --posta ${posta}
+                --program "$<TARGET_FILE:${kod}>" --eklenti "$<TARGET_FILE:quorvin_sayfa>"
+                --uygulama "${uygulama}" --posta ${posta}
                 --ikon-uret "${QUORVIN_IKON_URET}" --cikti "${PAKET_KLASORU}"
-        DEPENDS ${kod} "${CMAKE_SOURCE_DIR}/paket/deb_paketle.sh" "${QUORVIN_IKON_URET}" ${UYGULAMA_DOSYALARI}
+        DEPENDS ${kod} quorvin_sayfa "${CMAKE_SOURCE_DIR}/paket/deb_paketle.sh" "${QUORVIN_IKON_URET}" ${UYGULAMA_DOSYALARI}
         COMMENT "Building the Debian package of ${kod}"
         VERBATIM)
       add_custom_target(paket_${kod} DEPENDS "${deb}")

@@ -11,6 +11,11 @@ if(WIN32)
   set(KAYNAK_YOLU "Z:${CMAKE_SOURCE_DIR}")
 else()
   set(KAYNAK_YOLU "${CMAKE_SOURCE_DIR}")
+  # The tests' windows run from their own folder: the page module goes beside them too.
+  add_custom_command(TARGET quorvin_sayfa POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${TEST_KLASORU}/sayfa-eklentisi
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_FILE:quorvin_sayfa> ${TEST_KLASORU}/sayfa-eklentisi/
+    VERBATIM)
 endif()
 
 # Shared test helpers.

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/dosya.hpp"
 #include "core/ozet.hpp"
 #include "window/yerlesik_linux_ic.hpp"
 
@@ -26,8 +27,7 @@ void anahtarVer(YerlesikPencere* p) {
     if (!p->wv || p->anahtar.empty()) return;
     std::string ver = "window.__quorvinBelge&&window.__quorvinBelge(" + nlohmann::json(p->anahtar).dump() + ",true," +
                       nlohmann::json(p->ayar.Adres).dump() + ")";
-    webkit_web_view_evaluate_javascript(p->wv, ver.c_str(), static_cast<gssize>(ver.size()), nullptr, nullptr, nullptr,
-                                        nullptr, nullptr);
+    sayfadaCalistir(p->wv, ver, nullptr, nullptr);
 }
 
 // A drag from outside the view that carries files or addresses: the engine would open them.
@@ -44,24 +44,46 @@ bool disaridanAdresSuruklemesi(GtkWidget* w, GdkDragContext* c) {
 
 }  // namespace
 
-void sayfaIletisiGeldi(WebKitUserContentManager*, WebKitJavascriptResult* r, gpointer v) {
+void sayfadaCalistir(WebKitWebView* wv, const std::string& betik, GAsyncReadyCallback bitti, gpointer veri) {
+    // A message's text must be UTF-8; the scripts are made of JSON texts, which always are.
+    GVariant* d = g_utf8_validate(betik.data(), static_cast<gssize>(betik.size()), nullptr)
+                      ? g_variant_new_string(betik.c_str())
+                      : g_variant_new_take_string(g_utf8_make_valid(betik.data(), static_cast<gssize>(betik.size())));
+    webkit_web_view_send_message_to_page(wv, webkit_user_message_new("calistir", d), nullptr, bitti, veri);
+}
+
+// Beside the executable itself (links resolved), as it is built and packaged: a program folder
+// set apart (QUORVIN_PROGRAM) holds the application and the updates, not the engine's parts.
+std::string sayfaEklentisiKlasoru() {
+    static const std::string k = [] {
+        auto p = calisanProgram();
+        if (!p) return std::string("sayfa-eklentisi");
+        auto c = baglantiCoz(*p);
+        return yolBirlestir(ustKlasor(c ? *c : *p), "sayfa-eklentisi");
+    }();
+    return k;
+}
+
+gboolean sayfaIletisiGeldi(WebKitWebView*, WebKitUserMessage* m, gpointer v) {
+    if (std::string_view(webkit_user_message_get_name(m)) != "ileti") return FALSE;
     auto* p = kayit(v);
-    JSCValue* d = webkit_javascript_result_get_js_value(r);
-    if (!p->wv || !jsc_value_is_string(d)) return;
-    gchar* ham = jsc_value_to_string(d);
-    std::string metin = ham ? ham : "";
-    g_free(ham);
+    GVariant* d = webkit_user_message_get_parameters(m);
+    if (!p->wv || !d || !g_variant_is_of_type(d, G_VARIANT_TYPE_STRING)) return TRUE;
+    gsize n = 0;
+    const gchar* ham = g_variant_get_string(d, &n);
+    std::string metin(ham, n);
     // The document's start script asks once it has run: the key given at the commit can reach
     // the document before that script, and would be lost.
     if (metin.empty()) {
         anahtarVer(p);
-        return;
+        return TRUE;
     }
-    if (p->anahtar.empty() || !metin.starts_with(p->anahtar)) return;
+    if (p->anahtar.empty() || !metin.starts_with(p->anahtar)) return TRUE;
     metin.erase(0, p->anahtar.size());
     // The view's address is the document that posted: only its current top document has the key.
     const gchar* adres = webkit_web_view_get_uri(p->wv);
     p->iletiGeldi(metin, adres ? adres : "");
+    return TRUE;
 }
 
 // A top-level navigation committed a new document: the previous one's key is void, and only a
@@ -113,8 +135,8 @@ gboolean suruklemeBirakildi(GtkWidget* w, GdkDragContext* c, gint, gint, guint z
 
 // The top-document part of the bridge. Every message carries the document's key, which the
 // window hands over after the commit (belgeIslendi); until then messages wait in order. The
-// handler's script object is made anew after garbage collection, so the sender goes on its
-// prototype, which this document's global keeps alive. __quorvinBelge(k) tells whether k is this
+// sender is wrapped on the channel's prototype (the page module's object), where the page's
+// scripts find the engine's handlers too. __quorvinBelge(k) tells whether k is this
 // document's key (the window's scripts run only then); __quorvinBelge(k, true, adres) sets it.
 // The view's address at a commit can be that of a newer navigation already under way, so the
 // document itself takes the key only when its own origin, read before any page script ran, is

@@ -225,6 +225,8 @@ WebKitWebView* gorunumKur(YerlesikPencere& p, const std::string& profil) {
                                         "base-cache-directory", yolBirlestir(profil, "onbellek").c_str(), nullptr);
     WebKitWebContext* baglam = webkit_web_context_new_with_website_data_manager(veri);
     g_object_unref(veri);
+    // The page's channel (see yerlesik_belge_linux.cpp), before the page process starts.
+    webkit_web_context_set_web_extensions_directory(baglam, sayfaEklentisiKlasoru().c_str());
 
     WebKitSettings* ayar = webkit_settings_new();
     webkit_settings_set_enable_developer_extras(ayar, FALSE);
@@ -265,8 +267,7 @@ HataVar YerlesikPencere::olustur(const PencereKurulumu& k) {
 }
 
 void YerlesikPencere::olaylariBagla() {
-    g_signal_connect(icerik, "script-message-received::quorvin", G_CALLBACK(sayfaIletisiGeldi), this);
-    webkit_user_content_manager_register_script_message_handler(icerik, "quorvin");
+    g_signal_connect(wv, "user-message-received", G_CALLBACK(sayfaIletisiGeldi), this);
     g_signal_connect(wv, "create", G_CALLBACK(yeniPencereIstendi), this);
     g_signal_connect(wv, "close", G_CALLBACK(sayfaKapatmaIstegi), this);
     g_signal_connect(wv, "context-menu", G_CALLBACK(baglamMenusu), this);
@@ -291,5 +292,8 @@ Sonuc<std::shared_ptr<YerlesikTemel>> yerlesikMotoru(const PencereAyar& ayar) {
     if (!yerlesikLinuxIc::gtkHazir()) return hataDon("ekran yok ya da GTK başlatılamadı");
     // The documents' keys come from here: a system without it has no window.
     if (auto a = guvenliRastgele(18); !a) return hataDon("pencere anahtarı üretilemedi: " + a.error().metin);
+    // Without the page module the page has no way to the shell.
+    auto eklenti = yolBirlestir(yerlesikLinuxIc::sayfaEklentisiKlasoru(), "quorvin-sayfa.so");
+    if (!varMi(eklenti)) return hataDon("sayfa eklentisi yok: " + eklenti);
     return std::make_shared<yerlesikLinuxIc::YerlesikPencere>(ayar);
 }

@@ -19,6 +19,12 @@
 
 namespace yerlesikLinuxIc {
 
+// Runs a script in the view's current top document through the page module (see
+// src/eklenti/sayfa_eklentisi_linux.cpp); `bitti`, when given, is called once it has run.
+void sayfadaCalistir(WebKitWebView* wv, const std::string& betik, GAsyncReadyCallback bitti, gpointer veri);
+// The folder of the page module, beside the executable.
+std::string sayfaEklentisiKlasoru();
+
 struct YerlesikPencere final : YerlesikTemel {
     explicit YerlesikPencere(PencereAyar a) : YerlesikTemel(std::move(a)) {}
 
@@ -150,14 +156,15 @@ struct YerlesikPencere final : YerlesikTemel {
         }
         std::string b =
             "if(window.__quorvinBelge&&window.__quorvinBelge(" + nlohmann::json(anahtar).dump() + ")){" + hepsi + "}\n";
-        webkit_web_view_evaluate_javascript(
-            wv, b.c_str(), static_cast<gssize>(b.size()), nullptr, nullptr, nullptr,
+        sayfadaCalistir(
+            wv, b,
             [](GObject* o, GAsyncResult* r, gpointer v) {
                 std::unique_ptr<std::weak_ptr<YerlesikPencere>> z(static_cast<std::weak_ptr<YerlesikPencere>*>(v));
                 GError* hata = nullptr;
-                if (JSCValue* d = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(o), r, &hata))
-                    g_object_unref(d);
-                // The scripts catch their own errors; what is left is a view that went away.
+                if (WebKitUserMessage* y = webkit_web_view_send_message_to_page_finish(WEBKIT_WEB_VIEW(o), r, &hata))
+                    g_object_unref(y);
+                // The scripts catch their own errors; what is left is a view or page process that
+                // went away.
                 if (hata) g_error_free(hata);
                 if (auto k = z->lock()) k->betikBitti();
             },
@@ -237,7 +244,7 @@ inline YerlesikPencere* kayit(gpointer v) { return static_cast<YerlesikPencere*>
 // The key's script, the view's first.
 extern const char* const anahtarBetigi;
 
-void sayfaIletisiGeldi(WebKitUserContentManager*, WebKitJavascriptResult* r, gpointer v);
+gboolean sayfaIletisiGeldi(WebKitWebView*, WebKitUserMessage* m, gpointer v);
 void belgeIslendi(WebKitWebView* wv, WebKitLoadEvent olay, gpointer v);
 gboolean gezinmeKarari(WebKitWebView*, WebKitPolicyDecision* d, WebKitPolicyDecisionType tur, gpointer v);
 gboolean suruklemeUzerinde(GtkWidget* w, GdkDragContext* c, gint, gint, guint zaman, gpointer);

@@ -41,6 +41,7 @@ for kod in nakro dovel ravik lunet; do
   [ -f "$deb" ] || { sonuc "$kod: package" "no $deb"; continue; }
   icerik="$(dpkg-deb -c "$deb" | awk '{ $1 = $2 = $3 = $4 = $5 = ""; sub(/^ +/, ""); print }')"
   beklenen=("./usr/lib/quorvin/$kod/$kod" "./usr/bin/$kod -> ../lib/quorvin/$kod/$kod"
+            "./usr/lib/quorvin/$kod/sayfa-eklentisi/quorvin-sayfa.so"
             "./usr/share/applications/quorvin-$kod.desktop")
   for b in 16 24 32 48 64 128 256; do beklenen+=("./usr/share/icons/hicolor/${b}x$b/apps/quorvin-$kod.png"); done
   yerel=0
@@ -70,6 +71,10 @@ for kod in nakro dovel ravik lunet; do
   sonuc "$kod: icons in their hicolor sizes" "$(for b in 16 24 32 48 64 128 256; do
       python3 -c 'import struct,sys; b=open(sys.argv[1],"rb").read(24); w,h=struct.unpack(">II",b[16:24]); sys.exit(b[:8]!=b"\x89PNG\r\n\x1a\n" or (w,h)!=(int(sys.argv[2]),)*2)' \
         "$kokum/usr/share/icons/hicolor/${b}x$b/apps/quorvin-$kod.png" "$b" || echo "${b}px icon is not a ${b}x$b PNG"; done)"
+  # What the engine calls when it loads the module into the page's process.
+  sonuc "$kod: the page module is a shared object with the engine's entry point" "$(
+    nm -D --defined-only "$kokum/usr/lib/quorvin/$kod/sayfa-eklentisi/quorvin-sayfa.so" 2>&1 |
+      grep -q ' T webkit_web_extension_initialize$' || echo "no webkit_web_extension_initialize")"
   sonuc "$kod: the unpacked launcher prints its version" \
     "$(c=$("$kokum/usr/bin/$kod" --surum 2>&1); [ "$c" = "${urunAdi[$kod]} $surum" ] || echo "got '$c'")"
 done

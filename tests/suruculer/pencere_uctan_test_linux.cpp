@@ -606,6 +606,25 @@ TEST_F(PencereUctanTest, SayfaSureciOlenPencereIkinciSeferdeTarayiciyaDoner) {
     EXPECT_EQ(tarayici.argumanlar().at(0), "--app=" + sunucu.adres("/"));
 }
 
+// A copy of the program without the page module beside it (a package that lost it): no window
+// that the page could not reach, the browser instead, and the log says why.
+TEST_F(PencereUctanTest, SayfaEklentisiOlmayanProgramTarayiciyaDoner) {
+    TarayiciVekili tarayici;
+    sayfa("/", "<!doctype html><title>Kasa</title>");
+    klasorOlustur(tmp / "kopya", 0700);
+    const std::string kopya = tmp / "kopya/ravik";
+    std::filesystem::copy_file(urunYolu("ravik"), kopya);
+    auto a = ayari("ravik", {"QUORVIN_BULUT_ADRES=" + sunucu.adres("/")});
+    a.program = kopya;
+    auto s = surecBaslat(a);
+    ASSERT_TRUE(s) << s.error().metin;
+    program = std::move(*s);
+    ASSERT_TRUE(bekleKadar([&] { return !tarayici.argumanlar().empty(); }, 15s)) << "the browser";
+    EXPECT_EQ(tarayici.argumanlar().at(0), "--app=" + sunucu.adres("/"));
+    EXPECT_TRUE(gunlukteVar("yerleşik pencere kurulamadı (motor): sayfa eklentisi yok: " +
+                            tmp / "kopya/sayfa-eklentisi/quorvin-sayfa.so"));
+}
+
 // The service console opened while the application's window runs is another process of the same
 // product on the same data folder: it must leave the application's crash markers alone, so that a
 // later kill of the application counts once, and only once.

@@ -193,8 +193,8 @@ protected:
 };
 
 TEST_F(YerlesikTest, IletiYalnizcaUstBelgedenVeBetikSirasiyla) {
-    // The frame comes from another origin (localhost against 127.0.0.1) and reaches for the
-    // handler that its own document sees.
+    // The frame comes from another origin (localhost against 127.0.0.1) and reaches for a
+    // channel of its own and for the top document's.
     sayfa("/",
           "<title>Deneme</title><script>window.webkit.messageHandlers.quorvin.postMessage("
           "JSON.stringify({ua: navigator.userAgent}))</script><iframe src='http://localhost:" +
@@ -214,9 +214,9 @@ TEST_F(YerlesikTest, IletiYalnizcaUstBelgedenVeBetikSirasiyla) {
 
         ASSERT_TRUE(kosulBekle([&] {
             for (auto& i : sunucu.istekler())
-                if (i.Yol == "/cerceve-calisti") return i.Sorgu == "h=1";
+                if (i.Yol == "/cerceve-calisti") return i.Sorgu == "h=0";
             return false;
-        })) << "the frame ran and saw a handler of its own";
+        })) << "the frame ran and had no channel";
         // Scripts from two threads: each arrives once, in the order of its thread, also past
         // scripts that throw (scripts queued together run in one evaluation).
         auto gonder = [](char ad) {
