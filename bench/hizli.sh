@@ -29,7 +29,7 @@ kos kopru_olcum env ADET=2000 TUR=1 bash bench/kopru_olcum.sh linux
 kos durum_yazma env DENEME=3 SUREC=2 YAZMA=5 bash bench/durum_yazma.sh linux
 kos konsol_sel env ISCI=2 YAVAS=2 TUTAN=50 CAGRI=3 bash bench/konsol_sel.sh linux 1
 kos indirme_zip env TEKRAR=1 BOYUT_MIB=2 OLCEKLER=0 bash bench/indirme_zip.sh
-kos pencere_acilis bash bench/pencere_acilis.sh 1
+kos pencere_acilis env KOPRU_TUR=1 bash bench/pencere_acilis.sh 1
 kos geri_donus bash bench/geri_donus.sh 1
 if [ -d tests/sayfa/node_modules ]; then
   kos kopru_patlama bash bench/kopru_olcum.sh sayfa

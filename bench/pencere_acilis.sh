@@ -7,7 +7,8 @@
 #     taking turns at going first; memory as the window process's RSS and as the PSS summed
 #     over all processes of each side;
 #  2. the page bridge in this engine: the round trip of one request ("ayar.oku") and a burst of
-#     10 000 requests at once, beside a loopback fetch() of the same page as the reference.
+#     10 000 requests at once, beside a loopback fetch() of the same page and two native echoes
+#     (the engine's script messages, and the shell's own channel through its page module).
 #   bash bench/pencere_acilis.sh [runs]
 #   bash bench/pencere_acilis.sh kopru     # the bridge part only
 #   KOPRU_TUR=0 bash bench/pencere_acilis.sh   # the start only
@@ -182,12 +183,12 @@ addEventListener('DOMContentLoaded', async function () {
   // In the shell the bridge; in the bare program the native echo over the same channel.
   var q = window.__quorvin, tur = [], ref = [], i, b, hepsi;
   if (!q) {
-    var bekleyen = new Map(), sayac = 0;
+    var bekleyen = new Map(), sayac = 0, h = window.webkit.messageHandlers;
     window.__yanki = function (m) { var f = bekleyen.get(m.n); bekleyen.delete(m.n); if (f) f(m); };
     q = {cagir: function (t) {
       return new Promise(function (r) {
         var n = ++sayac; bekleyen.set(n, r);
-        window.webkit.messageHandlers.yanki.postMessage(JSON.stringify({t: t, n: n}));
+        (h.yanki || h.quorvin).postMessage(JSON.stringify({t: t, n: n}));
       });
     }};
   }
@@ -250,14 +251,16 @@ kopruOlc() {
 }
 kopruTur=${KOPRU_TUR:-3}
 for i in $(seq "$kopruTur"); do
-  # The shell and the native echo take turns at going first.
-  if [ $((i % 2)) = 1 ]; then
-    QUORVIN_VERI="$tmp/veri-kopru" QUORVIN_BULUT_ADRES="http://127.0.0.1:$kport/" kopruOlc "kabuk-$i" "$B/ravik"
-    kopruOlc "yanki-$i" "$B/testler/yalin_webkit" "http://127.0.0.1:$kport/" yanki
-  else
-    kopruOlc "yanki-$i" "$B/testler/yalin_webkit" "http://127.0.0.1:$kport/" yanki
-    QUORVIN_VERI="$tmp/veri-kopru" QUORVIN_BULUT_ADRES="http://127.0.0.1:$kport/" kopruOlc "kabuk-$i" "$B/ravik"
-  fi
+  # The shell and the two native echoes (the engine's script messages; the shell's own channel,
+  # the page module) take turns at going first.
+  yanlar=(kabuk yanki modul)
+  for j in 0 1 2; do
+    case ${yanlar[$(((i + j) % 3))]} in
+      kabuk) QUORVIN_VERI="$tmp/veri-kopru" QUORVIN_BULUT_ADRES="http://127.0.0.1:$kport/" kopruOlc "kabuk-$i" "$B/ravik" ;;
+      yanki) kopruOlc "yanki-$i" "$B/testler/yalin_webkit" "http://127.0.0.1:$kport/" yanki ;;
+      modul) kopruOlc "modul-$i" "$B/testler/yalin_webkit" "http://127.0.0.1:$kport/" modul ;;
+    esac
+  done
 done
 python3 - "$tmp" "$kopruTur" <<'PY'
 import json, statistics, sys
@@ -271,10 +274,11 @@ def oku(ad):
         return {}
 k = [oku(f"kabuk-{i}") for i in range(1, tur + 1)]
 y = [oku(f"yanki-{i}") for i in range(1, tur + 1)]
+mo = [oku(f"modul-{i}") for i in range(1, tur + 1)]
 def hiz(j, n):
     return int(n) / j["patlama"][n] * 1000 if n in j.get("patlama", {}) else None
 print(f"bridge in WebKitGTK (cloud product, loopback page), {tur} runs of each side, alternated:")
-for ad, v in (("shell (bridge)", k), ("native echo", y)):
+for ad, v in (("shell (bridge)", k), ("native echo", y), ("module echo", mo)):
     tt = [j["tur"] for j in v if "tur" in j]
     if tt:
         print(f"  {ad:16} round trip mean {statistics.median(tt):.3f} ms (runs {min(tt):.3f}-{max(tt):.3f})")
@@ -291,9 +295,14 @@ for ad, v in (("shell (bridge)", k), ("native echo", y)):
         print(f"  {ad:16} posting the 10000: {statistics.median(g):.0f} ms (runs {min(g):.0f}-{max(g):.0f})")
 if all("refPatlama" in j for j in k) and k:
     print(f"  reference 1 000 fetch() {statistics.median(j['refPatlama'] for j in k):.0f} ms")
-oran = sorted(hiz(a, "10000") / hiz(b, "10000") for a, b in zip(k, y)
-              if hiz(a, "10000") and hiz(b, "10000"))
-if oran:
-    print(f"ratio shell / native echo, 10 000 at once: {oran[0]:.2f} / {statistics.median(oran):.2f} / {oran[-1]:.2f}"
-          " (min / median / max)")
+def oranlar(ad, a_, b_):
+    o = sorted(hiz(a, "10000") / hiz(b, "10000") for a, b in zip(a_, b_) if hiz(a, "10000") and hiz(b, "10000"))
+    if o:
+        print(f"ratio shell / {ad}, 10 000 at once: {o[0]:.2f} / {statistics.median(o):.2f} / {o[-1]:.2f}"
+              " (min / median / max)")
+oranlar("native echo", k, y)
+oranlar("module echo (the shell's channel)", k, mo)
+# Against the stronger of the two echoes in each run.
+en = [max((e for e in (a, b) if hiz(e, "10000")), key=lambda e: hiz(e, "10000"), default={}) for a, b in zip(y, mo)]
+oranlar("the faster echo", k, en)
 PY

@@ -60,6 +60,7 @@ if(NOT WIN32)
   # The bare engine beside the window (bench/pencere_acilis.sh); built only, it needs a desktop.
   add_executable(yalin_webkit ${CMAKE_SOURCE_DIR}/bench/yalin_webkit.cpp)
   target_link_libraries(yalin_webkit PRIVATE PkgConfig::WEBKITGTK)
+  add_dependencies(yalin_webkit quorvin_sayfa)  # its "modul" echo
   set_target_properties(yalin_webkit PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${TEST_KLASORU})
 
   # Fuzz targets, driven by tests/fuzz/fuzz_surucu.cpp (random mutation from the corpus and the

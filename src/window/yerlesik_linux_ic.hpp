@@ -39,7 +39,7 @@ struct YerlesikPencere final : YerlesikTemel {
     bool hazirOldu = false;
     bool cokme = false;  // the page's process died
     // The current top document's key, sent with every message by the script in that document:
-    // frames of other origins and pop-ups share the handler but never get it. Made anew at every
+    // frames have no channel, a pop-up's goes to its own view, which nothing hears. Made anew at every
     // commit and handed only to a document that passes the bridge's rule; empty otherwise.
     std::string anahtar;
     std::unique_ptr<SniTepsi> tepsi;
