@@ -130,13 +130,17 @@ ozet() { # name, file of "ms rss pss" lines
 }
 
 : >"$tmp/yalin"; : >"$tmp/kabuk"; : >"$tmp/yerel"; : >"$tmp/iletili"
+# The shell starts where the product does, at its start page ("giris" after the cloud address; the
+# router above serves the application's front page there). Given the bare root, its bridge would
+# send the front page on to the start page: one navigation more than the product ever makes.
+bulut="${adres}giris"
 for i in $(seq "$n"); do
   # The bare program and the shell take turns at going first.
   if [ $((i % 2)) = 1 ]; then
     olc "$B/testler/yalin_webkit" "$adres" >>"$tmp/yalin"
-    QUORVIN_VERI="$tmp/veri-bulut" QUORVIN_BULUT_ADRES="$adres" olc "$B/ravik" >>"$tmp/kabuk"
+    QUORVIN_VERI="$tmp/veri-bulut" QUORVIN_BULUT_ADRES="$bulut" olc "$B/ravik" >>"$tmp/kabuk"
   else
-    QUORVIN_VERI="$tmp/veri-bulut" QUORVIN_BULUT_ADRES="$adres" olc "$B/ravik" >>"$tmp/kabuk"
+    QUORVIN_VERI="$tmp/veri-bulut" QUORVIN_BULUT_ADRES="$bulut" olc "$B/ravik" >>"$tmp/kabuk"
     olc "$B/testler/yalin_webkit" "$adres" >>"$tmp/yalin"
   fi
   olc "$B/testler/yalin_webkit" "$adres" ileti >>"$tmp/iletili"
