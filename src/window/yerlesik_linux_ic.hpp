@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "core/durum.hpp"
+#include "core/url.hpp"
 #include "core/urun.hpp"
 #include "window/kurtarma_linux.hpp"
 #include "window/masaustu_linux.hpp"
@@ -75,11 +77,23 @@ struct YerlesikPencere final : YerlesikTemel {
     const char* motorAdi() const override { return "WebKitGTK"; }
     HataVar olustur(const PencereKurulumu& k) override;
     HataVar motoruBaslat(const PencereKurulumu&, const YerlesikAyari& ic) override {
+        // The engine starts its network process with the first network load only; asked for the
+        // application's host now, it starts beside the page's process, not after the readiness.
+        if (auto u = urlCoz(ayar.Adres))
+            webkit_web_context_prefetch_dns(webkit_web_view_get_context(wv), u->host.c_str());
         // Ready once the page's process has loaded the first document, before the first navigation.
         if (ic.hazirlikBelgesi.empty())
             webkit_web_view_load_html(wv, "", "about:blank");
         else
             webkit_web_view_load_uri(wv, ic.hazirlikBelgesi.c_str());
+        // Shown while that process starts: after the readiness the show (about 10 ms of this
+        // thread) would stand before the first navigation. Already in the full-screen state the
+        // start will choose, so that a kiosk never shows another frame.
+        if (tamEkranTercihi(ayar))
+            gtk_window_fullscreen(gtkPencere());
+        else
+            gtk_window_maximize(gtkPencere());
+        gtk_widget_show_all(pencere);
         return std::nullopt;
     }
     void bekle(std::chrono::milliseconds enCok) override {

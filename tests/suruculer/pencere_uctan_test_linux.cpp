@@ -497,9 +497,16 @@ TEST_F(PencereUctanTest, YerelUrunKurulumdanUygulamaPenceresine) {
         return y && y->govde.find("Köşe Bakkal") != std::string::npos;
     };
     EXPECT_TRUE(bekleKadar(girisVar, 10s));
+    // The window shows while its engine starts: the log line comes once it is ready.
     int acilis = 0;
-    for (auto& s : gunlukSatirlari(veri))
-        if (s.ends_with("yerleşik pencere açıldı (WebKitGTK)")) ++acilis;
+    bekleKadar(
+        [&] {
+            acilis = 0;
+            for (auto& s : gunlukSatirlari(veri))
+                if (s.ends_with("yerleşik pencere açıldı (WebKitGTK)")) ++acilis;
+            return acilis >= 2;
+        },
+        10s);
     EXPECT_EQ(acilis, 2) << "console and application, both in the embedded window";
 
     // The watchdog brings a killed server back.
