@@ -50,12 +50,12 @@ void belgeTemizlendi(WebKitScriptWorld* dunya, WebKitWebPage* sayfa, WebKitFrame
         jsc_value_new_function(c, "gonder", G_CALLBACK(gonder), GSIZE_TO_POINTER(webkit_web_page_get_id(sayfa)),
                                nullptr, G_TYPE_NONE, 1, G_TYPE_STRING);
     JSCValue* kur = jsc_context_evaluate(c, kanalBetigi, -1);
-    if (jsc_value_is_function(kur)) {
+    if (kur && jsc_value_is_function(kur)) {
         JSCValue* r = jsc_value_function_call(kur, JSC_TYPE_VALUE, f, G_TYPE_NONE);
         if (r) g_object_unref(r);
     }
     jsc_context_clear_exception(c);
-    g_object_unref(kur);
+    if (kur) g_object_unref(kur);
     g_object_unref(f);
     g_object_unref(c);
 }
