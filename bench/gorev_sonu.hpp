@@ -1,6 +1,6 @@
 // A benchmark ends its background tasks before it returns, as the program's entry point does.
 // Under Wine a thread still on its way out when the process exits can be killed while it holds
-// the loader's wait lock; the exit then spins on that lock for ever.
+// the lock of a wait-on-address queue; the exit then spins on that lock for ever.
 #pragma once
 
 #include <cstdio>

@@ -4,8 +4,9 @@
 #                  --eklenti SO [--uygulama KLASOR] [--posta 0|1] --ikon-uret ikon_uret.py
 #                  --cikti KLASOR
 # The program lies in /usr/lib/quorvin/<kod> with the window's page module in "sayfa-eklentisi"
-# and the application folder "app" beside it (a local product), /usr/bin/<kod> links to it; desktop entry, hicolor icons and the dependencies
-# the executable's libraries need.
+# and the application folder "app" beside it (a local product), /usr/bin/<kod> links to it;
+# desktop entry, hicolor icons and the dependencies the executable's and the module's libraries
+# need.
 set -euo pipefail
 umask 022
 uygulama="" posta=0
